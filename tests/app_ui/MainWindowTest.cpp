@@ -1,5 +1,6 @@
 #include <QImage>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QTabWidget>
@@ -81,11 +82,19 @@ TEST(MainWindow, StartsShowsAndShutsDownInOrder) {
         ASSERT_NE(CSplashWindow::Current(), nullptr);
         EXPECT_EQ(CSplashWindow::Current()->size(), QSize(640, 480));
 
+        // A popup made later still takes its place in the menu order.
+        QAction* addUser = dlg.MenuPopup(2)->addAction("Add User");
+        addUser->setData(CMyPellamDlg::ID_ADD_USER);
+        QStringList titles;
+        for (QAction* a : dlg.Menu()->actions()) titles << a->text();
+        EXPECT_EQ(titles, (QStringList{"&File", "&Setup", "Securit&y", "&Help"}));
+
         dlg.show();
         // The start-up login is a posted message: it runs once the loop runs.
         EXPECT_EQ(logins, 0);
         ASSERT_TRUE(WaitUntil([&] { return logins == 1; }));
         EXPECT_TRUE(dlg.m_bLoggedIn.load());
+        EXPECT_FALSE(addUser->isEnabled());  // only for the administrator
         EXPECT_EQ(dlg.TabSheet()->currentIndex(), 0);
         EXPECT_EQ(dlg.TabSheet()->count(), 3);
 
