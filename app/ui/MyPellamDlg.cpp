@@ -55,7 +55,9 @@ protected:
 };
 }  // namespace
 
-void CMyPellamDlg::SetStartupWaitMs(int ms) { g_nStartupWaitMs = ms; }
+void CMyPellamDlg::SetStartupWaitMs(int ms) {
+    g_nStartupWaitMs = ms;
+}
 
 CMyPellamDlg::CMyPellamDlg(CMyPellamApp& app, CMainDialogHooks hooks, QWidget* parent)
     : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
@@ -151,9 +153,14 @@ bool CMyPellamDlg::OnInitDialog() {
 
     std::string mac;
     switch (LocalMacText(mac)) {
-        case MacLookup::Ok: break;
-        case MacLookup::NoAdapter: ShowMessageBox(this, LoadText(IDS_NO_ADAPTER_INFO)); break;
-        case MacLookup::NotSupported: ShowMessageBox(this, LoadText(IDS_ADAPTER_QUERY_UNSUPPORTED)); break;
+        case MacLookup::Ok:
+            break;
+        case MacLookup::NoAdapter:
+            ShowMessageBox(this, LoadText(IDS_NO_ADAPTER_INFO));
+            break;
+        case MacLookup::NotSupported:
+            ShowMessageBox(this, LoadText(IDS_ADAPTER_QUERY_UNSUPPORTED));
+            break;
     }
     m_strMacAddress = mac;
     return true;
@@ -318,4 +325,6 @@ void CMyPellamDlg::OnLanguage() {
     dlg.exec();
 }
 
-void CMyPellamDlg::OnAppExit() { close(); }
+void CMyPellamDlg::OnAppExit() {
+    close();
+}

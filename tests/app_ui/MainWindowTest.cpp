@@ -3,11 +3,11 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
-#include <QTabWidget>
 #include <QRegularExpression>
+#include <QTabWidget>
 #include <QTimer>
-#include <thread>
 #include <map>
+#include <thread>
 
 #include "UiTestEnv.h"
 #include "app/MyPellamApp.h"
@@ -121,8 +121,8 @@ TEST(MainWindow, StartsShowsAndShutsDownInOrder) {
         dlg.close();
     }
     // Render thread before the stream slots, both before the save.
-    EXPECT_EQ(rec.log, (std::vector<std::string>{"load users", "render", "stop streams", "delete streams",
-                                                 "session operator"}));
+    EXPECT_EQ(rec.log,
+              (std::vector<std::string>{"load users", "render", "stop streams", "delete streams", "session operator"}));
     // Nothing may reach the window once it is gone.
     EXPECT_FALSE(PostToMainDialog(WM_MOTION_SEARCH_ENDED, 0, 0));
     g_bThreadDestroy = false;
@@ -185,5 +185,6 @@ TEST(AboutBox, ShowsVersionAndBuildDigits) {
     CAboutDlg dlg;
     EXPECT_EQ(dlg.windowTitle(), "Quelt DVR Client");
     EXPECT_EQ(dlg.VersionText(), "Quelt DVR Client v1.0");
-    EXPECT_TRUE(QRegularExpression("^Build No : \\d{6}$").match(dlg.BuildText()).hasMatch()) << dlg.BuildText().toStdString();
+    EXPECT_TRUE(QRegularExpression("^Build No : \\d{6}$").match(dlg.BuildText()).hasMatch())
+        << dlg.BuildText().toStdString();
 }
