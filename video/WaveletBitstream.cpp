@@ -18,6 +18,9 @@ struct FastBits {
     int64_t pos;    // next bit, counted from bit 31 of word 0
     int64_t limit;  // first bit of the word that may not be loaded
     int limitError;
+    uint64_t win;  // bits from pos on, left-aligned (at least 32 valid)
+    int avail;
+    int next;  // next word to enter the window
 
     explicit FastBits(const FieldBitReader& r) : p(r.Save().pBytes), count(r.Save().nWords) {
         const FieldBitReader::State s = r.Save();
@@ -26,12 +29,16 @@ struct FastBits {
         while (d < count && !r.IsDelimiter(d)) ++d;
         limit = 32 * static_cast<int64_t>(d);
         limitError = d < count ? WAVELET_ERR_UNEXPECTED_DELIMITER : WAVELET_ERR_UNEXPECTED_EOF;
+        const int i = static_cast<int>(pos >> 5), o = static_cast<int>(pos & 31);
+        win = ((static_cast<uint64_t>(W(i)) << 32) | W(i + 1)) << o;
+        avail = 64 - o;
+        next = i + 2;
     }
     // Back to the word-buffer form: the word holding bit pos - 1 is loaded.
     FieldBitReader::State Save() const {
-        const int next = static_cast<int>((pos + 31) >> 5);
-        const int bits = static_cast<int>(32 * static_cast<int64_t>(next) - pos);
-        return {p, count, next, bits ? W(next - 1) << (32 - bits) : 0u, bits};
+        const int nxt = static_cast<int>((pos + 31) >> 5);
+        const int bits = static_cast<int>(32 * static_cast<int64_t>(nxt) - pos);
+        return {p, count, nxt, bits ? W(nxt - 1) << (32 - bits) : 0u, bits};
     }
 
     uint32_t W(int i) const {
@@ -41,19 +48,21 @@ struct FastBits {
         if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap32(v);
         return v;
     }
-    // Top n (1..16) bits from pos on, bits past the last word reading as 0.
-    uint32_t Peek(int n) const {
-        const int i = static_cast<int>(pos >> 5);
-        const uint64_t two = (static_cast<uint64_t>(W(i)) << 32) | W(i + 1);
-        return static_cast<uint32_t>((two << (pos & 31)) >> (64 - n));
-    }
+    uint32_t Peek16() const { return static_cast<uint32_t>(win >> 48); }
     int Skip(int n) {
-        if (pos + n > limit) return limitError;
+        if (pos + n > limit) [[unlikely]]
+            return limitError;
         pos += n;
+        win <<= n;
+        avail -= n;
+        if (avail < 32) {
+            win |= static_cast<uint64_t>(W(next++)) << (32 - avail);
+            avail += 32;
+        }
         return 0;
     }
     int Read(int n, uint32_t& v) {
-        v = Peek(n);
+        v = static_cast<uint32_t>(win >> (64 - n));
         return Skip(n);
     }
 };
@@ -112,7 +121,7 @@ const CoderLut& Lut(int which) {
 
 // The symbol at the reader, consumed: its packed entry (with length).
 inline int NextSymbol(FastBits& r, const CoderLut& lut, const HuffmanDecodeTable& t, uint32_t& entry) {
-    const uint32_t peek = r.Peek(16);
+    const uint32_t peek = r.Peek16();
     entry = lut.fast[peek >> (16 - CoderLut::BITS)];
     if (entry == 0) {
         const HuffmanDecodeEntry& e = t.entries[t.Bisect(peek)];

@@ -64,11 +64,17 @@ TEST(WaveletSimd, SynthesisMatchesScalar) {
             FillPlane(lo, fill, rng);
             FillPlane(hi, fill == MAX ? MIN : fill, rng);
             std::vector<int16_t> ref(static_cast<size_t>(n) * other), got(ref.size());
-            WaveletSynthRows(WAVELET_SIMD_NONE, lo.data(), nLow, hi.data(), nHigh, nLow, nHigh, other, ref.data(), n);
-            for (WaveletSimdLevel level : levels) {
-                std::fill(got.begin(), got.end(), int16_t{0x5555});
-                WaveletSynthRows(level, lo.data(), nLow, hi.data(), nHigh, nLow, nHigh, other, got.data(), n);
-                ASSERT_EQ(got, ref) << "rows " << nLow << "+" << nHigh << " level " << level << " fill " << fill;
+            // Input scales as the dequantisation uses them, wrapping ones too.
+            for (const auto& [ls, hs] : {std::pair{1, 1}, std::pair{1, 7}, std::pair{-3, 1000}, std::pair{8192, -8192}}) {
+                WaveletSynthRows(WAVELET_SIMD_NONE, lo.data(), nLow, ls, hi.data(), nHigh, hs, nLow, nHigh, other,
+                                 ref.data(), n);
+                for (WaveletSimdLevel level : levels) {
+                    std::fill(got.begin(), got.end(), int16_t{0x5555});
+                    WaveletSynthRows(level, lo.data(), nLow, ls, hi.data(), nHigh, hs, nLow, nHigh, other, got.data(),
+                                     n);
+                    ASSERT_EQ(got, ref) << "rows " << nLow << "+" << nHigh << " level " << level << " fill " << fill
+                                        << " scales " << ls << "," << hs;
+                }
             }
             // Columns: nLow rows over nHigh rows, `other` wide.
             WaveletSynthColumns(WAVELET_SIMD_NONE, lo.data(), hi.data(), nLow, nHigh, other, ref.data());
