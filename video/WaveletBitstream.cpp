@@ -78,7 +78,17 @@ struct CoderLut {
     static constexpr int BITS = 11;
     uint32_t act[256];
     uint32_t fast[1 << BITS];
+    // Up to two short value or run codes settled by the top BITS bits:
+    // bits 0-3 length 1 (0: none), 4 run flag 1, 5-13 parameter 1 (signed),
+    // 14-17 length 2 (0: none), 18 run flag 2, 19-27 parameter 2.
+    uint32_t pair[1 << BITS];
 };
+
+inline uint32_t PairPart(uint32_t entry) {
+    const uint32_t len = entry & 31, action = (entry >> 5) & 3;
+    const int param = static_cast<int16_t>(entry >> 16);
+    return len | ((action == ACT_RUN) << 4) | ((static_cast<uint32_t>(param) & 0x1FF) << 5);
+}
 
 // Entry layout: bits 0-4 length, 5-6 action, 8-15 symbol, 16-31 parameter
 // (the value written, or the run length).
@@ -111,6 +121,26 @@ CoderLut BuildLut(int table, bool coder1) {
         const HuffmanDecodeEntry& e = t.entries[a];
         lut.fast[top] = (a == b && e.nLength <= CoderLut::BITS) ? (lut.act[e.nSymbol] | e.nLength) : 0;
     }
+    auto settled = [&](uint32_t bits, int known) -> uint32_t {
+        // The entry of the code at the top of `bits` (16-bit aligned) when the
+        // first `known` bits decide it and it is a value or a run, else 0.
+        const uint32_t unknown = (1u << (16 - known)) - 1;
+        const int a = t.Bisect(bits & ~unknown), b = t.Bisect(bits | unknown);
+        if (a != b || t.entries[a].nLength > known) return 0;
+        const uint32_t entry = lut.act[t.entries[a].nSymbol] | t.entries[a].nLength;
+        return ((entry >> 5) & 3) <= ACT_RUN ? entry : 0;
+    };
+    for (uint32_t top = 0; top < (1u << CoderLut::BITS); ++top) {
+        const uint32_t first = settled(top << low, CoderLut::BITS);
+        if (!first) {
+            lut.pair[top] = 0;
+            continue;
+        }
+        const int len1 = static_cast<int>(first & 31);
+        const uint32_t second =
+            len1 < CoderLut::BITS ? settled((top << (low + len1)) & 0xFFFF, CoderLut::BITS - len1) : 0;
+        lut.pair[top] = PairPart(first) | (second ? PairPart(second) << 14 : 0);
+    }
     return lut;
 }
 
@@ -139,6 +169,28 @@ int DecodeCoder0(FieldBitReader& reader, BandInfo& band) {
     const int total = band.nWidth * band.nHeight;
     int pos = 0, err = 0;
     while (pos < total) {
+        {
+            // Fast path: one or two short value or run codes at once.
+            const uint32_t pr = lut.pair[r.Peek16() >> (16 - CoderLut::BITS)];
+            if (pr) {
+                const int len1 = static_cast<int>(pr & 15);
+                const bool run1 = (pr >> 4) & 1;
+                const int p1 = static_cast<int>(static_cast<int32_t>(pr << 18) >> 23);
+                a[pos] = run1 ? int16_t{0} : static_cast<int16_t>(p1);
+                pos += run1 ? p1 : 1;
+                int len = len1;
+                const uint32_t pr2 = pr >> 14;
+                if (pr2 && pos < total) {
+                    const bool run2 = (pr2 >> 4) & 1;
+                    const int p2 = static_cast<int>(static_cast<int32_t>(pr2 << 18) >> 23);
+                    a[pos] = run2 ? int16_t{0} : static_cast<int16_t>(p2);
+                    pos += run2 ? p2 : 1;
+                    len += static_cast<int>(pr2 & 15);
+                }
+                if ((err = r.Skip(len))) break;
+                continue;
+            }
+        }
         uint32_t e;
         if ((err = NextSymbol(r, lut, t, e))) break;
         const uint32_t action = (e >> 5) & 3;
@@ -179,6 +231,28 @@ int DecodeCoder1(FieldBitReader& reader, BandInfo& band, int table) {
     const int total = band.nWidth * band.nHeight;
     int pos = 0, err = 0;
     while (pos < total) {
+        {
+            // Fast path: one or two short value or run codes at once.
+            const uint32_t pr = lut.pair[r.Peek16() >> (16 - CoderLut::BITS)];
+            if (pr) {
+                const int len1 = static_cast<int>(pr & 15);
+                const bool run1 = (pr >> 4) & 1;
+                const int p1 = static_cast<int>(static_cast<int32_t>(pr << 18) >> 23);
+                a[pos] = run1 ? int16_t{0} : static_cast<int16_t>(p1);
+                pos += run1 ? p1 : 1;
+                int len = len1;
+                const uint32_t pr2 = pr >> 14;
+                if (pr2 && pos < total) {
+                    const bool run2 = (pr2 >> 4) & 1;
+                    const int p2 = static_cast<int>(static_cast<int32_t>(pr2 << 18) >> 23);
+                    a[pos] = run2 ? int16_t{0} : static_cast<int16_t>(p2);
+                    pos += run2 ? p2 : 1;
+                    len += static_cast<int>(pr2 & 15);
+                }
+                if ((err = r.Skip(len))) break;
+                continue;
+            }
+        }
         uint32_t e;
         if ((err = NextSymbol(r, lut, t, e))) break;
         const uint32_t action = (e >> 5) & 3;
@@ -208,6 +282,75 @@ int DecodeCoder1(FieldBitReader& reader, BandInfo& band, int table) {
     }
     reader.Restore(r.Save());
     return err;
+}
+
+inline int DecodeSymbolRef(FieldBitReader& r, const HuffmanDecodeTable& t, int& nSymbol) {
+    const HuffmanDecodeEntry& e = t.entries[t.Lookup(r.Peek16())];
+    nSymbol = e.nSymbol;
+    return r.Skip(e.nLength);
+}
+
+// The coders as written in the format, symbol by symbol through the word
+// reader and the bisection: the reference for the fast loops above.
+int ReferenceCoder0(FieldBitReader& r, const HuffmanDecodeTable& t, BandInfo& band) {
+    int16_t* a = band.pCoef;
+    const int total = band.nWidth * band.nHeight;
+    int pos = 0;
+    while (pos < total) {
+        int s;
+        if (int e = DecodeSymbolRef(r, t, s)) return e;
+        if (s >= 5 && s <= 251 && s != 128) {
+            a[pos++] = static_cast<int16_t>(s - 128);
+        } else if (s >= 252) {
+            pos += s - 251;
+        } else if (s >= 2 && s <= 4) {
+            const WaveletEscapeRow& row = g_RunEscapes0[s - 1];
+            uint32_t v;
+            if (int e = r.Read(row.nBits, v)) return e;
+            pos += static_cast<int>((v + g_RunEscapes0[s - 2].nBound + 1) & 0xFFFF);
+        } else {
+            const int i = s == 0 ? 1 : s == 1 ? 2 : 3;
+            const WaveletEscapeRow& row = g_ValueEscapes0[i];
+            const WaveletEscapeRow& prev = g_ValueEscapes0[i - 1];
+            uint32_t v;
+            if (int e = r.Read(row.nBits, v)) return e;
+            const int t16 = static_cast<int16_t>(static_cast<int>(v) - (row.nBound - prev.nBound));
+            const int value = t16 < 0 ? static_cast<int>(v) + prev.nBound + 1 : t16 + row.nNegBound;
+            a[pos++] = static_cast<int16_t>(value);
+        }
+    }
+    return 0;
+}
+
+int ReferenceCoder1(FieldBitReader& r, const HuffmanDecodeTable& t, BandInfo& band) {
+    int16_t* a = band.pCoef;
+    const int total = band.nWidth * band.nHeight;
+    int pos = 0;
+    while (pos < total) {
+        int s;
+        if (int e = DecodeSymbolRef(r, t, s)) return e;
+        if (s <= 64 && s != 32) {
+            a[pos++] = static_cast<int16_t>(s - 32);
+        } else if (s >= 65 && s <= 123) {
+            pos += s - 64;
+        } else if (s >= 239 && s <= 250) {
+            const int i = 251 - s;
+            uint32_t v;
+            if (int e = r.Read(g_LongRunEscapes1[i].nBits, v)) return e;
+            pos += static_cast<int>((v + g_LongRunEscapes1[i - 1].nBound + 1) & 0xFFFF);
+        } else if (s == 254) {
+            uint32_t v;
+            if (int e = r.Read(14, v)) return e;
+            a[pos++] = static_cast<int16_t>((v & 0x2000) ? static_cast<int>(v) - 16928 : static_cast<int>(v) + 545);
+        } else if (s == 255) {
+            uint32_t v;
+            if (int e = r.Read(10, v)) return e;
+            a[pos++] = static_cast<int16_t>((v & 0x200) ? static_cast<int>(v) - 1056 : static_cast<int>(v) + 33);
+        } else {
+            return WAVELET_ERR_MODELLER;
+        }
+    }
+    return 0;
 }
 
 int ReadHeader(FieldBitReader& r, WaveletFieldBands& out) {
@@ -255,7 +398,9 @@ void WaveletFieldBands::Layout(bool bPalField) {
     nFailedBlock = 0;
 }
 
-int WaveletDecodeBands(const uint8_t* pField, int nBytes, WaveletFieldBands& out) {
+namespace {
+
+int DecodeBands(const uint8_t* pField, int nBytes, WaveletFieldBands& out, bool bReference) {
     FieldBitReader r;
     r.Start(pField, pField ? nBytes : 0);
     int status = ReadHeader(r, out);
@@ -280,9 +425,10 @@ int WaveletDecodeBands(const uint8_t* pField, int nBytes, WaveletFieldBands& out
         if (type == 0x8F) {
             if (k < WAVELET_BAND_COUNT - 1) r.SeekDelimiter();
         } else if (type == 0x81 || type == 0x82) {
-            err = DecodeCoder0(r, band);
+            err = bReference ? ReferenceCoder0(r, WaveletDecodeTable(0), band) : DecodeCoder0(r, band);
         } else if (type == 0x83 || type == 0x84) {
-            err = DecodeCoder1(r, band, b % 3 == 0 ? 1 : 2);
+            const int table = b % 3 == 0 ? 1 : 2;
+            err = bReference ? ReferenceCoder1(r, WaveletDecodeTable(table), band) : DecodeCoder1(r, band, table);
         } else {
             err = WAVELET_ERR_BAD_BLOCK_HEADER;
         }
@@ -290,4 +436,14 @@ int WaveletDecodeBands(const uint8_t* pField, int nBytes, WaveletFieldBands& out
     out.nBytesConsumed = 4 * r.NextWord();
     out.nFailedBlock = r.BlockCounter();
     return err ? err + 7 : 1;
+}
+
+}  // namespace
+
+int WaveletDecodeBands(const uint8_t* pField, int nBytes, WaveletFieldBands& out) {
+    return DecodeBands(pField, nBytes, out, false);
+}
+
+int WaveletDecodeBandsReference(const uint8_t* pField, int nBytes, WaveletFieldBands& out) {
+    return DecodeBands(pField, nBytes, out, true);
 }

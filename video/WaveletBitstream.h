@@ -134,3 +134,7 @@ struct WaveletFieldBands {
 // Reads the header and the 42 blocks. Returns 1, or the failure status (6,
 // 8..13). bands must have been laid out for the field's standard.
 int WaveletDecodeBands(const uint8_t* pField, int nBytes, WaveletFieldBands& bands);
+
+// The same through the plain word reader and bisection, symbol by symbol:
+// slower, kept to check the fast loops against.
+int WaveletDecodeBandsReference(const uint8_t* pField, int nBytes, WaveletFieldBands& bands);
