@@ -137,6 +137,11 @@ inline void Pack8Sse2(const int16_t* pY, const int16_t* pCb, const int16_t* pCr,
         b = _mm_unpackhi_epi16(e, o); \
     } while (0)
 #define VPACK(y, cb, cr, out) Pack8Sse2(y, cb, cr, out)
+#define SYNTH_SHORT_ROW(L, H, nLow, nHigh, out)                                     \
+    do {                                                                            \
+        for (int k = 0; k < (nLow); ++k) (out)[2 * k] = SynthEven1((L) + k, (H) + k);   \
+        for (int k = 0; k < (nHigh); ++k) (out)[2 * k + 1] = SynthOdd1((L) + k, (H) + k); \
+    } while (0)
 #include "video/WaveletSynthKernel.h"
 #undef SYNTH_SUFFIX
 #undef SYNTH_ATTR
@@ -152,6 +157,7 @@ inline void Pack8Sse2(const int16_t* pY, const int16_t* pCb, const int16_t* pCr,
 #undef VSET1
 #undef VINTERLEAVE
 #undef VPACK
+#undef SYNTH_SHORT_ROW
 
 // AVX2 body, only called after the processor says it has AVX2.
 #define SYNTH_SUFFIX Avx2
@@ -178,6 +184,7 @@ inline void Pack8Sse2(const int16_t* pY, const int16_t* pCb, const int16_t* pCr,
         Pack8Sse2(y, cb, cr, out);           \
         Pack8Sse2(y + 16, cb + 8, cr + 8, out + 8); \
     } while (0)
+#define SYNTH_SHORT_ROW(L, H, nLow, nHigh, out) RowExtSse2(L, H, nLow, nHigh, out)
 #include "video/WaveletSynthKernel.h"
 #undef SYNTH_SUFFIX
 #undef SYNTH_ATTR
@@ -193,6 +200,7 @@ inline void Pack8Sse2(const int16_t* pY, const int16_t* pCb, const int16_t* pCr,
 #undef VSET1
 #undef VINTERLEAVE
 #undef VPACK
+#undef SYNTH_SHORT_ROW
 
 #endif  // WAVELET_HAVE_X86
 
