@@ -18,15 +18,22 @@ inline int16_t WaveletMulHigh(int x, int c) {
 // symmetrically by four, filter.
 void WaveletSynth1DReference(const int16_t* pLow, const int16_t* pHigh, int n, int16_t* pOut);
 
+// High bands in place: each coefficient times (q + 2) >> 2, low 16 bits kept.
+void WaveletDequantiseHigh(BandInfo& band);
+// The LL band: (c x q) >> 2 with a 32-bit product, into pOut.
+void WaveletDequantiseLow(const BandInfo& band, int16_t* pOut);
+
 enum WaveletSimdLevel { WAVELET_SIMD_NONE = 0, WAVELET_SIMD_SSE2 = 1, WAVELET_SIMD_AVX2 = 2 };
 
 // Best level this processor runs.
 WaveletSimdLevel WaveletSimdSupported();
 
 // Rows of n = nLow + nHigh outputs: row r from pLow + r*nLowStride and
-// pHigh + r*nHighStride into pOut + r*nOutStride.
-void WaveletSynthRows(WaveletSimdLevel level, const int16_t* pLow, int nLowStride, const int16_t* pHigh,
-                      int nHighStride, int nLow, int nHigh, int nRows, int16_t* pOut, int nOutStride);
+// pHigh + r*nHighStride into pOut + r*nOutStride. The inputs are first
+// multiplied by nLowScale and nHighScale (low 16 bits kept; 1 leaves them).
+void WaveletSynthRows(WaveletSimdLevel level, const int16_t* pLow, int nLowStride, int nLowScale,
+                      const int16_t* pHigh, int nHighStride, int nHighScale, int nLow, int nHigh, int nRows,
+                      int16_t* pOut, int nOutStride);
 
 // Columns: nTop low rows then nBottom high rows, each nCols wide (stride
 // nCols), give nTop + nBottom output rows of stride nCols. pOut must not
@@ -44,12 +51,13 @@ void WaveletPackRow(WaveletSimdLevel level, const int16_t* pY, const int16_t* pC
 class WaveletReconstructor {
 public:
     WaveletReconstructor();
-    // Dequantises the bands in place and writes the field's rows of 360 words.
+    // Writes the field's rows of 360 words; the bands are left as they are
+    // (their scaling is applied as they are read).
     void Run(WaveletFieldBands& bands, uint32_t* pPacked, WaveletSimdLevel level);
 
 private:
-    void Component(WaveletFieldBands& bands, int c, int16_t* pPlane, WaveletSimdLevel level);
-    std::vector<int16_t> m_low;     // current low part
+    // Levels 4 to 1 of component c, leaving its level-0 low part in m_low[c].
+    void Levels(WaveletFieldBands& bands, int c, WaveletSimdLevel level);
+    std::vector<int16_t> m_low[3];  // current low part of each component
     std::vector<int16_t> m_halves;  // top and bottom halves of a level
-    std::vector<int16_t> m_planes[3];
 };
