@@ -51,6 +51,14 @@ TEST(TestField, FlatFieldsDecodeToFlatPictures) {
             if (!Near(out[i], centre, 2)) ++far;
         EXPECT_EQ(far, 0) << "pal " << pal;
     }
+    // Textured fields (every band coded) decode too; the benchmark uses them.
+    for (uint32_t seed = 0; seed < 8; ++seed) {
+        auto noisy = testfield::MakeNoisyField(seed, seed % 2 == 0);
+        std::lock_guard<std::mutex> lock(CodecMutex());
+        EXPECT_EQ(codec.DecodeField(noisy.data(), static_cast<int>(noisy.size()), out.data(), seed % 2 == 0, 1610, 1),
+                  1)
+            << "seed " << seed;
+    }
     auto grey = testfield::MakeFlatField(0, 0, 0, true);
     std::lock_guard<std::mutex> lock(CodecMutex());
     ASSERT_EQ(codec.DecodeField(grey.data(), static_cast<int>(grey.size()), out.data(), 1, 1610, 1), 1);

@@ -79,4 +79,85 @@ inline std::vector<uint8_t> MakeFlatField(int dy, int dcb, int dcr, bool bPal) {
     return w.m_Bytes;
 }
 
+// A field with every band coded like a camera picture's: small pseudo-random
+// coefficients, sparse in the fine bands (long zero runs) and dense in the
+// coarse ones. About 25 KB, a textured picture, and a decoder cost
+// close to a real field's.
+inline std::vector<uint8_t> MakeNoisyField(uint32_t nSeed, bool bPal) {
+    const HuffmanDecodeTable& table = WaveletDecodeTable(0);
+    int codeOf[256][2] = {};
+    for (int i = 0; i < table.nEntries; ++i) {
+        codeOf[table.entries[i].nSymbol][0] = table.entries[i].nCode >> (16 - table.entries[i].nLength);
+        codeOf[table.entries[i].nSymbol][1] = table.entries[i].nLength;
+    }
+    uint32_t x = nSeed * 2654435761u + 12345u;
+    auto next = [&x] {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        return x;
+    };
+    BitWriter w;
+    auto sym = [&](int s) { w.Put(static_cast<uint32_t>(codeOf[s][0]), codeOf[s][1]); };
+    auto run = [&](int r) {
+        while (r > 0) {
+            if (r >= 277) {
+                const int chunk = r > 4372 ? 4372 : r;
+                sym(4);
+                w.Put(static_cast<uint32_t>(chunk - 277), 12);
+                r -= chunk;
+            } else if (r >= 21) {
+                sym(3);
+                w.Put(static_cast<uint32_t>(r - 21), 8);
+                r = 0;
+            } else if (r >= 5) {
+                const int chunk = r > 20 ? 20 : r;
+                sym(2);
+                w.Put(static_cast<uint32_t>(chunk - 5), 4);
+                r -= chunk;
+            } else {
+                sym(251 + r);  // 252..255: runs of 1..4
+                r = 0;
+            }
+        }
+    };
+    w.Word(0xFFFFFFFFu);
+    w.Put(0x40 + (nSeed & 1), 8);
+    w.Put(0, 8);
+    for (int i = 0; i < 14; ++i) w.Put(0, 8);
+    // Share of non-zero coefficients per level: the finest level is sparsest.
+    static const uint32_t kPermille[6] = {6, 25, 100, 250, 450, 1000};
+    for (int k = 0; k < WAVELET_BAND_COUNT; ++k) {
+        const int band = g_WaveletBandOrder[k];
+        if (k > 0) w.Word(0xFFFFFFFFu);
+        const WaveletBandShape shape = WaveletBandShapeOf(band, bPal);
+        const bool bLow = band >= 39;
+        w.Put(0x81, 8);
+        w.Put(bLow ? 256 : 64, 16);
+        const int n = shape.nWidth * shape.nHeight;
+        const int base = bLow ? static_cast<int>(nSeed % 80) - 40 : 0;
+        int zeros = 0;
+        for (int i = 0; i < n; ++i) {
+            int v;
+            if (bLow) {
+                v = base + static_cast<int>(next() % 21) - 10;
+            } else if (next() % 1000 < kPermille[shape.nLevel]) {
+                v = static_cast<int>(next() % 13) - 6;
+            } else {
+                v = 0;
+            }
+            if (v == 0) {
+                ++zeros;
+                continue;
+            }
+            run(zeros);
+            zeros = 0;
+            sym(v + 128);
+        }
+        run(zeros);
+        w.Align();
+    }
+    return w.m_Bytes;
+}
+
 }  // namespace testfield
