@@ -11,6 +11,8 @@
 #include "video/WaveletCodec.h"
 #include "video/ui/OffscreenDC.h"
 #include "video/ui/VideoScreen.h"
+#include "video/ScreenLayout.h"
+#include <algorithm>
 
 namespace {
 
@@ -222,6 +224,87 @@ TEST_F(VideoScreenTest, NothingIsDrawnWithoutAWindowPicture) {
     fresh.InitScreen(0, 0);
     fresh.DrawLiveFrame(0, 0, time, 0, "", 0, 0, "", pic.data());  // no crash, nothing to draw into
     EXPECT_TRUE(fresh.CopyScreenImage().isNull());
+}
+
+TEST_F(VideoScreenTest, RefreshDrawsTheGridOnlyWhileAStreamOrFileShows) {
+    screen.SetDivision(9, 0);
+    owner.m_bConnected = false;
+    owner.m_nViewMode = 0;
+    screen.RefreshScreen();
+    QImage idle = screen.CopyScreenImage();
+    const int x3 = MulDiv(1, 803, 3);  // first inner vertical line
+    EXPECT_EQ(Rgb(idle, x3, 300), 0u) << "no grid while nothing is shown";
+    EXPECT_NE(Rgb(idle, 401, 16 + 300), 0u) << "the logo is centred below the strip";
+    owner.m_bConnected = true;
+    screen.RefreshScreen();
+    QImage img = screen.CopyScreenImage();
+    SavePng(img, "screen_grid9.png");
+    EXPECT_EQ(Rgb(img, x3, 300), 0xFFFFFFu);
+    EXPECT_EQ(Rgb(img, 100, 16 + MulDiv(2, 601, 3)), 0xFFFFFFu);
+    EXPECT_EQ(Rgb(img, 401, 16 + 300), 0u) << "connected: black, no logo";
+    EXPECT_EQ(Rgb(img, 200, 8), 0x00A0E6u) << "the strip in its colour";
+    // A local file that is stopped draws no grid.
+    owner.m_bConnected = false;
+    owner.m_nViewMode = 3;
+    owner.m_nPlayState = 1;
+    screen.RefreshScreen();
+    EXPECT_EQ(Rgb(screen.CopyScreenImage(), x3, 300), 0u);
+    owner.m_nPlayState = 0;
+    screen.RefreshScreen();
+    EXPECT_EQ(Rgb(screen.CopyScreenImage(), x3, 300), 0xFFFFFFu);
+}
+
+TEST_F(VideoScreenTest, StreamMessagesTurnTheStripRed) {
+    screen.InitScreen(0, 0);
+    auto pic = Picture(ChannelColour(1));
+    screen.DrawLiveFrame(0, 0, time, 0, "", 0, 0, "", pic.data());
+    screen.DrawStreamDateBar("Network failed", 1);
+    QImage textOnly = screen.CopyScreenImage().copy(0, 0, 803, 16);
+    EXPECT_EQ(Rgb(textOnly, 5, 8), 0xE60000u);
+    screen.DrawStreamDateBar("Network failed", 0);
+    QImage withDate = screen.CopyScreenImage().copy(0, 0, 803, 16);
+    EXPECT_EQ(Rgb(withDate, 5, 8), 0xE60000u);
+    EXPECT_NE(textOnly, withDate) << "the last date comes before the message";
+}
+
+TEST_F(VideoScreenTest, PlaybackFramesRespectThePlayState) {
+    owner.m_nViewMode = 3;
+    screen.SetDivision(4, 0);
+    screen.InitPlaybackScreen(0);
+    auto pic = Picture(ChannelColour(7));
+    const CellRect r = screen.GetCellRect(2, 0, 1);
+    const QPoint c((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    for (int state : {1, 4}) {
+        owner.m_nPlayState = state;
+        screen.DrawPlaybackFrame(1, "2024/03/05   07:08:09", 0, 0, 0, pic.data(), "");
+        EXPECT_EQ(Rgb(screen.CopyScreenImage(), c.x(), c.y()), 0u) << "play state " << state;
+    }
+    owner.m_nPlayState = 0;
+    screen.DrawPlaybackFrame(1, "2024/03/05   07:08:09", 0, 0, 0, pic.data(), "");
+    EXPECT_EQ(Rgb(screen.CopyScreenImage(), c.x(), c.y()), ChannelColour(7));
+    // No picture means the screen's own decode buffer.
+    std::fill(screen.GetDecodeBuffer(), screen.GetDecodeBuffer() + WAVELET_OUTPUT_VALUES, ChannelColour(9));
+    screen.DrawPlaybackFrame(1, "2024/03/05   07:08:09", 0, 0, 0, nullptr, "");
+    EXPECT_EQ(Rgb(screen.CopyScreenImage(), c.x(), c.y()), ChannelColour(9));
+}
+
+TEST_F(VideoScreenTest, ThumbnailsAndMotionBlocksUseTheResultGrid) {
+    owner.m_nViewMode = 3;
+    owner.m_nPlayState = 4;
+    screen.SetResultDivision(9);
+    auto pic = Picture(ChannelColour(5));
+    screen.DrawThumbnail(0, 0, 4, pic.data());
+    // 20 x 20 blocks of a 704-wide picture: 35 columns, 14 rows; mark the first block.
+    std::vector<uint8_t> map(35 * 14, 0);
+    map[0] = 1;
+    screen.DrawMotionBlocks(0, 0, 4, 20, 20, map.data());
+    QImage img = screen.CopyScreenImage();
+    SavePng(img, "screen_thumbs.png");
+    const CellRect r = screen.GetCellRect(3, 1, 1);
+    EXPECT_EQ(Rgb(img, (r.left + r.right) / 2, (r.top + r.bottom) / 2), ChannelColour(5));
+    EXPECT_EQ(Rgb(img, r.left, r.top + 50), 0xFFFFFFu) << "a white frame around the result";
+    EXPECT_EQ(Rgb(img, r.left + 2, r.top), 0xC80000u) << "the marked block's frame";
+    EXPECT_EQ(Rgb(img, r.left + 40, r.top + 1), ChannelColour(5)) << "unmarked blocks stay";
 }
 
 TEST(OffscreenDC, DrawsInTheTargetsCoordinatesOverItsBackground) {

@@ -491,8 +491,9 @@ void CVideoScreen::DrawMotionBlocks(int bDual, int bRight, int nIndex, int nBloc
         rc = ToQRect(cell);
         const int w = m_Layout.ImageWidth();
         const int h = m_Layout.ImageHeight();
-        const int nSourceWidth = bDual ? w - w / 2 : w;
-        const int nCols = (bDual ? (bRight ? w - w / 2 : w / 2) : nSourceWidth) / nBlockWidth;
+        // Source columns: 0..w, or the half w/2..w (right) or 0..w/2 (left).
+        const int nSourceWidth = !bDual ? w : (bRight ? w - w / 2 : w / 2);
+        const int nCols = nSourceWidth / nBlockWidth;
         const int nRows = h / nBlockHeight;
         if (nCols <= 0 || nRows <= 0) return;
         const double bw = static_cast<double>(cell.Width()) / nCols;
