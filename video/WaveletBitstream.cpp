@@ -1,79 +1,213 @@
 #include "video/WaveletBitstream.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 namespace {
 
 constexpr int kStorageValues = WAVELET_FIELD_WIDTH * WAVELET_PAL_HEIGHT * 2;  // Y plus two half-width planes
 
-inline int DecodeSymbol(FieldBitReader& r, const HuffmanDecodeTable& t, int& nSymbol) {
-    const HuffmanDecodeEntry& e = t.entries[t.Lookup(r.Peek16())];
-    nSymbol = e.nSymbol;
-    return r.Skip(e.nLength);
+// The reader's rules by absolute bit position, for the per-symbol loops. A
+// read fails exactly when it needs a bit of the first word at or after the
+// reader's next word that may not be loaded (a delimiter, or past the end):
+// that word is found once per block, so reads below it need no checks.
+struct FastBits {
+    const uint8_t* p;
+    int count;
+    int64_t pos;    // next bit, counted from bit 31 of word 0
+    int64_t limit;  // first bit of the word that may not be loaded
+    int limitError;
+    uint64_t win;  // bits from pos on, left-aligned (at least 32 valid)
+    int avail;
+    int next;  // next word to enter the window
+
+    explicit FastBits(const FieldBitReader& r) : p(r.Save().pBytes), count(r.Save().nWords) {
+        const FieldBitReader::State s = r.Save();
+        pos = 32 * static_cast<int64_t>(s.nNext) - s.nBits;
+        int d = s.nNext;
+        while (d < count && !r.IsDelimiter(d)) ++d;
+        limit = 32 * static_cast<int64_t>(d);
+        limitError = d < count ? WAVELET_ERR_UNEXPECTED_DELIMITER : WAVELET_ERR_UNEXPECTED_EOF;
+        const int i = static_cast<int>(pos >> 5), o = static_cast<int>(pos & 31);
+        win = ((static_cast<uint64_t>(W(i)) << 32) | W(i + 1)) << o;
+        avail = 64 - o;
+        next = i + 2;
+    }
+    // Back to the word-buffer form: the word holding bit pos - 1 is loaded.
+    FieldBitReader::State Save() const {
+        const int nxt = static_cast<int>((pos + 31) >> 5);
+        const int bits = static_cast<int>(32 * static_cast<int64_t>(nxt) - pos);
+        return {p, count, nxt, bits ? W(nxt - 1) << (32 - bits) : 0u, bits};
+    }
+
+    uint32_t W(int i) const {
+        if (i >= count) return 0;
+        uint32_t v;
+        std::memcpy(&v, p + 4 * static_cast<size_t>(i), 4);
+        if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap32(v);
+        return v;
+    }
+    uint32_t Peek16() const { return static_cast<uint32_t>(win >> 48); }
+    int Skip(int n) {
+        if (pos + n > limit) [[unlikely]]
+            return limitError;
+        pos += n;
+        win <<= n;
+        avail -= n;
+        if (avail < 32) {
+            win |= static_cast<uint64_t>(W(next++)) << (32 - avail);
+            avail += 32;
+        }
+        return 0;
+    }
+    int Read(int n, uint32_t& v) {
+        v = static_cast<uint32_t>(win >> (64 - n));
+        return Skip(n);
+    }
+};
+
+// What a symbol does in a coder: write a value, skip a run, an escape that
+// reads extra bits, or a forbidden symbol.
+enum Action : uint32_t { ACT_VALUE = 0, ACT_RUN = 1, ACT_ESCAPE = 2, ACT_ERROR = 3 };
+
+// Per code set and coder: for each symbol its action and parameter, and a
+// lookup on the top bits giving length, action, symbol and parameter at once
+// (length 0 where the code is longer: then the bisection decides).
+struct CoderLut {
+    static constexpr int BITS = 11;
+    uint32_t act[256];
+    uint32_t fast[1 << BITS];
+};
+
+// Entry layout: bits 0-4 length, 5-6 action, 8-15 symbol, 16-31 parameter
+// (the value written, or the run length).
+uint32_t Pack(int len, uint32_t action, int sym, int param) {
+    return static_cast<uint32_t>(len) | (action << 5) | (static_cast<uint32_t>(sym) << 8) |
+           (static_cast<uint32_t>(static_cast<uint16_t>(param)) << 16);
+}
+
+uint32_t Coder0Action(int s) {
+    if (s >= 5 && s <= 251 && s != 128) return Pack(0, ACT_VALUE, s, s - 128);
+    if (s >= 252) return Pack(0, ACT_RUN, s, s - 251);
+    return Pack(0, ACT_ESCAPE, s, 0);
+}
+
+uint32_t Coder1Action(int s) {
+    if (s <= 64 && s != 32) return Pack(0, ACT_VALUE, s, s - 32);
+    if (s >= 65 && s <= 123) return Pack(0, ACT_RUN, s, s - 64);
+    if ((s >= 239 && s <= 250) || s == 254 || s == 255) return Pack(0, ACT_ESCAPE, s, 0);
+    return Pack(0, ACT_ERROR, s, 0);
+}
+
+CoderLut BuildLut(int table, bool coder1) {
+    CoderLut lut{};
+    for (int s = 0; s < 256; ++s) lut.act[s] = coder1 ? Coder1Action(s) : Coder0Action(s);
+    const HuffmanDecodeTable& t = WaveletDecodeTable(table);
+    constexpr int low = 16 - CoderLut::BITS;
+    for (uint32_t top = 0; top < (1u << CoderLut::BITS); ++top) {
+        const int a = t.Bisect(top << low);
+        const int b = t.Bisect((top << low) | ((1u << low) - 1));
+        const HuffmanDecodeEntry& e = t.entries[a];
+        lut.fast[top] = (a == b && e.nLength <= CoderLut::BITS) ? (lut.act[e.nSymbol] | e.nLength) : 0;
+    }
+    return lut;
+}
+
+const CoderLut& Lut(int which) {
+    static const CoderLut s_luts[3] = {BuildLut(0, false), BuildLut(1, true), BuildLut(2, true)};
+    return s_luts[which];
+}
+
+// The symbol at the reader, consumed: its packed entry (with length).
+inline int NextSymbol(FastBits& r, const CoderLut& lut, const HuffmanDecodeTable& t, uint32_t& entry) {
+    const uint32_t peek = r.Peek16();
+    entry = lut.fast[peek >> (16 - CoderLut::BITS)];
+    if (entry == 0) {
+        const HuffmanDecodeEntry& e = t.entries[t.Bisect(peek)];
+        entry = lut.act[e.nSymbol] | e.nLength;
+    }
+    return r.Skip(static_cast<int>(entry & 31));
 }
 
 // Coefficient coder 0: direct values -123..123, short runs, escapes.
-int DecodeCoder0(FieldBitReader& r, const HuffmanDecodeTable& t, BandInfo& band) {
+int DecodeCoder0(FieldBitReader& reader, BandInfo& band) {
+    const CoderLut& lut = Lut(0);
+    const HuffmanDecodeTable& t = WaveletDecodeTable(0);
+    FastBits r(reader);
     int16_t* a = band.pCoef;
     const int total = band.nWidth * band.nHeight;
-    int pos = 0;
+    int pos = 0, err = 0;
     while (pos < total) {
-        int s;
-        if (int e = DecodeSymbol(r, t, s)) return e;
-        if (s >= 5 && s <= 251 && s != 128) {
-            a[pos++] = static_cast<int16_t>(s - 128);
-        } else if (s >= 252) {
-            pos += s - 251;
-        } else if (s >= 2 && s <= 4) {
-            const WaveletEscapeRow& row = g_RunEscapes0[s - 1];
-            uint32_t v;
-            if (int e = r.Read(row.nBits, v)) return e;
-            pos += static_cast<int>((v + g_RunEscapes0[s - 2].nBound + 1) & 0xFFFF);
+        uint32_t e;
+        if ((err = NextSymbol(r, lut, t, e))) break;
+        const uint32_t action = (e >> 5) & 3;
+        if (action <= ACT_RUN) {
+            // A run's first position is zero already: store 0 there, so both
+            // kinds go without a branch.
+            const bool run = action == ACT_RUN;
+            a[pos] = run ? int16_t{0} : static_cast<int16_t>(e >> 16);
+            pos += run ? static_cast<int>(e >> 16) : 1;
         } else {
-            const int i = s == 0 ? 1 : s == 1 ? 2 : 3;
-            const WaveletEscapeRow& row = g_ValueEscapes0[i];
-            const WaveletEscapeRow& prev = g_ValueEscapes0[i - 1];
+            const int s = static_cast<int>((e >> 8) & 0xFF);
             uint32_t v;
-            if (int e = r.Read(row.nBits, v)) return e;
-            const int t16 = static_cast<int16_t>(static_cast<int>(v) - (row.nBound - prev.nBound));
-            const int value = t16 < 0 ? static_cast<int>(v) + prev.nBound + 1 : t16 + row.nNegBound;
-            a[pos++] = static_cast<int16_t>(value);
+            if (s >= 2 && s <= 4) {
+                if ((err = r.Read(g_RunEscapes0[s - 1].nBits, v))) break;
+                pos += static_cast<int>((v + g_RunEscapes0[s - 2].nBound + 1) & 0xFFFF);
+            } else {
+                const int i = s == 0 ? 1 : s == 1 ? 2 : 3;
+                const WaveletEscapeRow& row = g_ValueEscapes0[i];
+                const WaveletEscapeRow& prev = g_ValueEscapes0[i - 1];
+                if ((err = r.Read(row.nBits, v))) break;
+                const int t16 = static_cast<int16_t>(static_cast<int>(v) - (row.nBound - prev.nBound));
+                const int value = t16 < 0 ? static_cast<int>(v) + prev.nBound + 1 : t16 + row.nNegBound;
+                a[pos++] = static_cast<int16_t>(value);
+            }
         }
     }
-    return 0;
+    reader.Restore(r.Save());
+    return err;
 }
 
 // Coefficient coder 1, the modeller: small values, runs up to 59, long runs
 // and two value escapes.
-int DecodeCoder1(FieldBitReader& r, const HuffmanDecodeTable& t, BandInfo& band) {
+int DecodeCoder1(FieldBitReader& reader, BandInfo& band, int table) {
+    const CoderLut& lut = Lut(table);
+    const HuffmanDecodeTable& t = WaveletDecodeTable(table);
+    FastBits r(reader);
     int16_t* a = band.pCoef;
     const int total = band.nWidth * band.nHeight;
-    int pos = 0;
+    int pos = 0, err = 0;
     while (pos < total) {
-        int s;
-        if (int e = DecodeSymbol(r, t, s)) return e;
-        if (s <= 64 && s != 32) {
-            a[pos++] = static_cast<int16_t>(s - 32);
-        } else if (s >= 65 && s <= 123) {
-            pos += s - 64;
-        } else if (s >= 239 && s <= 250) {
-            const int i = 251 - s;
-            uint32_t v;
-            if (int e = r.Read(g_LongRunEscapes1[i].nBits, v)) return e;
-            pos += static_cast<int>((v + g_LongRunEscapes1[i - 1].nBound + 1) & 0xFFFF);
-        } else if (s == 254) {
-            uint32_t v;
-            if (int e = r.Read(14, v)) return e;
-            a[pos++] = static_cast<int16_t>((v & 0x2000) ? static_cast<int>(v) - 16928 : static_cast<int>(v) + 545);
-        } else if (s == 255) {
-            uint32_t v;
-            if (int e = r.Read(10, v)) return e;
-            a[pos++] = static_cast<int16_t>((v & 0x200) ? static_cast<int>(v) - 1056 : static_cast<int>(v) + 33);
+        uint32_t e;
+        if ((err = NextSymbol(r, lut, t, e))) break;
+        const uint32_t action = (e >> 5) & 3;
+        if (action <= ACT_RUN) {
+            const bool run = action == ACT_RUN;
+            a[pos] = run ? int16_t{0} : static_cast<int16_t>(e >> 16);
+            pos += run ? static_cast<int>(e >> 16) : 1;
+        } else if (action == ACT_ERROR) {
+            err = WAVELET_ERR_MODELLER;
+            break;
         } else {
-            return WAVELET_ERR_MODELLER;
+            const int s = static_cast<int>((e >> 8) & 0xFF);
+            uint32_t v;
+            if (s == 254) {
+                if ((err = r.Read(14, v))) break;
+                a[pos++] =
+                    static_cast<int16_t>((v & 0x2000) ? static_cast<int>(v) - 16928 : static_cast<int>(v) + 545);
+            } else if (s == 255) {
+                if ((err = r.Read(10, v))) break;
+                a[pos++] = static_cast<int16_t>((v & 0x200) ? static_cast<int>(v) - 1056 : static_cast<int>(v) + 33);
+            } else {
+                const int i = 251 - s;
+                if ((err = r.Read(g_LongRunEscapes1[i].nBits, v))) break;
+                pos += static_cast<int>((v + g_LongRunEscapes1[i - 1].nBound + 1) & 0xFFFF);
+            }
         }
     }
-    return 0;
+    reader.Restore(r.Save());
+    return err;
 }
 
 int ReadHeader(FieldBitReader& r, WaveletFieldBands& out) {
@@ -146,9 +280,9 @@ int WaveletDecodeBands(const uint8_t* pField, int nBytes, WaveletFieldBands& out
         if (type == 0x8F) {
             if (k < WAVELET_BAND_COUNT - 1) r.SeekDelimiter();
         } else if (type == 0x81 || type == 0x82) {
-            err = DecodeCoder0(r, WaveletDecodeTable(0), band);
+            err = DecodeCoder0(r, band);
         } else if (type == 0x83 || type == 0x84) {
-            err = DecodeCoder1(r, WaveletDecodeTable(b % 3 == 0 ? 1 : 2), band);
+            err = DecodeCoder1(r, band, b % 3 == 0 ? 1 : 2);
         } else {
             err = WAVELET_ERR_BAD_BLOCK_HEADER;
         }
