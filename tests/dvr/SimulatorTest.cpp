@@ -122,7 +122,7 @@ TEST_F(SimFixture, ExtensionsGetRequestsRawLinesAndPerUnitState) {
 }
 
 TEST_F(SimFixture, LiveRepliesCarryTheConfiguredChannelValues) {
-    CSimUnit& u = Start("[unit]\nmodel=1610\nstandard=1\ntitle.4=Gate\nstatus.4=3\nstatus.12=8\ndual.4=12\n"
+    CSimUnit& u = Start("[unit]\nvideo=picture\nmodel=1610\nstandard=1\ntitle.4=Gate\nstatus.4=3\nstatus.12=8\ndual.4=12\n"
                         "nopicture.12=1\n");
     CHttpClient http;
     HttpResponse r;
@@ -134,7 +134,14 @@ TEST_F(SimFixture, LiveRepliesCarryTheConfiguredChannelValues) {
     EXPECT_NE(h.find("CameraTitle: Gate\r\n"), std::string::npos) << h;
     EXPECT_NE(h.find("RTime: "), std::string::npos);
     EXPECT_LT(h.size(), 300u);
-    EXPECT_FALSE(r.body.empty());
+    ASSERT_FALSE(r.body.empty());
+    EXPECT_LE(r.body.size(), 65536u);
+    {
+        CWaveletCodec codec;
+        std::vector<uint32_t> out(WAVELET_OUTPUT_VALUES);
+        std::lock_guard<std::mutex> lock(CodecMutex());
+        EXPECT_EQ(codec.DecodeField(r.body.data(), static_cast<int>(r.body.size()), out.data(), 1, 1610, 1), WAVELET_OK);
+    }
     // The second half has video loss: no body.
     ASSERT_EQ(http.Get("127.0.0.1", u.Port(), "/cgi-bin/live-cgi?Ch:12", r), HttpError::None);
     EXPECT_TRUE(r.body.empty());
