@@ -2,6 +2,7 @@
 // A main dialog and a video screen that record what the engine does, and a
 // decoder that reads back the id of a generated field.
 #include <unistd.h>
+#include <zlib.h>
 
 #include <atomic>
 #include <chrono>
@@ -28,6 +29,7 @@ struct DrawnFrame {
     bool dual;
     bool secondHalf;
     uint32_t id;
+    uint32_t hash;  // crc32 of the first m_nHashValues picture values, when set
 };
 
 class CRecordingScreen : public IPlaybackScreen {
@@ -42,8 +44,11 @@ public:
     uint32_t* GetScratchPicture() override { return m_Scratch.data(); }
     void DrawPlaybackFrame(int channel, const std::string& timeText, uint16_t status, bool dual, bool secondHalf,
                            const uint32_t* picture, const std::string&) override {
+        const uint32_t* pic = picture ? picture : m_Scratch.data();
+        uint32_t hash = 0;
+        if (int n = m_nHashValues.load(); n > 0) hash = PictureHash(pic, n);
         std::lock_guard<std::mutex> lock(m_cs);
-        m_Frames.push_back({channel, timeText, status, dual, secondHalf, picture ? picture[0] : m_Scratch[0]});
+        m_Frames.push_back({channel, timeText, status, dual, secondHalf, pic[0], hash});
     }
     void RedrawNow() override { ++m_nRedraws; }
 
@@ -66,7 +71,12 @@ public:
         return m_Frames.size();
     }
 
+    static uint32_t PictureHash(const uint32_t* pic, int n) {
+        return uint32_t(crc32_z(0, reinterpret_cast<const Bytef*>(pic), size_t(n) * 4));
+    }
+
     std::atomic<int> m_nDivision{4};
+    std::atomic<int> m_nHashValues{0};
     std::atomic<int> m_nRedraws{0};
 
 private:

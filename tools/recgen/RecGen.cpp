@@ -4,6 +4,7 @@
 
 #include "platform/ByteIO.h"
 #include "recorded/ClipWriter.h"
+#include "video/WaveletEncoder.h"
 
 std::vector<uint8_t> MakeEmptyBandField(uint32_t id, uint8_t parity) {
     ByteWriter w;
@@ -21,6 +22,11 @@ std::vector<uint8_t> MakeEmptyBandField(uint32_t id, uint8_t parity) {
 }
 
 uint32_t EmptyBandFieldId(const uint8_t* field, size_t size) { return size >= 16 ? LoadLE32(field + 12) : 0; }
+
+std::vector<uint8_t> MakeEncodedField(uint32_t seed, bool pal, int parity, int quantiser) {
+    std::vector<uint32_t> picture = MakeWaveletTestPicture(pal ? 288 : 243, seed);
+    return CWaveletEncoder::EncodeRgb(picture.data(), pal, quantiser, parity);
+}
 
 CBlockFileBuilder::CBlockFileBuilder(int dvrType, FILE* out) : m_nType(dvrType), m_pOut(out) {}
 

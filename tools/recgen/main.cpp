@@ -1,6 +1,8 @@
 // recgen: writes generated recordings.
-//   recgen block <file> [--type 1600|1610] [--blocks N] [--channels C] [--watermark] [--audio BYTES]
-//   recgen clip <folder> [--records N] [--channels C] [--model M] [--watermark] [--pal]
+//   recgen block <file> [--type 1600|1610] [--blocks N] [--channels C] [--watermark] [--audio BYTES] [--empty]
+//   recgen clip <folder> [--records N] [--channels C] [--model M] [--watermark] [--pal] [--empty]
+// Fields come from the wavelet encoder; --empty writes fields whose bands are
+// all empty (fast, and they carry an id that tests read back).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,8 +14,9 @@ namespace {
 int Usage() {
     std::fprintf(stderr,
                  "usage: recgen block <file> [--type 1600|1610] [--blocks N] [--channels C] [--watermark] "
-                 "[--audio BYTES]\n"
-                 "       recgen clip <folder> [--records N] [--channels C] [--model M] [--watermark] [--pal]\n");
+                 "[--audio BYTES] [--empty]\n"
+                 "       recgen clip <folder> [--records N] [--channels C] [--model M] [--watermark] [--pal] "
+                 "[--empty]\n");
     return 2;
 }
 }  // namespace
@@ -22,7 +25,7 @@ int main(int argc, char** argv) {
     if (argc < 3) return Usage();
     std::string mode = argv[1], target = argv[2];
     int type = 1610, blocks = 3, channels = 4, records = 10, model = 1610, audio = 0;
-    bool watermark = false, pal = false;
+    bool watermark = false, pal = false, empty = false;
     for (int i = 3; i < argc; ++i) {
         std::string a = argv[i];
         auto num = [&](int& v) {
@@ -42,9 +45,14 @@ int main(int argc, char** argv) {
         else if (a == "--audio") ok = num(audio) && audio <= 8000;
         else if (a == "--watermark") watermark = true;
         else if (a == "--pal") pal = true;
+        else if (a == "--empty") empty = true;
         else ok = false;
         if (!ok) return Usage();
     }
+    pal = pal || IsPalPath(target);
+    auto field = [&](uint32_t id, int parity) {
+        return empty ? MakeEmptyBandField(id, uint8_t(0x40 + parity)) : MakeEncodedField(id, pal, parity);
+    };
     if (mode == "block") {
         FILE* f = std::fopen(target.c_str(), "wb");
         if (!f) {
@@ -58,7 +66,7 @@ int main(int argc, char** argv) {
                 GenRecord r;
                 r.nChannel = static_cast<uint8_t>(k % channels);
                 r.dwSeconds = 1136350000u + id / uint32_t(channels);
-                r.video = MakeEmptyBandField(id++, (k & 1) ? 0x41 : 0x40);
+                r.video = field(id++, k & 1);
                 r.audio.assign(static_cast<size_t>(audio), 0x80);
                 r.bWatermark = watermark;
                 if (!b.Add(r)) {
@@ -82,7 +90,7 @@ int main(int argc, char** argv) {
             char t[32];
             std::snprintf(t, sizeof(t), "2006/03/04   05:%02d:%02d", (k / 60) % 60, k % 60);
             r.strTimeText = t;
-            r.data = MakeEmptyBandField(static_cast<uint32_t>(k + 1));
+            r.data = field(static_cast<uint32_t>(k + 1), 0);
             recs.push_back(std::move(r));
         }
         std::string path = WriteClip(target, recs, static_cast<uint16_t>(model), watermark, pal);
