@@ -102,6 +102,7 @@ void MultiReader::PlayBlockFile(bool b1610) {
     const int type = b1610 ? DVR_TYPE_1610 : DVR_TYPE_1600;
     const uint32_t hs = RecordHeaderSize(type);
     const int64_t BLK = BLOCK_SIZE;
+    m_nDvrType = type;
     CFileInUseLock inUse;
     int fd = -1;
     // Only whole blocks are data: a converted disk file carries a 16-byte trailer behind them.

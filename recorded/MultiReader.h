@@ -137,7 +137,7 @@ private:
 
     std::string m_strSourcePath;
     bool m_bPal;
-    int m_nDvrType;
+    std::atomic<int> m_nDvrType;
     int64_t m_nSourceSize;
     int m_nDiskIndex = -1;
     int m_nLogIndex = -1;
