@@ -1,0 +1,193 @@
+#include "tools/dvrsim/SimConfig.h"
+
+#include <charconv>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+    return s;
+}
+
+bool ToInt(std::string_view s, long long& v) {
+    if (s.empty()) return false;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    return ec == std::errc() && p == s.data() + s.size();
+}
+
+bool ToBool(std::string_view s, bool& b) {
+    if (s == "1" || s == "true" || s == "yes" || s == "on") return b = true, true;
+    if (s == "0" || s == "false" || s == "no" || s == "off") return b = false, true;
+    return false;
+}
+
+}  // namespace
+
+std::string SimTransformId(std::string_view id) {
+    std::string out;
+    for (char c : id) {
+        out.push_back(c);
+        if (c >= 'a' && c <= 'z') out.push_back('-');
+    }
+    return out;
+}
+
+bool ParseSimConfig(std::string_view text, std::vector<SimUnitConfig>& units, std::string& strError) {
+    units.clear();
+    int lineNo = 0;
+    SimUnitConfig* cur = nullptr;
+    while (!text.empty()) {
+        size_t nl = text.find('\n');
+        std::string_view line = Trim(text.substr(0, nl));
+        text = nl == std::string_view::npos ? std::string_view{} : text.substr(nl + 1);
+        ++lineNo;
+        auto fail = [&](const std::string& what) {
+            strError = "line " + std::to_string(lineNo) + ": " + what;
+            return false;
+        };
+        if (line.empty() || line.front() == '#' || line.front() == ';') continue;
+        if (line == "[unit]") {
+            units.emplace_back();
+            cur = &units.back();
+            cur->strName = "Unit " + std::to_string(units.size());
+            continue;
+        }
+        if (line.front() == '[') return fail("unknown section " + std::string(line));
+        if (!cur) return fail("key outside a [unit] section");
+        size_t eq = line.find('=');
+        if (eq == std::string_view::npos) return fail("expected key = value");
+        std::string key(Trim(line.substr(0, eq)));
+        std::string_view value = Trim(line.substr(eq + 1));
+        long long n = 0;
+        bool b = false;
+        auto needInt = [&](long long lo, long long hi) {
+            return ToInt(value, n) && n >= lo && n <= hi;
+        };
+
+        // Per-channel keys: name.N
+        size_t dot = key.find('.');
+        if (dot != std::string::npos && key.compare(0, 6, "fault.") != 0) {
+            std::string base = key.substr(0, dot);
+            long long ch = -1;
+            if (!ToInt(std::string_view(key).substr(dot + 1), ch) || ch < 0 || ch > 15) {
+                cur->extra[key] = std::string(value);  // an extension's own dotted key
+                continue;
+            }
+            SimChannelConfig& c = cur->channels[static_cast<size_t>(ch)];
+            if (base == "title") c.strTitle = std::string(value);
+            else if (base == "status") {
+                if (!needInt(0, 255)) return fail("bad status");
+                c.nStatus = static_cast<int>(n);
+            } else if (base == "dual") {
+                if (!needInt(0, 15) || n == ch) return fail("bad dual partner");
+                c.nDualPartner = static_cast<int>(n);
+                cur->channels[static_cast<size_t>(n)].nDualPartner = static_cast<int>(ch);
+            } else if (base == "nopicture") {
+                if (!ToBool(value, b)) return fail("bad flag");
+                c.bNoPicture = b;
+            } else if (base == "covert") {
+                if (!ToBool(value, b)) return fail("bad flag");
+                c.bCovert = b;
+            } else if (base == "subinfo") {
+                if (!needInt(0, 999)) return fail("bad subinfo");
+                c.nSubInfo = static_cast<int>(n);
+            } else if (base == "videomode") {
+                if (!needInt(0, 99999)) return fail("bad videomode");
+                c.nVideoMode = static_cast<int>(n);
+            } else if (base == "rstatus") {
+                if (!needInt(0, 999)) return fail("bad rstatus");
+                c.nRStatus = static_cast<int>(n);
+            } else {
+                cur->extra[key] = std::string(value);
+            }
+            continue;
+        }
+
+        SimFaults& f = cur->faults;
+        if (key == "name") cur->strName = std::string(value);
+        else if (key == "address") cur->strAddress = std::string(value);
+        else if (key == "port") {
+            if (!needInt(0, 65535)) return fail("bad port");
+            cur->nPort = static_cast<int>(n);
+        } else if (key == "model") {
+            if (!needInt(0, 65535)) return fail("bad model");
+            cur->nModel = static_cast<int>(n);
+        } else if (key == "family") {
+            if (!needInt(0, 32767)) return fail("bad family");
+            cur->nFamily = static_cast<int>(n);
+        } else if (key == "standard") {
+            if (!needInt(0, 1)) return fail("bad standard");
+            cur->nStandard = static_cast<int>(n);
+        } else if (key == "connect_answer") {
+            if (!needInt(-1, 9)) return fail("bad connect_answer");
+            cur->nConnectAnswer = static_cast<int>(n);
+        } else if (key == "field_interval_ms") {
+            if (!needInt(0, 60000)) return fail("bad field_interval_ms");
+            cur->nFieldIntervalMs = static_cast<int>(n);
+        } else if (key == "id") cur->strId = std::string(value);
+        else if (key == "password") cur->strPassword = std::string(value);
+        else if (key == "login") {
+            if (value == "ok") cur->login = SimLogin::Ok;
+            else if (value == "refuse") cur->login = SimLogin::Refuse;
+            else if (value == "http") cur->login = SimLogin::Http;
+            else if (value == "none") cur->login = SimLogin::None;
+            else return fail("login is ok, refuse, http or none");
+        } else if (key == "fault.refuse_login") {
+            if (!ToBool(value, b)) return fail("bad flag");
+            f.bRefuseLogin = b;
+        } else if (key == "fault.refuse_stream_after") {
+            if (!needInt(-1, 1LL << 40)) return fail("bad count");
+            f.nRefuseStreamAfter = static_cast<int>(n);
+        } else if (key == "fault.match") f.strMatch = std::string(value);
+        else if (key == "fault.stall_ms") {
+            if (!needInt(-1, 3600000)) return fail("bad stall_ms");
+            f.nStallMs = static_cast<int>(n);
+        } else if (key == "fault.stall_count") {
+            if (!needInt(-1, 1LL << 30)) return fail("bad stall_count");
+            f.nStallCount = static_cast<int>(n);
+        } else if (key == "fault.close_mid_body") {
+            if (!ToBool(value, b)) return fail("bad flag");
+            f.bCloseMidBody = b;
+        } else if (key == "fault.oversized_headers") {
+            if (!needInt(0, 1 << 20)) return fail("bad size");
+            f.nOversizedHeaders = static_cast<int>(n);
+        } else if (key == "fault.content_length") {
+            if (!needInt(-1, 1 << 24)) return fail("bad content_length");
+            f.nContentLength = n;
+        } else if (key == "fault.garbage_body") {
+            if (!ToBool(value, b)) return fail("bad flag");
+            f.bGarbageBody = b;
+        } else if (key == "fault.no_rtime") {
+            if (!ToBool(value, b)) return fail("bad flag");
+            f.bNoRTime = b;
+        } else if (key == "fault.model_no_videomode") {
+            if (!ToBool(value, b)) return fail("bad flag");
+            f.bModelNoVideoMode = b;
+        } else {
+            cur->extra[key] = std::string(value);
+        }
+    }
+    if (units.empty()) {
+        strError = "no [unit] section";
+        return false;
+    }
+    return true;
+}
+
+bool LoadSimConfigFile(const std::string& strPath, std::vector<SimUnitConfig>& units, std::string& strError) {
+    std::ifstream in(strPath, std::ios::binary);
+    if (!in) {
+        strError = "cannot read " + strPath;
+        return false;
+    }
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    if (!ParseSimConfig(ss.str(), units, strError)) {
+        strError = strPath + ": " + strError;
+        return false;
+    }
+    return true;
+}
