@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "setup/SetupPageModel.h"
 #include "setup/SetupTransport.h"
 #include "setup/SetupUnit.h"
 #include "setup/SetupWaits.h"
@@ -53,4 +54,19 @@ public:
     }
     void BeginBusy() override { maxBusyDepth = std::max(maxBusyDepth, ++busyDepth); }
     void EndBusy() override { --busyDepth; }
+};
+
+// A page that reads one block, standing in for a page of the sheet that has
+// no model of its own yet.
+class CCodePage : public CSetupPageModel {
+public:
+    CCodePage(int index, std::string code) : m_nIndex(index), m_strCode(std::move(code)) {}
+    int SheetIndex() const override { return m_nIndex; }
+    int GetCameraInfoFromDVR() override { return ParsePropertyBlock(0, SendGet(m_strCode)); }
+    int ParsePropertyBlock(int, std::string_view r) override { return r.empty() ? 0 : 1; }
+    int OnUpdate() override { return 1; }
+
+private:
+    int m_nIndex;
+    std::string m_strCode;
 };

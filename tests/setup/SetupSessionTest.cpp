@@ -58,20 +58,6 @@ public:
     }
 };
 
-// A page that reads one code and remembers it was asked.
-class CCodePage : public CSetupPageModel {
-public:
-    CCodePage(int index, std::string code) : m_nIndex(index), m_strCode(std::move(code)) {}
-    int SheetIndex() const override { return m_nIndex; }
-    int GetCameraInfoFromDVR() override { return ParsePropertyBlock(0, SendGet(m_strCode)); }
-    int ParsePropertyBlock(int, std::string_view r) override { return r.empty() ? 0 : 1; }
-    int OnUpdate() override { return 1; }
-
-private:
-    int m_nIndex;
-    std::string m_strCode;
-};
-
 class CFakeDialog : public IRemoteSetupDialog {
 public:
     std::vector<std::unique_ptr<CCodePage>> pages;
