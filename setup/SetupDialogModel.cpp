@@ -17,7 +17,7 @@ std::string CSetupDialogModel::UpdateErrorText(int sheetIndex) {
            SetupString(IDS_SETUP_DVR_BUSY);
 }
 
-bool CSetupDialogModel::Update(size_t active, const MessageSink& show) {
+bool CSetupDialogModel::Update(size_t active, const MessageSink& show, const std::function<int()>& runPage) {
     if (active >= m_Pages.size() || m_bUpdating) return false;
     m_bUpdating = true;
     CSetupPageModel* page = m_Pages[active];
@@ -26,7 +26,7 @@ bool CSetupDialogModel::Update(size_t active, const MessageSink& show) {
     if (m_Owner.SendCommand(m_nSite, m_nUnit, kSetupSetPath, SetupControlFrame(SETUP_UPDATE_START)).empty())
         show(IDS_SETUP_DVR_BUSY, SetupString(IDS_SETUP_DVR_BUSY));
 
-    bool ok = page->OnUpdate() == 1;
+    bool ok = (runPage ? runPage() : page->OnUpdate()) == 1;
     // The backup page sends its own completion frame.
     if (ok && sheetIndex != kBackupSheetIndex) {
         ok = !m_Owner.SendCommand(m_nSite, m_nUnit, kSetupSetPath, SetupControlFrame(SETUP_UPDATE_COMPLETE)).empty();

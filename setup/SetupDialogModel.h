@@ -27,8 +27,10 @@ public:
     const std::vector<CSetupPageModel*>& Pages() const { return m_Pages; }
 
     // Update of the page at position active (0-based in Pages()). Messages
-    // go to show (message id, composed text). True when the update succeeded.
-    bool Update(size_t active, const MessageSink& show);
+    // go to show (message id, composed text). runPage, when given, stands in
+    // for the page's OnUpdate (a window reads its controls first). True when
+    // the update succeeded.
+    bool Update(size_t active, const MessageSink& show, const std::function<int()>& runPage = {});
 
     // Starts the keep-alive schedule at the clock's now.
     void StartKeepAlive();
