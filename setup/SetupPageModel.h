@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "dvr/DvrModel.h"
 #include "setup/SetupOwner.h"
 #include "setup/SetupWaits.h"
 
@@ -49,6 +50,3 @@ protected:
     int m_nModelCode = 1610;
     std::string m_strUnitName;
 };
-
-// Models 900, 910 and 920 have 9 channels; every other code counts as 16.
-inline bool IsNineChannelModel(int modelCode) { return modelCode == 900 || modelCode == 910 || modelCode == 920; }
