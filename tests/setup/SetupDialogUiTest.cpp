@@ -7,12 +7,17 @@
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTimer>
+#include <filesystem>
+#include <unistd.h>
 
 #include "SetupFakes.h"
 #include "setup/SetupDialogLayout.h"
 #include "setup/SetupHttpTransport.h"
 #include "setup/SetupTransaction.h"
+#include "addressbook/ui/UnitLoginDlg.h"
+#include "platform/Settings.h"
 #include "setup/ui/DVRMenu1.h"
+#include "setup/ui/RemoteSetupLauncher.h"
 #include "tools/dvrsim/SimServer.h"
 #include "tools/dvrsim/SimSetupStore.h"
 
@@ -139,4 +144,77 @@ TEST(SetupDialogUi, LayoutByLanguage) {
     EXPECT_EQ(CDVRMenu1::LanguageIdOf(QLocale(QLocale::Korean, QLocale::SouthKorea)), 0x0412);
     EXPECT_EQ(CDVRMenu1::LanguageIdOf(QLocale(QLocale::English, QLocale::UnitedKingdom)), 0x0809);
     EXPECT_EQ(CDVRMenu1::LanguageIdOf(QLocale(QLocale::Chinese, QLocale::Taiwan)), 0x0404);
+}
+
+TEST(SetupDialogUi, NewCredentialsFromTheUnitLoginDialogCarryTheWholeSetup) {
+    App();
+    CSimServer sim;
+    SimUnitConfig cfg;
+    cfg.strName = "Lobby";
+    cfg.nModel = 920;
+    CSimUnit& unit = sim.AddUnit(cfg);
+    std::string err;
+    ASSERT_TRUE(sim.Start(err)) << err;
+    CSimSetupStore& store = unit.State<CSimSetupStore>();
+
+    auto dir = std::filesystem::temp_directory_path() / ("qdvr-setup-ui-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    CSettingsStore settings((dir / "settings.ini").string());
+    CAddressBook book(dir.string(), settings);
+    UnitInfo entry;
+    entry.unitDesc = "Lobby";
+    entry.address = unit.Host();
+    entry.port = unit.Port();
+    entry.unitId = "admin";
+    entry.unitPassword = "old";
+    book.m_UnitRecArray = {UnitInfo{}, entry};
+    ConnSite site;
+    site.name = "Main";
+    ConnUnit cu;
+    cu.name = "Lobby";
+    cu.host = unit.Host();
+    cu.port = unit.Port();
+    cu.unitId = "admin";
+    cu.unitPassword = "old";
+    site.units.push_back(cu);
+    book.m_ConnSiteArray = {site};
+    book.m_nClientPermission = 15;
+
+    DvrModelState model;
+    CRemoteSetupLauncher launcher(book, model, nullptr);
+    std::vector<int> messages;
+    launcher.Host().m_MessageSink = [&](int id, const std::string&) { messages.push_back(id); };
+    int loginDialogs = 0;
+    std::string shownModel;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* login = qobject_cast<CUnitLoginDlg*>(modal)) {
+            ++loginDialogs;
+            login->UserIdEdit()->setText("admin");
+            login->PasswordEdit()->setText("1234");
+            login->accept();
+        } else if (auto* dlg = qobject_cast<CDVRMenu1*>(modal)) {
+            shownModel = StaticText(dlg->SysInfo(), "static1315").toStdString();
+            dlg->reject();
+        }
+    });
+    poll.start(20);
+    EXPECT_EQ(launcher.Run(0, 0), CRemoteSetupSession::Outcome::Shown);
+    poll.stop();
+
+    EXPECT_EQ(loginDialogs, 1);
+    EXPECT_EQ(shownModel, "Quelt DVR-9");
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(book.m_UnitRecArray[1].unitPassword, "1234");
+    EXPECT_EQ(book.m_UnitRecArray[0].unitPassword, "");
+    EXPECT_EQ(book.m_ConnSiteArray[0].units[0].unitPassword, "1234");
+    EXPECT_EQ(book.m_ConnSiteArray[0].units[0].unitReady, 1);
+    EXPECT_EQ(book.m_ConnSiteArray[0].units[0].modelCode, 920);
+    auto frames = store.Transcript();
+    ASSERT_GE(frames.size(), 4u);
+    EXPECT_EQ(frames.front().strKind, "Connect");
+    EXPECT_EQ(frames.back().strKind, "Close");
+    for (const auto& f : frames) EXPECT_TRUE(f.bAuthorized) << f.strKind << f.strData;
+    std::filesystem::remove_all(dir);
 }
