@@ -219,3 +219,30 @@ TEST_F(SimFixture, KeepAliveEvery30sOnAnInjectedClock) {
     }
     EXPECT_EQ(Frames(), std::vector<std::string>(3, "Set:800080"));
 }
+
+TEST(SimSetupConfig, BlocksAndFaultsFromTheConfigAndTheHeaderCap) {
+    CSimServer sim;
+    std::string err;
+    ASSERT_TRUE(sim.LoadConfigText("[unit]\nname = Yard\nmodel = 910\nsetup.70 = 3130303934\n"
+                                   "setup.fault.72 = nook\n",
+                                   err))
+        << err;
+    ASSERT_TRUE(sim.Start(err)) << err;
+    CSimUnit& unit = sim.Unit(0);
+    CFakeUnitTree tree;
+    tree.units[{0, 0}] = {"Yard", unit.Host(), unit.Port(), "admin", "1234", 910, 1};
+    CSetupHttpTransport http;
+    CSetupTransaction tx(tree, http);
+    EXPECT_EQ(tx.SendCommand(0, 0, kSetupGetPath, "70"), "7005313030393473");
+    EXPECT_EQ(tx.SendCommand(0, 0, kSetupGetPath, "72"), "");
+    // 9 channels of 16 motion rows.
+    EXPECT_EQ(tx.SendCommand(0, 0, kSetupGetPath, "17").size(), (3u + 9u * 33u) * 2u);
+
+    // A header block beyond the cap is refused, not cut.
+    unit.UpdateFaults([](SimFaults& f) {
+        f.strMatch = "setup-cgi";
+        f.nOversizedHeaders = static_cast<int>(kSetupReplyHeaderCap);
+    });
+    EXPECT_EQ(tx.SendCommand(0, 0, kSetupGetPath, "70"), "");
+    EXPECT_EQ(unit.CountLog([](const SimLogEntry& e) { return e.strQuery == "Get:70"; }), 3u);
+}

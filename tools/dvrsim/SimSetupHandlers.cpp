@@ -163,6 +163,15 @@ void CSimSetupStore::EnsureLoaded(const CSimUnit& unit) {
     std::copy(portA.begin(), portA.end(), tel.begin() + 2);
     std::copy(portB.begin(), portB.end(), tel.begin() + 32);
     for (const auto& [k, v] : cfg.extra) {
+        if (k.rfind("setup.fault.", 0) == 0 && k.size() == 14 && IsHex(k.substr(12))) {
+            static const std::map<std::string, SimSetupFault> kinds{{"empty", SimSetupFault::EmptyReply},
+                                                                     {"nook", SimSetupFault::NoOk},
+                                                                     {"stall", SimSetupFault::Stall},
+                                                                     {"badsum", SimSetupFault::BadChecksum}};
+            if (auto it = kinds.find(v); it != kinds.end())
+                m_faults[static_cast<int>(HexToInt(k.substr(12)))] = {it->second, -1};
+            continue;
+        }
         if (k.rfind("setup.", 0) != 0 || k.size() != 8 || !IsHex(k.substr(6)) || !IsHex(v)) continue;
         m_blocks[static_cast<uint8_t>(HexToInt(k.substr(6)))] = HexBytes(v);
     }

@@ -33,8 +33,9 @@ public:
     static constexpr int kConnect = 0x100;
     static constexpr int kClose = 0x101;
 
-    // Fills the blocks for the unit's model on first use; config keys
-    // "setup.<code in hex> = <hex bytes>" replace a block's data.
+    // Fills the blocks for the unit's model on first use. Config keys:
+    // "setup.<code in hex> = <hex bytes>" replaces a block's data,
+    // "setup.fault.<code in hex> = empty | nook | stall | badsum" sets a fault.
     void EnsureLoaded(const CSimUnit& unit);
 
     std::optional<std::vector<uint8_t>> Block(uint8_t code) const;
