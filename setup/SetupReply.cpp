@@ -25,17 +25,25 @@ std::optional<std::string> ParseSetupReply(std::string_view rawHeaders, bool isG
     size_t line = FindRetStringLine(rawHeaders);
     if (line == std::string_view::npos) return std::nullopt;
 
-    size_t begin = line + kRetString.size();
-    size_t end = begin;
-    while (end < rawHeaders.size() && !IsLineEnd(rawHeaders[end])) ++end;
-    std::string_view value = rawHeaders.substr(begin, end - begin);
+    // The value runs to the line end; a folded continuation (a next line
+    // that starts with a blank or a TAB) still belongs to it.
+    std::string value;
+    size_t i = line + kRetString.size();
+    while (true) {
+        while (i < rawHeaders.size() && !IsLineEnd(rawHeaders[i])) value.push_back(rawHeaders[i++]);
+        size_t next = i;
+        if (next < rawHeaders.size() && rawHeaders[next] == '\r') ++next;
+        if (next < rawHeaders.size() && rawHeaders[next] == '\n') ++next;
+        if (next == i || next >= rawHeaders.size() || (rawHeaders[next] != ' ' && rawHeaders[next] != '\t')) break;
+        i = next;
+    }
     size_t ok = value.find("OK");
-    if (ok == std::string_view::npos) return std::nullopt;
+    if (ok == std::string::npos) return std::nullopt;
     if (!isGet) return std::string("OK");
     // "OK" and one separator (a blank or a TAB) come before the frame; the
     // offset is taken before any TAB is dropped so no digit is lost.
     std::string frame;
-    for (size_t i = ok + 3; i < value.size(); ++i)
-        if (value[i] != '\t') frame.push_back(value[i]);
+    for (size_t k = ok + 3; k < value.size(); ++k)
+        if (value[k] != '\t') frame.push_back(value[k]);
     return frame;
 }

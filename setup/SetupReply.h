@@ -21,6 +21,6 @@ constexpr size_t kSetupReplyHeaderCap = 8192;
 // a refused log-in ("Unauthorized"), no "RetString:" header, or no "OK" in it.
 // Only the value of the "RetString:" header line is looked at, so no other
 // header can make a failure look like success. A CR or an LF ends that line
-// wherever it stands; a TAB may be the separator after "OK" and is dropped
-// anywhere else in the frame.
+// wherever it stands (a folded continuation line still counts); a TAB may be
+// the separator after "OK" and is dropped anywhere else in the frame.
 std::optional<std::string> ParseSetupReply(std::string_view rawHeaders, bool isGet);

@@ -24,6 +24,9 @@ TEST(SetupReply, ParsesTheRetStringValue) {
         // A bare LF ends the line as a CR LF does.
         {"HTTP/1.1 200 OK\nRetString: OK 7202010378\nX-A: b\n\n", true, "7202010378"},
         {"HTTP/1.1 200 OK\rRetString: OK 7202010378\rX-A: b\r\r", true, "7202010378"},
+        // A folded value.
+        {Headers("RetString: OK\r\n 7202010378"), true, "7202010378"},
+        {Headers("RetString:\r\n\tOK 7202010378"), true, "7202010378"},
         // Failures: no OK in the value, even when a later header says OK.
         {Headers("RetString: NG", "X-Note: OK 7202010378\r\n"), true, std::nullopt},
         {Headers("RetString: NG", "X-Note: OK\r\n"), false, std::nullopt},
