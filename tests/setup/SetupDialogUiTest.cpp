@@ -100,6 +100,8 @@ TEST(SetupDialogUi, OpensAgainstTheSimulatorShowsSystemInformationAndUpdatesTele
             dlg->Sheet().SetActivePage(1);
             CTelemetrySetup& tel = dlg->TelemetrySetup();
             EXPECT_EQ(StaticText(tel, "static1407"), "PTZ Pelco-D");
+            QApplication::processEvents();
+            EXPECT_TRUE(dlg->grab().toImage().save(QString::fromLocal8Bit(dir ? dir : ".") + "/setup_telemetry.png"));
             auto* spin = tel.findChild<QSpinBox*>("edit1398");
             ASSERT_NE(spin, nullptr);
             EXPECT_EQ(spin->text(), "1");
