@@ -35,7 +35,8 @@ CDownloader::CDownloader(int nSite, int nSlot, DownloaderUnit unit, CLiveStreamH
     m_nPartner.fill(-1);
     m_byStatus.fill(1);
     m_pChannelBuf.resize(static_cast<size_t>(m_nChannels));
-    for (auto& buf : m_pChannelBuf) buf = std::make_unique<uint8_t[]>(kMaxLiveField);
+    // Not zeroed: only the bytes of a field that was read are ever handed out.
+    for (auto& buf : m_pChannelBuf) buf.reset(new uint8_t[kMaxLiveField]);
 }
 
 CDownloader::~CDownloader() { StopAndWait(); }

@@ -277,36 +277,32 @@ WaveletReconstructor::WaveletReconstructor()
                std::vector<int16_t>(WAVELET_FIELD_WIDTH / 2 * WAVELET_PAL_HEIGHT),
                std::vector<int16_t>(WAVELET_FIELD_WIDTH / 2 * WAVELET_PAL_HEIGHT)} {}
 
-namespace {
-
 // High bands are scaled by (q + 2) >> 2 before synthesis, keeping the low 16
 // bits of the product; the LL band by q after the product, then >> 2.
-void DequantiseHigh(BandInfo& b) {
+void WaveletDequantiseHigh(BandInfo& b) {
     const int m = (static_cast<int16_t>(b.nQuantiser) + 2) >> 2;
     const int n = b.nWidth * b.nHeight;
     int16_t* a = b.pCoef;
     for (int i = 0; i < n; ++i) a[i] = static_cast<int16_t>(a[i] * m);
 }
 
-void DequantiseLow(const BandInfo& b, int16_t* pOut) {
+void WaveletDequantiseLow(const BandInfo& b, int16_t* pOut) {
     const int q = static_cast<int16_t>(b.nQuantiser);
     const int n = b.nWidth * b.nHeight;
     for (int i = 0; i < n; ++i) pOut[i] = static_cast<int16_t>((b.pCoef[i] * q) >> 2);
 }
 
-}  // namespace
-
 void WaveletReconstructor::Component(WaveletFieldBands& bands, int c, int16_t* pPlane, WaveletSimdLevel level) {
     const BandInfo& ll = bands.bands[c + 39];
-    DequantiseLow(ll, m_low.data());
+    WaveletDequantiseLow(ll, m_low.data());
     int w = ll.nWidth, h = ll.nHeight;
     for (int l = 4; l >= 1; --l) {
         BandInfo& hh = bands.bands[c + 3 + 9 * (l - 1)];
         BandInfo& hl = bands.bands[c + 6 + 9 * (l - 1)];
         BandInfo& lh = bands.bands[c + 9 + 9 * (l - 1)];
-        DequantiseHigh(hh);
-        DequantiseHigh(hl);
-        DequantiseHigh(lh);
+        WaveletDequantiseHigh(hh);
+        WaveletDequantiseHigh(hl);
+        WaveletDequantiseHigh(lh);
         const int w2 = w + hl.nWidth;
         int16_t* top = m_halves.data();
         int16_t* bottom = top + static_cast<ptrdiff_t>(w2) * h;
@@ -317,7 +313,7 @@ void WaveletReconstructor::Component(WaveletFieldBands& bands, int c, int16_t* p
         h += lh.nHeight;
     }
     BandInfo& b0 = bands.bands[c];
-    DequantiseHigh(b0);
+    WaveletDequantiseHigh(b0);
     WaveletSynthRows(level, m_low.data(), w, b0.pCoef, b0.nWidth, w, b0.nWidth, h, pPlane, w + b0.nWidth);
 }
 

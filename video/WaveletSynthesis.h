@@ -18,6 +18,11 @@ inline int16_t WaveletMulHigh(int x, int c) {
 // symmetrically by four, filter.
 void WaveletSynth1DReference(const int16_t* pLow, const int16_t* pHigh, int n, int16_t* pOut);
 
+// High bands in place: each coefficient times (q + 2) >> 2, low 16 bits kept.
+void WaveletDequantiseHigh(BandInfo& band);
+// The LL band: (c x q) >> 2 with a 32-bit product, into pOut.
+void WaveletDequantiseLow(const BandInfo& band, int16_t* pOut);
+
 enum WaveletSimdLevel { WAVELET_SIMD_NONE = 0, WAVELET_SIMD_SSE2 = 1, WAVELET_SIMD_AVX2 = 2 };
 
 // Best level this processor runs.

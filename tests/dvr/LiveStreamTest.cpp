@@ -108,7 +108,7 @@ TEST_F(LiveFixture, NineChannelUnitNeverAsksForChannelsNineToFifteen) {
 }
 
 TEST_F(LiveFixture, ServedFieldArrivesInTheBufferByteForByte) {
-    CSimUnit& u = Start("[unit]\nmodel=1610\ntitle.3=Door\nstatus.3=5\nfault.refuse_stream_after=6\n");
+    CSimUnit& u = Start("[unit]\nvideo=picture\nmodel=1610\ntitle.3=Door\nstatus.3=5\nfault.refuse_stream_after=6\n");
     host.m_wView = 1 << 3;
     Run(u);
     ASSERT_TRUE(WaitUntil([&] { return !d->IsThreadRunning(); }));
