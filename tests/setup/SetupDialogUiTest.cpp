@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -79,6 +80,11 @@ TEST(SetupDialogUi, OpensAgainstTheSimulatorShowsSystemInformationAndUpdatesTele
         dlg->SetMessageSink([&](int, const std::string& t) { shownMessages.push_back(t); });
         QTimer::singleShot(0, dlg, [&, dlg] {
             ran = true;
+            // Closes the dialog however the checks below end.
+            struct Closer {
+                CDVRMenu1* d;
+                ~Closer() { d->reject(); }
+            } closer{dlg};
             EXPECT_EQ(dlg->windowTitle(), "Remote Setup - Lobby");
             EXPECT_EQ(dlg->Sheet().count(), 2);
             EXPECT_EQ(dlg->Sheet().tabText(0), "System Information");
@@ -120,7 +126,6 @@ TEST(SetupDialogUi, OpensAgainstTheSimulatorShowsSystemInformationAndUpdatesTele
             dlg->OnUpdate();
             ASSERT_EQ(shownMessages.size(), 1u);
             EXPECT_EQ(shownMessages[0].substr(0, 29), "[ Telemetry Control Error. ]\n");
-            dlg->reject();
         });
         return std::unique_ptr<IRemoteSetupDialog>(dlg);
     });
@@ -189,8 +194,14 @@ TEST(SetupDialogUi, NewCredentialsFromTheUnitLoginDialogCarryTheWholeSetup) {
     int loginDialogs = 0;
     std::string shownModel;
     QTimer poll;
+    QElapsedTimer since;
+    since.start();
     QObject::connect(&poll, &QTimer::timeout, [&] {
         QWidget* modal = QApplication::activeModalWidget();
+        if (since.elapsed() > 15000) {  // never hang on a dialog nobody answers
+            if (auto* d = qobject_cast<QDialog*>(modal)) d->reject();
+            return;
+        }
         if (auto* login = qobject_cast<CUnitLoginDlg*>(modal)) {
             ++loginDialogs;
             login->UserIdEdit()->setText("admin");
