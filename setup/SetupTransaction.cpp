@@ -40,7 +40,9 @@ std::string CSetupTransaction::SendCommand(int site, int unit, std::string_view 
             break;
         }
     }
-    TRACE("setup %s -> %s\n", req.object.c_str(), result.empty() ? "(failed)" : "done");
+    // Only the path and the command byte: a block may carry a mail password.
+    TRACE("setup %.*s%.2s -> %s\n", static_cast<int>(path.size()), path.data(),
+          data.size() >= 2 ? data.data() : "", result.empty() ? "failed" : "done");
     m_bInTransaction = false;
     return result;
 }

@@ -20,6 +20,8 @@ public:
 
     // The remote setup of the unit at (site, unit) of the connection tree.
     CRemoteSetupSession::Outcome Run(int site, int unit);
+    // The Live page's command 32820 on a unit item.
+    void OnTreeConfigure(int site, int unit) { Run(site, unit); }
 
     CSetupTransaction& Transaction() { return m_Transaction; }
     CRemoteSetupHost& Host() { return m_Host; }

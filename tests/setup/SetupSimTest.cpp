@@ -246,3 +246,19 @@ TEST(SimSetupConfig, BlocksAndFaultsFromTheConfigAndTheHeaderCap) {
     EXPECT_EQ(tx.SendCommand(0, 0, kSetupGetPath, "70"), "");
     EXPECT_EQ(unit.CountLog([](const SimLogEntry& e) { return e.strQuery == "Get:70"; }), 3u);
 }
+
+TEST(SimSetupConfig, UnitThatIsGoneGivesEmptyText) {
+    CSimServer sim;
+    CSimUnit& unit = sim.AddUnit(SimUnitConfig{});
+    std::string err;
+    ASSERT_TRUE(sim.Start(err)) << err;
+    const int port = unit.Port();
+    sim.Stop();
+    CFakeUnitTree tree;
+    tree.units[{0, 0}] = {"Gone", "127.0.0.1", port, "admin", "1234", 1610, 1};
+    CSetupHttpTransport http;
+    CSetupTransaction tx(tree, http);
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(tx.SendCommand(0, 0, kSetupConnectPath, ""), "");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 12s);
+}
