@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
@@ -106,6 +107,10 @@ TEST(SetupDialogUi, OpensAgainstTheSimulatorShowsSystemInformationAndUpdatesTele
             dlg->Sheet().SetActivePage(1);
             CTelemetrySetup& tel = dlg->TelemetrySetup();
             EXPECT_EQ(StaticText(tel, "static1407"), "PTZ Pelco-D");
+            auto* baud = tel.findChild<QComboBox*>("combo1399");
+            ASSERT_NE(baud, nullptr);
+            EXPECT_EQ(baud->currentText(), "9600 bps");
+            EXPECT_FALSE(baud->isEnabled());
             QApplication::processEvents();
             EXPECT_TRUE(dlg->grab().toImage().save(QString::fromLocal8Bit(dir ? dir : ".") + "/setup_telemetry.png"));
             auto* spin = tel.findChild<QSpinBox*>("edit1398");
