@@ -40,7 +40,7 @@ bool CEventWatchServer::Open(int nPort, std::string& strError) {
         strError = "cannot make a wake descriptor";
         return false;
     }
-    if (nPort <= 0 || nPort > 65535) {
+    if (nPort < 0 || nPort > 65535) {  // 0: a free port (tests)
         strError = "port " + std::to_string(nPort) + " is out of range";
         return false;
     }
