@@ -134,7 +134,7 @@ TEST(WatchServer, ConnectionsAreCapped) {
     ASSERT_TRUE(WaitUntil([&] { return server.GetStats().nOpen == 2; }));
     int c = ConnectFrom("127.0.0.1", server.Port());
     EXPECT_TRUE(ClosedByServer(c));
-    EXPECT_EQ(server.GetStats().nRefused, 1u);
+    EXPECT_TRUE(WaitUntil([&] { return server.GetStats().nRefused == 1; }));
     ::close(a);
     ASSERT_TRUE(WaitUntil([&] { return server.GetStats().nOpen == 1; }));
     int d = ConnectFrom("127.0.0.1", server.Port());  // room again

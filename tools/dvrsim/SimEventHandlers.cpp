@@ -61,7 +61,7 @@ int CSimEventState::ChannelRequests() const {
 
 int CSimEventState::OpenChannels() const {
     std::lock_guard<std::mutex> lock(m_cs);
-    return m_nOpen;
+    return static_cast<int>(m_open.size());
 }
 
 bool CSimEventState::WaitForChannelRequests(int n, std::chrono::milliseconds timeout) const {
@@ -71,7 +71,7 @@ bool CSimEventState::WaitForChannelRequests(int n, std::chrono::milliseconds tim
 
 bool CSimEventState::WaitForOpenChannels(int n, std::chrono::milliseconds timeout) const {
     std::unique_lock<std::mutex> lock(m_cs);
-    return m_cv.wait_for(lock, timeout, [&] { return m_nOpen == n; });
+    return m_cv.wait_for(lock, timeout, [&] { return static_cast<int>(m_open.size()) == n; });
 }
 
 bool CSimEventState::WaitForQueueSent(std::chrono::milliseconds timeout) const {
@@ -154,23 +154,22 @@ void CSimEventState::CloseReports() {
     }
 }
 
-uint64_t CSimEventState::OpenChannel() {
+void CSimEventState::OpenChannel(uint64_t nChannel) {
     std::lock_guard<std::mutex> lock(m_cs);
     ++m_nRequests;
-    ++m_nOpen;
+    m_open.insert(nChannel);
     m_cv.notify_all();
-    return ++m_nNewest;
 }
 
-void CSimEventState::ChannelEnded() {
+void CSimEventState::ChannelEnded(uint64_t nChannel) {
     std::lock_guard<std::mutex> lock(m_cs);
-    --m_nOpen;
+    m_open.erase(nChannel);
     m_cv.notify_all();
 }
 
 bool CSimEventState::TakeAction(uint64_t nChannel, Action& out, std::chrono::milliseconds wait) {
     std::unique_lock<std::mutex> lock(m_cs);
-    bool got = m_cv.wait_for(lock, wait, [&] { return nChannel == m_nNewest && !m_queue.empty(); });
+    bool got = m_cv.wait_for(lock, wait, [&] { return !m_open.empty() && nChannel == *m_open.rbegin() && !m_queue.empty(); });
     if (!got) return false;
     out = std::move(m_queue.front());
     m_queue.pop_front();
@@ -206,7 +205,8 @@ int ExtraInt(const CSimUnit& unit, const char* key, int def) {
 
 void OnEventChannel(CSimUnit& unit, const std::string&, CSimConnection& conn) {
     CSimEventState& st = unit.State<CSimEventState>();
-    uint64_t id = st.OpenChannel();
+    uint64_t id = conn.Id();
+    st.OpenChannel(id);
     int interval = ExtraInt(unit, "event_interval_ms", 0);
     auto next = std::chrono::steady_clock::now() + std::chrono::milliseconds(interval);
     uint32_t sent = 0;
@@ -235,7 +235,7 @@ void OnEventChannel(CSimUnit& unit, const std::string&, CSimConnection& conn) {
         }
     }
     conn.Close();
-    st.ChannelEnded();
+    st.ChannelEnded(id);
 }
 
 // "WatchOn:<address>:<port>:<index>" and "WatchOff:<address>:<port>".

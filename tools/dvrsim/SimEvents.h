@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -61,8 +62,10 @@ public:
         int nDelayMs = 0;
         bool bClose = false;
     };
-    uint64_t OpenChannel();                      // a new channel; the newest takes the queue
-    void ChannelEnded();
+    // Channels are known by their connection id; the newest open one (the
+    // last accepted) takes the queue.
+    void OpenChannel(uint64_t nChannel);
+    void ChannelEnded(uint64_t nChannel);
     bool TakeAction(uint64_t nChannel, Action& out, std::chrono::milliseconds wait);
     void ActionDone();
     void AddWatchRequest(const SimWatchRequest& req, bool bApply);
@@ -76,9 +79,8 @@ private:
     mutable std::condition_variable m_cv;
     std::deque<Action> m_queue;
     int m_nInFlight = 0;
-    uint64_t m_nNewest = 0;
+    std::set<uint64_t> m_open;
     int m_nRequests = 0;
-    int m_nOpen = 0;
     std::string m_strWatchOnAnswer = "ok";
     std::vector<SimWatchRequest> m_watchLog;
     std::vector<Target> m_targets;
