@@ -5,10 +5,12 @@
 #include <memory>
 #include <mutex>
 
-// Result of CWaveletCodec::DecodeField: 1 success, 6 no valid field header,
-// 8..13 a block failed with error code 1..6 (status = code + 7).
+// Result of CWaveletCodec::DecodeField: 1 success, 2 decoded but the model
+// code and output mode have no output window (nothing written), 6 no valid
+// field header, 8..13 a block failed with error code 1..6 (status = code + 7).
 enum WaveletStatus : int {
     WAVELET_OK = 1,
+    WAVELET_NO_OUTPUT_WINDOW = 2,
     WAVELET_BAD_HEADER = 6,
     WAVELET_BLOCK_ERROR_FIRST = 8,
     WAVELET_BLOCK_ERROR_LAST = 13,

@@ -108,6 +108,7 @@ void OnLive(CSimUnit& unit, const SimRequest& req, CSimConnection& conn) {
         r.body = e.field;
     }
     ++unit.m_nLiveFields;
+    unit.SetLastLiveField(ch, r.body);
     unit.Reply(conn, req, std::move(r));
 }
 

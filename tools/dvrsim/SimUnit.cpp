@@ -253,3 +253,13 @@ void CSimUnit::Reply(CSimConnection& conn, const SimRequest& req, SimReply reply
     }
     if (!conn.SendReply(reply) || reply.bClose) conn.Close();
 }
+
+void CSimUnit::SetLastLiveField(int ch, const std::vector<uint8_t>& field) {
+    std::lock_guard<std::mutex> lock(m_csLastField);
+    m_lastField[static_cast<size_t>(ch & 15)] = field;
+}
+
+std::vector<uint8_t> CSimUnit::LastLiveField(int ch) const {
+    std::lock_guard<std::mutex> lock(m_csLastField);
+    return m_lastField[static_cast<size_t>(ch & 15)];
+}

@@ -2,7 +2,7 @@
 // One simulated DVR unit: a loopback listener, one thread per connection
 // (at most kMaxConnections at a time), the unit's configuration, its faults,
 // the request log the tests read, and per-unit state that extensions add.
-#include <any>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -65,6 +65,9 @@ public:
 
     // Live fields served so far (the stream refusal counts them).
     std::atomic<uint32_t> m_nLiveFields{0};
+    // The body last served for a channel, so tests can compare what arrived.
+    void SetLastLiveField(int ch, const std::vector<uint8_t>& field);
+    std::vector<uint8_t> LastLiveField(int ch) const;
 
     // Per-unit state of an extension, made on first use. T must guard its own
     // members: handlers of several connections run at once.
@@ -110,4 +113,6 @@ private:
     std::mutex m_csState;
     std::unordered_map<std::type_index, std::shared_ptr<void>> m_states;
     std::atomic<int> m_nStalled{0};
+    mutable std::mutex m_csLastField;
+    std::array<std::vector<uint8_t>, 16> m_lastField;
 };

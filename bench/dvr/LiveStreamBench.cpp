@@ -1,0 +1,99 @@
+// Fields per second that one stream client fetches from a simulated unit on
+// loopback, beside a plain curl run over the same URLs on one connection.
+//   build/bench/dvr/bench_dvr_live
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
+#include "dvr/Downloader.h"
+#include "tests/dvr/FakeScreen.h"
+#include "tests/dvr/FakeStreamHost.h"
+#include "tools/dvrsim/SimServer.h"
+
+namespace {
+
+CSimServer& Server() {
+    static CSimServer* s = [] {
+        auto* server = new CSimServer;
+        std::string err;
+        if (!server->LoadConfigText("[unit]\nname=Bench\nmodel=1610\n", err) || !server->Start(err)) {
+            std::fprintf(stderr, "simulator: %s\n", err.c_str());
+            std::exit(1);
+        }
+        return server;
+    }();
+    return *s;
+}
+
+void BM_StreamClientFields(benchmark::State& state) {
+    CSimUnit& unit = Server().Unit(0);
+    CFakeStreamHost host;
+    CFakeScreen screen;
+    FrameQueue queue;
+    DownloaderUnit du;
+    du.m_strName = "Bench";
+    du.m_strHost = "127.0.0.1";
+    du.m_nPort = unit.Port();
+    du.m_nModelCode = 1610;
+    CDownloader d(0, 0, du, host, queue, screen);
+    // A render thread's share of the work: taking the entries.
+    std::atomic<bool> run{true};
+    std::thread render([&] {
+        FrameEntry e;
+        while (run) {
+            {
+                std::lock_guard<std::mutex> lock(queue.m_csFrameQueue);
+                while (queue.Take(e)) {
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    d.StartLive();
+    uint64_t start = d.FieldsQueued();
+    for (auto _ : state) {
+        uint64_t target = d.FieldsQueued() + 1000;
+        while (d.FieldsQueued() < target) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    uint64_t fields = d.FieldsQueued() - start;
+    d.StopAndWait();
+    run = false;
+    render.join();
+    state.SetItemsProcessed(static_cast<int64_t>(fields));
+    state.counters["fields/s"] = benchmark::Counter(static_cast<double>(fields), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_StreamClientFields)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The same requests from the curl program, one connection for all.
+void BM_CurlLoop(benchmark::State& state) {
+    CSimUnit& unit = Server().Unit(0);
+    const int kUrls = 1000;
+    std::string config = "/tmp/dvr_bench_curl_" + std::to_string(::getpid()) + ".conf";
+    {
+        std::ofstream out(config);
+        for (int i = 0; i < kUrls; ++i)
+            out << "url = \"http://127.0.0.1:" << unit.Port() << "/cgi-bin/live-cgi?Ch:" << (i % 16)
+                << "\"\noutput = \"/dev/null\"\n";
+    }
+    std::string cmd = "curl -s --noproxy '*' -K " + config;
+    int64_t fields = 0;
+    for (auto _ : state) {
+        if (std::system(cmd.c_str()) != 0) {
+            state.SkipWithError("curl failed");
+            break;
+        }
+        fields += kUrls;
+    }
+    std::remove(config.c_str());
+    state.SetItemsProcessed(fields);
+    state.counters["fields/s"] = benchmark::Counter(static_cast<double>(fields), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_CurlLoop)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}  // namespace
+
+BENCHMARK_MAIN();

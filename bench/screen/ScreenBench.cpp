@@ -1,0 +1,195 @@
+// The render path of a 64-pane live grid (4 units of 16 channels): take an
+// entry, decode its field, scale it into its cell and draw title, unit name,
+// label and date, on one render thread; beside it the decode alone and the
+// drawing alone. 64 panes at 30 fields/s need 1920 fields/s.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "FakeScreenOwner.h"
+#include "TestField.h"
+#include "video/CodecThread.h"
+#include "video/WaveletCodec.h"
+#include "video/ui/VideoScreen.h"
+
+namespace {
+
+constexpr int kUnits = 4;
+
+class BenchSource : public CRenderSource {
+public:
+    explicit BenchSource(int nUnit) : m_nUnit(nUnit) {
+        for (int ch = 0; ch < 16; ++ch)
+            m_Fields[ch] = testfield::MakeNoisyField(static_cast<uint32_t>(nUnit * 16 + ch), true);
+    }
+    bool IsRunning() const override { return true; }
+    const uint8_t* GetChannelField(int ch, uint32_t& n) const override {
+        n = static_cast<uint32_t>(m_Fields[ch].size());
+        return m_Fields[ch].data();
+    }
+    void GetChannelState(int ch, RenderChannelState& st) const override {
+        st = RenderChannelState{};
+        st.m_byStatus = 0x01;
+        st.m_strTitle = "Camera " + std::to_string(ch + 1) + "\r";
+    }
+    RecordTime GetRecordTime() const override { return RecordTime{2024, 3, 0, 5, 7, 8, 9, 0}; }
+    void GetUnitInfo(RenderUnitInfo& info) const override {
+        info.m_strName = "Unit " + std::to_string(m_nUnit);
+        info.m_nModelCode = 1610;
+        info.m_nVideoStandard = 1;
+    }
+    int m_nUnit;
+    std::array<std::vector<uint8_t>, 16> m_Fields;
+};
+
+class BenchHost : public CRenderHost {
+public:
+    bool IsConnected() const override { return m_bConnected.load(); }
+    void ClearConnected() override { m_bConnected = false; }
+    bool IsFetchingImages() const override { return false; }
+    int GetViewMode() const override { return 2; }
+    bool HasMainWindow() const override { return true; }
+    CRenderSource* GetStreamSlot(int n) const override { return m_pSlots[n]; }
+    uint16_t GetLiveViewMask(int) const override { return 0xFFFF; }
+    int GetVideoStandard() const override { return 1; }
+    int GetModelCode() const override { return 1610; }
+    uint16_t GetViewMask() const override { return 0xFFFF; }
+    std::atomic<bool> m_bConnected{true};
+    std::array<CRenderSource*, 16> m_pSlots{};
+};
+
+struct Grid {
+    Grid() {
+        owner.m_Units.assign(kUnits, {true, 0xFFFF, 1610});
+        screen.SetOwnerDialog(&owner);
+        screen.resize(1920, 16 + 1064);
+        screen.InitMemoryDC(0);
+        screen.SetDivision(64, 0);
+        screen.InitScreen(0, 0);
+        for (int u = 0; u < kUnits; ++u) {
+            sources.push_back(std::make_unique<BenchSource>(u));
+            host.m_pSlots[u] = sources.back().get();
+        }
+    }
+    FakeScreenOwner owner;
+    CVideoScreen screen;
+    std::vector<std::unique_ptr<BenchSource>> sources;
+    BenchHost host;
+    FrameQueue queue;
+    CWaveletCodec codec;
+};
+
+Grid& TheGrid() {
+    static Grid* g = new Grid;
+    return *g;
+}
+
+void BM_DecodeOnly(benchmark::State& state) {
+    Grid& g = TheGrid();
+    std::vector<uint32_t> out(WAVELET_OUTPUT_VALUES);
+    int i = 0;
+    for (auto _ : state) {
+        const auto& f = g.sources[(i / 16) % kUnits]->m_Fields[i % 16];
+        std::lock_guard<std::mutex> lock(CodecMutex());
+        if (g.codec.DecodeField(f.data(), static_cast<int>(f.size()), out.data(), 1, 1610, 1) != 1) {
+            state.SkipWithError("decode failed");
+            break;
+        }
+        ++i;
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["fields/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_DecodeOnly)->UseRealTime();
+
+void BM_DrawOnly(benchmark::State& state) {
+    Grid& g = TheGrid();
+    std::vector<uint32_t> pic(WAVELET_OUTPUT_VALUES, 0x00406080);
+    const RecordTime t{2024, 3, 0, 5, 7, 8, 9, 0};
+    int i = 0;
+    for (auto _ : state) {
+        g.screen.SetImageFormat(1610, 1);
+        g.screen.DrawLiveFrame((i / 16) % kUnits, i % 16, t, 0x01, "Unit", 0, 0, "Camera\r", pic.data());
+        ++i;
+    }
+    state.counters["fields/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_DrawOnly)->UseRealTime();
+
+// Take, decode, scale and draw, as the render thread does for every entry.
+void BM_RenderPath64(benchmark::State& state) {
+    Grid& g = TheGrid();
+    CCodecThread render(g.host, g.queue, g.screen, MakeCodecDecoder(g.codec));
+    int i = 0;
+    for (auto _ : state) {
+        FrameEntry e;
+        {
+            std::lock_guard<std::mutex> lock(g.queue.m_csFrameQueue);
+            g.queue.Push((i / 16) % kUnits, i % 16);
+            g.queue.Take(e);
+        }
+        if (render.RenderEntry(e) != 1) {
+            state.SkipWithError("nothing drawn");
+            break;
+        }
+        ++i;
+    }
+    state.counters["fields/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_RenderPath64)->UseRealTime();
+
+// The real render thread fed by four producer threads (one per unit), as the
+// stream clients feed it; fields drawn per second of wall time.
+void BM_RenderThread64(benchmark::State& state) {
+    Grid& g = TheGrid();
+    for (auto _ : state) {
+        g.host.m_bConnected = true;
+        CCodecThread render(g.host, g.queue, g.screen, MakeCodecDecoder(g.codec));
+        render.StartCodecThread();
+        std::atomic<bool> stop{false};
+        std::vector<std::thread> producers;
+        for (int u = 0; u < kUnits; ++u)
+            producers.emplace_back([&, u] {
+                int ch = 0;
+                while (!stop) {
+                    {
+                        std::lock_guard<std::mutex> lock(g.queue.m_csFrameQueue);
+                        // Keep the ring fed but never full, so nothing is flushed.
+                        if (g.queue.Count() < 48) g.queue.Push(u, ch);
+                    }
+                    ch = (ch + 1) % 16;
+                    std::this_thread::yield();
+                }
+            });
+        const auto t0 = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        const uint64_t drawn = render.CellsDrawn();
+        const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        stop = true;
+        for (auto& p : producers) p.join();
+        render.KillCodecThread();
+        state.SetIterationTime(secs);
+        state.counters["fields/s"] = static_cast<double>(drawn) / secs;
+    }
+}
+BENCHMARK(BM_RenderThread64)->UseManualTime()->Iterations(1);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    int qargc = 1;
+    char name[] = "screen_bench";
+    char* qargv[] = {name, nullptr};
+    QApplication app(qargc, qargv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

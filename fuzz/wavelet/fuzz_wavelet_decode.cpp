@@ -1,0 +1,34 @@
+// DecodeField on arbitrary bytes, both standards, every model and mode. The
+// first byte picks the options; with its top bit set a valid delimiter and
+// field header are put in front, so the fuzzer spends its time on blocks.
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "video/WaveletCodec.h"
+#include "video/WaveletDiagnostics.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static CWaveletCodec* s_codec = [] {
+        WaveletSetDiagnostics(false);
+        return new CWaveletCodec;
+    }();
+    static std::vector<uint32_t> s_out(WAVELET_OUTPUT_VALUES);
+    if (size < 1 || size > (1u << 20)) return 0;
+    const uint8_t opt = data[0];
+    const int models[8] = {1600, 1610, 900, 910, 920, 0, 1234, -1};
+    const int model = models[opt & 7];
+    const int bPal = (opt >> 3) & 1;
+    const int mode = (opt >> 4) & 1;
+    std::vector<uint8_t> field;
+    if (opt & 0x80) {
+        static const uint8_t head[20] = {0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x40};
+        field.assign(head, head + sizeof(head));
+    }
+    field.insert(field.end(), data + 1, data + size);
+    // The entry reads exactly nBytes; give it no slack to hide an overread.
+    std::vector<uint8_t> exact(field.begin(), field.end());
+    s_codec->DecodeField(exact.empty() ? nullptr : exact.data(), static_cast<int>(exact.size()), s_out.data(), bPal,
+                         model, mode);
+    return 0;
+}

@@ -1,0 +1,40 @@
+#pragma once
+// Runs simulated units in-process on free loopback ports.
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "tools/dvrsim/SimServer.h"
+
+struct SimFixture : ::testing::Test {
+    CSimServer sim;
+
+    // Config text of [unit] sections; ports are left to the system.
+    CSimUnit& Start(const std::string& config) {
+        std::string err;
+        EXPECT_TRUE(sim.LoadConfigText(config, err)) << err;
+        EXPECT_TRUE(sim.Start(err)) << err;
+        return sim.Unit(0);
+    }
+    void TearDown() override { sim.Stop(); }
+
+    static size_t Count(const CSimUnit& u, const std::string& querySubstring) {
+        return u.CountLog([&](const SimLogEntry& e) { return e.strQuery.find(querySubstring) != std::string::npos; });
+    }
+};
+
+// A loopback port nothing listens on (bound, then closed).
+inline int DeadPort() {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    ::close(fd);
+    return ntohs(a.sin_port);
+}

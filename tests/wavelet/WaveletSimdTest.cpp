@@ -1,0 +1,138 @@
+// The vector paths against the scalar reference, bit for bit, on random and
+// extreme planes of every shape the pyramid uses.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <set>
+
+#include "WaveletTestUtil.h"
+#include "video/WaveletSynthesis.h"
+
+namespace {
+
+std::vector<WaveletSimdLevel> Levels() {
+    std::vector<WaveletSimdLevel> v;
+    if (WaveletSimdSupported() >= WAVELET_SIMD_SSE2) v.push_back(WAVELET_SIMD_SSE2);
+    if (WaveletSimdSupported() >= WAVELET_SIMD_AVX2) v.push_back(WAVELET_SIMD_AVX2);
+    return v;
+}
+
+// (low, high) sizes of every synthesis the pyramid does, rows and columns,
+// plus a few more.
+std::set<std::pair<int, int>> Sizes() {
+    std::set<std::pair<int, int>> s;
+    for (int pal = 0; pal < 2; ++pal)
+        for (int b = 0; b < WAVELET_BAND_COUNT; ++b) {
+            const WaveletBandShape sh = WaveletBandShapeOf(b, pal == 1);
+            const int n = sh.nWidth * 2, m = sh.nHeight * 2;
+            s.insert({n - n / 2, n / 2});
+            s.insert({n + 1 - (n + 1) / 2, (n + 1) / 2});
+            s.insert({m - m / 2, m / 2});
+            s.insert({m + 1 - (m + 1) / 2, (m + 1) / 2});
+        }
+    for (int n = 8; n <= 40; ++n) s.insert({n - n / 2, n / 2});
+    return s;
+}
+
+enum Fill { RANDOM, MAX, MIN, ALTERNATE, SMALL };
+
+void FillPlane(std::vector<int16_t>& v, Fill f, std::mt19937& rng) {
+    for (size_t i = 0; i < v.size(); ++i) {
+        switch (f) {
+        case RANDOM: v[i] = static_cast<int16_t>(rng() >> 16); break;
+        case MAX: v[i] = 32767; break;
+        case MIN: v[i] = -32768; break;
+        case ALTERNATE: v[i] = (i * 7 + i / 3) % 2 ? 32767 : -32768; break;
+        case SMALL: v[i] = static_cast<int16_t>(static_cast<int>(rng() % 2001) - 1000); break;
+        }
+    }
+}
+
+}  // namespace
+
+TEST(WaveletSimd, SynthesisMatchesScalar) {
+    const auto levels = Levels();
+    if (levels.empty()) GTEST_SKIP() << "no vector path on this processor";
+    std::mt19937 rng(99);
+    for (const auto& [nLow, nHigh] : Sizes()) {
+        const int n = nLow + nHigh;
+        const int other = 5 + static_cast<int>(rng() % 40);  // rows or columns across
+        for (Fill fill : {RANDOM, MAX, MIN, ALTERNATE, SMALL}) {
+            std::vector<int16_t> lo(static_cast<size_t>(nLow) * other), hi(static_cast<size_t>(nHigh) * other);
+            FillPlane(lo, fill, rng);
+            FillPlane(hi, fill == MAX ? MIN : fill, rng);
+            std::vector<int16_t> ref(static_cast<size_t>(n) * other), got(ref.size());
+            WaveletSynthRows(WAVELET_SIMD_NONE, lo.data(), nLow, hi.data(), nHigh, nLow, nHigh, other, ref.data(), n);
+            for (WaveletSimdLevel level : levels) {
+                std::fill(got.begin(), got.end(), int16_t{0x5555});
+                WaveletSynthRows(level, lo.data(), nLow, hi.data(), nHigh, nLow, nHigh, other, got.data(), n);
+                ASSERT_EQ(got, ref) << "rows " << nLow << "+" << nHigh << " level " << level << " fill " << fill;
+            }
+            // Columns: nLow rows over nHigh rows, `other` wide.
+            WaveletSynthColumns(WAVELET_SIMD_NONE, lo.data(), hi.data(), nLow, nHigh, other, ref.data());
+            for (WaveletSimdLevel level : levels) {
+                std::fill(got.begin(), got.end(), int16_t{0x5555});
+                WaveletSynthColumns(level, lo.data(), hi.data(), nLow, nHigh, other, got.data());
+                ASSERT_EQ(got, ref) << "columns " << nLow << "+" << nHigh << " level " << level << " fill " << fill;
+            }
+        }
+    }
+}
+
+TEST(WaveletSimd, PackingMatchesScalar) {
+    const auto levels = Levels();
+    if (levels.empty()) GTEST_SKIP() << "no vector path on this processor";
+    std::mt19937 rng(5);
+    for (Fill fill : {RANDOM, MAX, MIN, ALTERNATE, SMALL}) {
+        std::vector<int16_t> y(720), cb(360), cr(360);
+        FillPlane(y, fill, rng);
+        FillPlane(cb, fill, rng);
+        FillPlane(cr, fill == MAX ? MIN : fill, rng);
+        for (int words : {360, 357, 7}) {
+            std::vector<uint32_t> ref(360), got(360);
+            WaveletPackRow(WAVELET_SIMD_NONE, y.data(), cb.data(), cr.data(), words, ref.data());
+            for (WaveletSimdLevel level : levels) {
+                std::fill(got.begin(), got.end(), 0u);
+                WaveletPackRow(level, y.data(), cb.data(), cr.data(), words, got.data());
+                ASSERT_EQ(got, ref) << "level " << level << " fill " << fill << " words " << words;
+            }
+        }
+    }
+}
+
+TEST(WaveletSimd, WholeFieldsMatchScalar) {
+    const auto levels = Levels();
+    if (levels.empty()) GTEST_SKIP() << "no vector path on this processor";
+    std::mt19937 rng(77);
+    for (int pal = 0; pal < 2; ++pal) {
+        const int H = pal ? 288 : 243;
+        // A picture field and a field of random coefficients with random
+        // quantisers, which overflows the 16-bit arithmetic everywhere.
+        std::vector<std::vector<uint8_t>> fields;
+        const std::vector<uint32_t> pic = MakeWaveletTestPicture(H, 11);
+        fields.push_back(CWaveletEncoder::EncodeRgb(pic.data(), pal == 1, 300));
+        WaveletCoefficientField cf;
+        cf.Reset(pal == 1);
+        for (int b = 0; b < WAVELET_BAND_COUNT; ++b) {
+            cf.quantisers[b] = static_cast<uint16_t>(rng());
+            for (int16_t& v : cf.bands[b]) v = static_cast<int16_t>(rng() >> 16);
+        }
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(CWaveletEncoder::EncodeCoefficients(cf, bytes));
+        fields.push_back(bytes);
+        for (const auto& f : fields) {
+            std::vector<uint32_t> ref(360 * 288), got(360 * 288);
+            WaveletFieldBands bands;
+            WaveletReconstructor recon;
+            bands.Layout(pal == 1);
+            ASSERT_EQ(WaveletDecodeBands(f.data(), static_cast<int>(f.size()), bands), 1);
+            recon.Run(bands, ref.data(), WAVELET_SIMD_NONE);
+            for (WaveletSimdLevel level : levels) {
+                bands.Layout(pal == 1);
+                ASSERT_EQ(WaveletDecodeBands(f.data(), static_cast<int>(f.size()), bands), 1);
+                recon.Run(bands, got.data(), level);
+                ASSERT_EQ(got, ref) << "level " << level;
+            }
+        }
+    }
+}

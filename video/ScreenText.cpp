@@ -1,0 +1,50 @@
+#include "video/ScreenText.h"
+
+#include <cstdio>
+
+std::string FormatRecordDate(const RecordTime& t, int nDateType) {
+    char buf[64];
+    if (nDateType == 1)
+        std::snprintf(buf, sizeof buf, "%02d/%02d/%04d   %02d:%02d:%02d", t.wMonth, t.wDay, t.wYear, t.wHour,
+                      t.wMinute, t.wSecond);
+    else if (nDateType == 2)
+        std::snprintf(buf, sizeof buf, "%02d/%02d/%04d   %02d:%02d:%02d", t.wDay, t.wMonth, t.wYear, t.wHour,
+                      t.wMinute, t.wSecond);
+    else
+        std::snprintf(buf, sizeof buf, "%04d/%02d/%02d   %02d:%02d:%02d", t.wYear, t.wMonth, t.wDay, t.wHour,
+                      t.wMinute, t.wSecond);
+    return buf;
+}
+
+namespace {
+std::string Part(const std::string& s, size_t pos, size_t len) { return pos < s.size() ? s.substr(pos, len) : ""; }
+}  // namespace
+
+std::string ReorderTimeText(const std::string& s, int nDateType) {
+    const std::string year = Part(s, 0, 4), month = Part(s, 5, 2), day = Part(s, 8, 2);
+    const std::string time = Part(s, 13, 2) + ":" + Part(s, 16, 2) + ":" + Part(s, 19, 2);
+    std::string date;
+    if (nDateType == 1)
+        date = month + "/" + day + "/" + year;
+    else if (nDateType == 2)
+        date = day + "/" + month + "/" + year;
+    else
+        date = year + "/" + month + "/" + day;
+    return date + "   " + time;
+}
+
+std::string ChannelTitleText(const std::string& strTitle, int nChannel, int nFlag) {
+    if (strTitle.empty() || nFlag == 255) return "Ch" + std::to_string(nChannel + 1);
+    return strTitle.substr(0, strTitle.size() - 1);
+}
+
+StatusLabel GetStatusLabel(int s) {
+    if (s == 0) return {};
+    if (s == 255) return {"               ", 255, 255, 255};
+    if (s & 0x08) return {"VLoss", 255, 255, 255};
+    if (s & 0x02) return {"Alarm", 0, 200, 0};
+    if (s & 0x04) return {"Motion", 0, 200, 0};
+    if (s & 0x01) return {"Rec", 255, 0, 0};
+    if (s & 0x10) return {"Not Recording", 255, 255, 255};
+    return {};
+}

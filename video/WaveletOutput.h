@@ -1,0 +1,22 @@
+#pragma once
+// Which part of the packed picture a caller gets, per DVR model and output
+// mode, and writing it out.
+#include <cstdint>
+
+// Rows nFirstRow, nFirstRow + nRowStep, ... (nRows of them); from each, nWords
+// consecutive words from nFirstWord on, running on into the next packed row
+// when the window passes the row's end. Each word gives two output values.
+struct WaveletOutputWindow {
+    int nFirstRow = 0;
+    int nRowStep = 0;
+    int nRows = 0;
+    int nFirstWord = 0;
+    int nWords = 0;
+};
+
+// False when the model and mode have no window (nothing may be written).
+bool WaveletOutputWindowFor(int nModelCode, bool bPal, int nOutputMode, WaveletOutputWindow& window);
+
+// Mode 1: 0x00RRGGBB from the odd luma sample and both chroma samples of
+// each word; mode 0: the word itself. pPacked holds rows of 360 words.
+void WaveletWriteOutput(const uint32_t* pPacked, const WaveletOutputWindow& window, int nOutputMode, uint32_t* pOut);

@@ -1,0 +1,101 @@
+// Vector body of the synthesis, included once per instruction set by
+// WaveletSynthesis.cpp with these macros defined: SYNTH_SUFFIX, SYNTH_ATTR,
+// VEC, VLANES, VLOAD, VSTORE, VADD, VSUB, VMULHI, VSHL2, VSET1, VINTERLEAVE,
+// VPACK (VLANES words from 2 x VLANES luma and VLANES + VLANES chroma samples).
+// No include guard: it is meant to be included more than once.
+
+#define SYNTH_CAT2(a, b) a##b
+#define SYNTH_CAT(a, b) SYNTH_CAT2(a, b)
+#define SYNTH_FN(name) SYNTH_CAT(name, SYNTH_SUFFIX)
+
+// Even output 2i from low i-1..i+1 and high i-2..i+1.
+static SYNTH_ATTR inline VEC SYNTH_FN(EvenV)(VEC l0, VEC lm1, VEC lp1, VEC hm2, VEC hm1, VEC h0, VEC hp1) {
+    VEC t = VMULHI(l0, VSET1(18270));
+    t = VSUB(t, VMULHI(VADD(hm1, h0), VSET1(8745)));
+    t = VADD(t, VMULHI(VADD(lm1, lp1), VSET1(-942)));
+    t = VSUB(t, VMULHI(VADD(hm2, hp1), VSET1(-552)));
+    return VSHL2(t);
+}
+
+// Odd output 2i+1 from low i-1..i+2 and high i-2..i+2.
+static SYNTH_ATTR inline VEC SYNTH_FN(OddV)(VEC lm1, VEC l0, VEC lp1, VEC lp2, VEC hm2, VEC hm1, VEC h0, VEC hp1,
+                                            VEC hp2) {
+    VEC t = VMULHI(h0, VSET1(19757));
+    t = VADD(t, VMULHI(VADD(l0, lp1), VSET1(9687)));
+    t = VADD(t, VMULHI(VADD(hm1, hp1), VSET1(-2562)));
+    t = VADD(t, VMULHI(VADD(lm1, lp2), VSET1(-1494)));
+    t = VADD(t, VMULHI(VADD(hm2, hp2), VSET1(877)));
+    return VSHL2(t);
+}
+
+// One row from extended low and high lines (index 0 is the first real sample,
+// two extension samples before it and three after the end).
+static SYNTH_ATTR void SYNTH_FN(RowExt)(const int16_t* L, const int16_t* H, int nLow, int nHigh, int16_t* out) {
+    int i = 0;
+    for (; i + VLANES <= nHigh; i += VLANES) {
+        const VEC lm1 = VLOAD(L + i - 1), l0 = VLOAD(L + i), lp1 = VLOAD(L + i + 1), lp2 = VLOAD(L + i + 2);
+        const VEC hm2 = VLOAD(H + i - 2), hm1 = VLOAD(H + i - 1), h0 = VLOAD(H + i), hp1 = VLOAD(H + i + 1),
+                  hp2 = VLOAD(H + i + 2);
+        const VEC e = SYNTH_FN(EvenV)(l0, lm1, lp1, hm2, hm1, h0, hp1);
+        const VEC o = SYNTH_FN(OddV)(lm1, l0, lp1, lp2, hm2, hm1, h0, hp1, hp2);
+        VEC a, b;
+        VINTERLEAVE(e, o, a, b);
+        VSTORE(out + 2 * i, a);
+        VSTORE(out + 2 * i + VLANES, b);
+    }
+    for (int k = i; k < nLow; ++k) out[2 * k] = SynthEven1(L + k, H + k);
+    for (int k = i; k < nHigh; ++k) out[2 * k + 1] = SynthOdd1(L + k, H + k);
+}
+
+static SYNTH_ATTR void SYNTH_FN(Rows)(const int16_t* pLow, int nLowStride, const int16_t* pHigh, int nHighStride,
+                                      int nLow, int nHigh, int nRows, int16_t* pOut, int nOutStride) {
+    int16_t lbuf[EXT_LINE], hbuf[EXT_LINE];
+    for (int r = 0; r < nRows; ++r) {
+        ExtendLine(pLow + static_cast<ptrdiff_t>(r) * nLowStride, pHigh + static_cast<ptrdiff_t>(r) * nHighStride, nLow,
+                   nHigh, lbuf, hbuf);
+        SYNTH_FN(RowExt)(lbuf + EXT_FRONT, hbuf + EXT_FRONT, nLow, nHigh, pOut + static_cast<ptrdiff_t>(r) * nOutStride);
+    }
+}
+
+static SYNTH_ATTR void SYNTH_FN(Columns)(const int16_t* pTop, const int16_t* pBottom, int nTop, int nBottom, int nCols,
+                                         int16_t* pOut) {
+    const int16_t* T[EXT_LINE];
+    const int16_t* B[EXT_LINE];
+    ExtendRowPointers(pTop, pBottom, nTop, nBottom, nCols, T, B);
+    const int16_t* const* L = T + EXT_FRONT;
+    const int16_t* const* H = B + EXT_FRONT;
+    const int n = nTop + nBottom;
+    for (int j = 0; j < n; ++j) {
+        const int i = j >> 1;
+        int16_t* o = pOut + static_cast<ptrdiff_t>(j) * nCols;
+        int c = 0;
+        if ((j & 1) == 0) {
+            const int16_t *lm1 = L[i - 1], *l0 = L[i], *lp1 = L[i + 1];
+            const int16_t *hm2 = H[i - 2], *hm1 = H[i - 1], *h0 = H[i], *hp1 = H[i + 1];
+            for (; c + VLANES <= nCols; c += VLANES)
+                VSTORE(o + c, SYNTH_FN(EvenV)(VLOAD(l0 + c), VLOAD(lm1 + c), VLOAD(lp1 + c), VLOAD(hm2 + c),
+                                              VLOAD(hm1 + c), VLOAD(h0 + c), VLOAD(hp1 + c)));
+            for (; c < nCols; ++c) o[c] = SynthEven(l0[c], lm1[c], lp1[c], hm2[c], hm1[c], h0[c], hp1[c]);
+        } else {
+            const int16_t *lm1 = L[i - 1], *l0 = L[i], *lp1 = L[i + 1], *lp2 = L[i + 2];
+            const int16_t *hm2 = H[i - 2], *hm1 = H[i - 1], *h0 = H[i], *hp1 = H[i + 1], *hp2 = H[i + 2];
+            for (; c + VLANES <= nCols; c += VLANES)
+                VSTORE(o + c, SYNTH_FN(OddV)(VLOAD(lm1 + c), VLOAD(l0 + c), VLOAD(lp1 + c), VLOAD(lp2 + c),
+                                             VLOAD(hm2 + c), VLOAD(hm1 + c), VLOAD(h0 + c), VLOAD(hp1 + c),
+                                             VLOAD(hp2 + c)));
+            for (; c < nCols; ++c)
+                o[c] = SynthOdd(lm1[c], l0[c], lp1[c], lp2[c], hm2[c], hm1[c], h0[c], hp1[c], hp2[c]);
+        }
+    }
+}
+
+static SYNTH_ATTR void SYNTH_FN(Pack)(const int16_t* pY, const int16_t* pCb, const int16_t* pCr, int nWords,
+                                      uint32_t* pOut) {
+    int k = 0;
+    for (; k + VLANES <= nWords; k += VLANES) VPACK(pY + 2 * k, pCb + k, pCr + k, pOut + k);
+    for (; k < nWords; ++k) pOut[k] = PackWord(pY[2 * k], pCb[k], pCr[k], pY[2 * k + 1]);
+}
+
+#undef SYNTH_FN
+#undef SYNTH_CAT
+#undef SYNTH_CAT2

@@ -1,0 +1,329 @@
+#include "video/WaveletSynthesis.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+
+#if defined(__x86_64__) || defined(__SSE2__)
+#define WAVELET_HAVE_X86 1
+#include <immintrin.h>
+#endif
+
+namespace {
+
+constexpr int EXT_FRONT = 4;
+constexpr int EXT_LINE = 400;  // longest half line (360) plus both extensions
+
+inline int16_t Add16(int a, int b) {
+    return static_cast<int16_t>(a + b);
+}
+
+inline int16_t SynthEven(int l0, int lm1, int lp1, int hm2, int hm1, int h0, int hp1) {
+    int t = WaveletMulHigh(l0, 18270);
+    t -= WaveletMulHigh(Add16(hm1, h0), 8745);
+    t += WaveletMulHigh(Add16(lm1, lp1), -942);
+    t -= WaveletMulHigh(Add16(hm2, hp1), -552);
+    return static_cast<int16_t>(static_cast<int16_t>(t) * 4);
+}
+
+inline int16_t SynthOdd(int lm1, int l0, int lp1, int lp2, int hm2, int hm1, int h0, int hp1, int hp2) {
+    int t = WaveletMulHigh(h0, 19757);
+    t += WaveletMulHigh(Add16(l0, lp1), 9687);
+    t += WaveletMulHigh(Add16(hm1, hp1), -2562);
+    t += WaveletMulHigh(Add16(lm1, lp2), -1494);
+    t += WaveletMulHigh(Add16(hm2, hp2), 877);
+    return static_cast<int16_t>(static_cast<int16_t>(t) * 4);
+}
+
+// Outputs 2k and 2k+1 from extended lines, L and H pointing at index k.
+inline int16_t SynthEven1(const int16_t* L, const int16_t* H) {
+    return SynthEven(L[0], L[-1], L[1], H[-2], H[-1], H[0], H[1]);
+}
+inline int16_t SynthOdd1(const int16_t* L, const int16_t* H) {
+    return SynthOdd(L[-1], L[0], L[1], L[2], H[-2], H[-1], H[0], H[1], H[2]);
+}
+
+// Symmetric extension about both end samples of the interleaved line.
+inline int Reflect(int j, int n) {
+    if (j < 0) j = -j;
+    if (j > n - 1) j = 2 * (n - 1) - j;
+    return j;
+}
+
+// Low and high lines with EXT_FRONT samples before them and four after, the
+// extension taken from the interleaved line s[2i] = L[i], s[2i+1] = H[i].
+void ExtendLine(const int16_t* pLow, const int16_t* pHigh, int nLow, int nHigh, int16_t* lbuf, int16_t* hbuf) {
+    const int n = nLow + nHigh;
+    auto s = [&](int j) {
+        j = Reflect(j, n);
+        return (j & 1) ? pHigh[j >> 1] : pLow[j >> 1];
+    };
+    int16_t* L = lbuf + EXT_FRONT;
+    int16_t* H = hbuf + EXT_FRONT;
+    std::memcpy(L, pLow, sizeof(int16_t) * nLow);
+    std::memcpy(H, pHigh, sizeof(int16_t) * nHigh);
+    for (int k = 1; k <= 2; ++k) {
+        L[-k] = s(-2 * k);
+        H[-k] = s(-2 * k + 1);
+    }
+    for (int k = nLow; k < nLow + 4; ++k) L[k] = s(2 * k);
+    for (int k = nHigh; k < nHigh + 4; ++k) H[k] = s(2 * k + 1);
+}
+
+// The same extension over whole rows, as row pointers.
+void ExtendRowPointers(const int16_t* pTop, const int16_t* pBottom, int nTop, int nBottom, int nCols,
+                       const int16_t** T, const int16_t** B) {
+    const int n = nTop + nBottom;
+    auto s = [&](int j) {
+        j = Reflect(j, n);
+        return (j & 1) ? pBottom + static_cast<ptrdiff_t>(j >> 1) * nCols
+                       : pTop + static_cast<ptrdiff_t>(j >> 1) * nCols;
+    };
+    for (int k = -2; k < nTop + 4; ++k) T[EXT_FRONT + k] = s(2 * k);
+    for (int k = -2; k < nBottom + 4; ++k) B[EXT_FRONT + k] = s(2 * k + 1);
+}
+
+inline uint32_t SampleByte(int x) {
+    return static_cast<uint32_t>(std::clamp(x >> 6, -128, 127) + 128);
+}
+
+inline uint32_t PackWord(int y0, int cb, int cr, int y1) {
+    return SampleByte(cb) | (SampleByte(y0) << 8) | (SampleByte(cr) << 16) | (SampleByte(y1) << 24);
+}
+
+void PackScalar(const int16_t* pY, const int16_t* pCb, const int16_t* pCr, int nWords, uint32_t* pOut) {
+    for (int k = 0; k < nWords; ++k) pOut[k] = PackWord(pY[2 * k], pCb[k], pCr[k], pY[2 * k + 1]);
+}
+
+#ifdef WAVELET_HAVE_X86
+
+// 8 words from 16 luma and 8 + 8 chroma samples.
+inline void Pack8Sse2(const int16_t* pY, const int16_t* pCb, const int16_t* pCr, uint32_t* pOut) {
+    const __m128i bias = _mm_set1_epi8(static_cast<char>(0x80));
+    const __m128i y0 = _mm_srai_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pY)), 6);
+    const __m128i y1 = _mm_srai_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pY + 8)), 6);
+    const __m128i cb = _mm_srai_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pCb)), 6);
+    const __m128i cr = _mm_srai_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pCr)), 6);
+    const __m128i yb = _mm_xor_si128(_mm_packs_epi16(y0, y1), bias);
+    const __m128i cc = _mm_xor_si128(_mm_packs_epi16(cb, cr), bias);
+    const __m128i pairs = _mm_unpacklo_epi8(cc, _mm_srli_si128(cc, 8));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(pOut), _mm_unpacklo_epi8(pairs, yb));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(pOut + 4), _mm_unpackhi_epi8(pairs, yb));
+}
+
+// SSE2 body.
+#define SYNTH_SUFFIX Sse2
+#define SYNTH_ATTR
+#define VEC __m128i
+#define VLANES 8
+#define VLOAD(p) _mm_loadu_si128(reinterpret_cast<const __m128i*>(p))
+#define VSTORE(p, v) _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v)
+#define VADD _mm_add_epi16
+#define VSUB _mm_sub_epi16
+#define VMULHI _mm_mulhi_epi16
+#define VSHL2(v) _mm_slli_epi16(v, 2)
+#define VSET1(c) _mm_set1_epi16(static_cast<short>(c))
+#define VINTERLEAVE(e, o, a, b)    \
+    do {                           \
+        a = _mm_unpacklo_epi16(e, o); \
+        b = _mm_unpackhi_epi16(e, o); \
+    } while (0)
+#define VPACK(y, cb, cr, out) Pack8Sse2(y, cb, cr, out)
+#include "video/WaveletSynthKernel.h"
+#undef SYNTH_SUFFIX
+#undef SYNTH_ATTR
+#undef VEC
+#undef VLANES
+#undef VLOAD
+#undef VSTORE
+#undef VADD
+#undef VSUB
+#undef VMULHI
+#undef VSHL2
+#undef VSET1
+#undef VINTERLEAVE
+#undef VPACK
+
+// AVX2 body, only called after the processor says it has AVX2.
+#define SYNTH_SUFFIX Avx2
+#define SYNTH_ATTR __attribute__((target("avx2")))
+#define VEC __m256i
+#define VLANES 16
+#define VLOAD(p) _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p))
+#define VSTORE(p, v) _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v)
+#define VADD _mm256_add_epi16
+#define VSUB _mm256_sub_epi16
+#define VMULHI _mm256_mulhi_epi16
+#define VSHL2(v) _mm256_slli_epi16(v, 2)
+#define VSET1(c) _mm256_set1_epi16(static_cast<short>(c))
+#define VINTERLEAVE(e, o, a, b)                          \
+    do {                                                 \
+        const __m256i lo_ = _mm256_unpacklo_epi16(e, o); \
+        const __m256i hi_ = _mm256_unpackhi_epi16(e, o); \
+        a = _mm256_permute2x128_si256(lo_, hi_, 0x20);   \
+        b = _mm256_permute2x128_si256(lo_, hi_, 0x31);   \
+    } while (0)
+#define VPACK(y, cb, cr, out)                \
+    do {                                     \
+        Pack8Sse2(y, cb, cr, out);           \
+        Pack8Sse2(y + 16, cb + 8, cr + 8, out + 8); \
+    } while (0)
+#include "video/WaveletSynthKernel.h"
+#undef SYNTH_SUFFIX
+#undef SYNTH_ATTR
+#undef VEC
+#undef VLANES
+#undef VLOAD
+#undef VSTORE
+#undef VADD
+#undef VSUB
+#undef VMULHI
+#undef VSHL2
+#undef VSET1
+#undef VINTERLEAVE
+#undef VPACK
+
+#endif  // WAVELET_HAVE_X86
+
+void RowsReference(const int16_t* pLow, int nLowStride, const int16_t* pHigh, int nHighStride, int nLow, int nHigh,
+                   int nRows, int16_t* pOut, int nOutStride) {
+    for (int r = 0; r < nRows; ++r)
+        WaveletSynth1DReference(pLow + static_cast<ptrdiff_t>(r) * nLowStride,
+                                pHigh + static_cast<ptrdiff_t>(r) * nHighStride, nLow + nHigh,
+                                pOut + static_cast<ptrdiff_t>(r) * nOutStride);
+}
+
+void ColumnsReference(const int16_t* pTop, const int16_t* pBottom, int nTop, int nBottom, int nCols, int16_t* pOut) {
+    int16_t lo[EXT_LINE], hi[EXT_LINE], out[2 * EXT_LINE];
+    const int n = nTop + nBottom;
+    for (int c = 0; c < nCols; ++c) {
+        for (int i = 0; i < nTop; ++i) lo[i] = pTop[static_cast<ptrdiff_t>(i) * nCols + c];
+        for (int i = 0; i < nBottom; ++i) hi[i] = pBottom[static_cast<ptrdiff_t>(i) * nCols + c];
+        WaveletSynth1DReference(lo, hi, n, out);
+        for (int j = 0; j < n; ++j) pOut[static_cast<ptrdiff_t>(j) * nCols + c] = out[j];
+    }
+}
+
+}  // namespace
+
+void WaveletSynth1DReference(const int16_t* pLow, const int16_t* pHigh, int n, int16_t* pOut) {
+    int16_t buf[2 * EXT_LINE + 8];
+    int16_t* s = buf + 4;
+    for (int j = 0; j < n; ++j) s[j] = (j & 1) ? pHigh[j / 2] : pLow[j / 2];
+    for (int k = 1; k <= 4; ++k) {
+        s[-k] = s[k];
+        s[n - 1 + k] = s[n - 1 - k];
+    }
+    for (int j = 0; j < n; ++j) {
+        if ((j & 1) == 0) {
+            int t = WaveletMulHigh(s[j], 18270);
+            t -= WaveletMulHigh(Add16(s[j - 1], s[j + 1]), 8745);
+            t += WaveletMulHigh(Add16(s[j - 2], s[j + 2]), -942);
+            t -= WaveletMulHigh(Add16(s[j - 3], s[j + 3]), -552);
+            pOut[j] = static_cast<int16_t>(static_cast<int16_t>(t) * 4);
+        } else {
+            int t = WaveletMulHigh(s[j], 19757);
+            t += WaveletMulHigh(Add16(s[j - 1], s[j + 1]), 9687);
+            t += WaveletMulHigh(Add16(s[j - 2], s[j + 2]), -2562);
+            t += WaveletMulHigh(Add16(s[j - 3], s[j + 3]), -1494);
+            t += WaveletMulHigh(Add16(s[j - 4], s[j + 4]), 877);
+            pOut[j] = static_cast<int16_t>(static_cast<int16_t>(t) * 4);
+        }
+    }
+}
+
+WaveletSimdLevel WaveletSimdSupported() {
+#ifdef WAVELET_HAVE_X86
+    static const WaveletSimdLevel s_level = __builtin_cpu_supports("avx2") ? WAVELET_SIMD_AVX2 : WAVELET_SIMD_SSE2;
+    return s_level;
+#else
+    return WAVELET_SIMD_NONE;
+#endif
+}
+
+void WaveletSynthRows(WaveletSimdLevel level, const int16_t* pLow, int nLowStride, const int16_t* pHigh,
+                      int nHighStride, int nLow, int nHigh, int nRows, int16_t* pOut, int nOutStride) {
+#ifdef WAVELET_HAVE_X86
+    if (level == WAVELET_SIMD_AVX2)
+        return RowsAvx2(pLow, nLowStride, pHigh, nHighStride, nLow, nHigh, nRows, pOut, nOutStride);
+    if (level == WAVELET_SIMD_SSE2)
+        return RowsSse2(pLow, nLowStride, pHigh, nHighStride, nLow, nHigh, nRows, pOut, nOutStride);
+#endif
+    RowsReference(pLow, nLowStride, pHigh, nHighStride, nLow, nHigh, nRows, pOut, nOutStride);
+}
+
+void WaveletSynthColumns(WaveletSimdLevel level, const int16_t* pTop, const int16_t* pBottom, int nTop, int nBottom,
+                         int nCols, int16_t* pOut) {
+#ifdef WAVELET_HAVE_X86
+    if (level == WAVELET_SIMD_AVX2) return ColumnsAvx2(pTop, pBottom, nTop, nBottom, nCols, pOut);
+    if (level == WAVELET_SIMD_SSE2) return ColumnsSse2(pTop, pBottom, nTop, nBottom, nCols, pOut);
+#endif
+    ColumnsReference(pTop, pBottom, nTop, nBottom, nCols, pOut);
+}
+
+void WaveletPackRow(WaveletSimdLevel level, const int16_t* pY, const int16_t* pCb, const int16_t* pCr, int nWords,
+                    uint32_t* pOut) {
+#ifdef WAVELET_HAVE_X86
+    if (level == WAVELET_SIMD_AVX2) return PackAvx2(pY, pCb, pCr, nWords, pOut);
+    if (level == WAVELET_SIMD_SSE2) return PackSse2(pY, pCb, pCr, nWords, pOut);
+#endif
+    PackScalar(pY, pCb, pCr, nWords, pOut);
+}
+
+WaveletReconstructor::WaveletReconstructor()
+    : m_low(WAVELET_FIELD_WIDTH / 2 * WAVELET_PAL_HEIGHT),
+      m_halves(WAVELET_FIELD_WIDTH / 2 * WAVELET_PAL_HEIGHT),
+      m_planes{std::vector<int16_t>(WAVELET_FIELD_WIDTH * WAVELET_PAL_HEIGHT),
+               std::vector<int16_t>(WAVELET_FIELD_WIDTH / 2 * WAVELET_PAL_HEIGHT),
+               std::vector<int16_t>(WAVELET_FIELD_WIDTH / 2 * WAVELET_PAL_HEIGHT)} {}
+
+// High bands are scaled by (q + 2) >> 2 before synthesis, keeping the low 16
+// bits of the product; the LL band by q after the product, then >> 2.
+void WaveletDequantiseHigh(BandInfo& b) {
+    const int m = (static_cast<int16_t>(b.nQuantiser) + 2) >> 2;
+    const int n = b.nWidth * b.nHeight;
+    int16_t* a = b.pCoef;
+    for (int i = 0; i < n; ++i) a[i] = static_cast<int16_t>(a[i] * m);
+}
+
+void WaveletDequantiseLow(const BandInfo& b, int16_t* pOut) {
+    const int q = static_cast<int16_t>(b.nQuantiser);
+    const int n = b.nWidth * b.nHeight;
+    for (int i = 0; i < n; ++i) pOut[i] = static_cast<int16_t>((b.pCoef[i] * q) >> 2);
+}
+
+void WaveletReconstructor::Component(WaveletFieldBands& bands, int c, int16_t* pPlane, WaveletSimdLevel level) {
+    const BandInfo& ll = bands.bands[c + 39];
+    WaveletDequantiseLow(ll, m_low.data());
+    int w = ll.nWidth, h = ll.nHeight;
+    for (int l = 4; l >= 1; --l) {
+        BandInfo& hh = bands.bands[c + 3 + 9 * (l - 1)];
+        BandInfo& hl = bands.bands[c + 6 + 9 * (l - 1)];
+        BandInfo& lh = bands.bands[c + 9 + 9 * (l - 1)];
+        WaveletDequantiseHigh(hh);
+        WaveletDequantiseHigh(hl);
+        WaveletDequantiseHigh(lh);
+        const int w2 = w + hl.nWidth;
+        int16_t* top = m_halves.data();
+        int16_t* bottom = top + static_cast<ptrdiff_t>(w2) * h;
+        WaveletSynthRows(level, m_low.data(), w, hl.pCoef, hl.nWidth, w, hl.nWidth, h, top, w2);
+        WaveletSynthRows(level, lh.pCoef, lh.nWidth, hh.pCoef, hh.nWidth, w, hh.nWidth, lh.nHeight, bottom, w2);
+        WaveletSynthColumns(level, top, bottom, h, lh.nHeight, w2, m_low.data());
+        w = w2;
+        h += lh.nHeight;
+    }
+    BandInfo& b0 = bands.bands[c];
+    WaveletDequantiseHigh(b0);
+    WaveletSynthRows(level, m_low.data(), w, b0.pCoef, b0.nWidth, w, b0.nWidth, h, pPlane, w + b0.nWidth);
+}
+
+void WaveletReconstructor::Run(WaveletFieldBands& bands, uint32_t* pPacked, WaveletSimdLevel level) {
+    for (int c = 0; c < 3; ++c) Component(bands, c, m_planes[c].data(), level);
+    const int H = bands.bPal ? WAVELET_PAL_HEIGHT : WAVELET_NTSC_HEIGHT;
+    constexpr int words = WAVELET_FIELD_WIDTH / 2;
+    for (int r = 0; r < H; ++r)
+        WaveletPackRow(level, m_planes[0].data() + static_cast<ptrdiff_t>(r) * WAVELET_FIELD_WIDTH,
+                       m_planes[1].data() + static_cast<ptrdiff_t>(r) * words,
+                       m_planes[2].data() + static_cast<ptrdiff_t>(r) * words, words,
+                       pPacked + static_cast<ptrdiff_t>(r) * words);
+}

@@ -1,0 +1,60 @@
+#pragma once
+// Second decoding stage: dequantisation, the inverse 9/7 wavelet over the
+// pyramid levels in 16-bit two's complement arithmetic, and packing of the
+// three planes into sample words. Every rounding step is fixed, so the vector
+// paths match the scalar reference bit for bit.
+#include <cstdint>
+#include <vector>
+
+#include "video/WaveletBitstream.h"
+
+// Filter taps of the synthesis (constant / 16384 after the final x4).
+inline int16_t WaveletMulHigh(int x, int c) {
+    return static_cast<int16_t>((x * c) >> 16);
+}
+
+// One-dimensional synthesis of n samples (n >= 8) from ceil(n/2) low and
+// floor(n/2) high samples, written out literally: interleave, extend
+// symmetrically by four, filter.
+void WaveletSynth1DReference(const int16_t* pLow, const int16_t* pHigh, int n, int16_t* pOut);
+
+// High bands in place: each coefficient times (q + 2) >> 2, low 16 bits kept.
+void WaveletDequantiseHigh(BandInfo& band);
+// The LL band: (c x q) >> 2 with a 32-bit product, into pOut.
+void WaveletDequantiseLow(const BandInfo& band, int16_t* pOut);
+
+enum WaveletSimdLevel { WAVELET_SIMD_NONE = 0, WAVELET_SIMD_SSE2 = 1, WAVELET_SIMD_AVX2 = 2 };
+
+// Best level this processor runs.
+WaveletSimdLevel WaveletSimdSupported();
+
+// Rows of n = nLow + nHigh outputs: row r from pLow + r*nLowStride and
+// pHigh + r*nHighStride into pOut + r*nOutStride.
+void WaveletSynthRows(WaveletSimdLevel level, const int16_t* pLow, int nLowStride, const int16_t* pHigh,
+                      int nHighStride, int nLow, int nHigh, int nRows, int16_t* pOut, int nOutStride);
+
+// Columns: nTop low rows then nBottom high rows, each nCols wide (stride
+// nCols), give nTop + nBottom output rows of stride nCols. pOut must not
+// overlap the input.
+void WaveletSynthColumns(WaveletSimdLevel level, const int16_t* pTop, const int16_t* pBottom, int nTop, int nBottom,
+                         int nCols, int16_t* pOut);
+
+// Sample words of a row: Cb k, luma 2k, Cr k, luma 2k + 1 (memory order),
+// each byte clamp(x >> 6, -128, 127) + 128.
+void WaveletPackRow(WaveletSimdLevel level, const int16_t* pY, const int16_t* pCb, const int16_t* pCr, int nWords,
+                    uint32_t* pOut);
+
+// Rebuilds the three planes of a decoded field and packs them. Scratch and
+// planes are owned by the caller (WaveletReconstructor sizes them).
+class WaveletReconstructor {
+public:
+    WaveletReconstructor();
+    // Dequantises the bands in place and writes the field's rows of 360 words.
+    void Run(WaveletFieldBands& bands, uint32_t* pPacked, WaveletSimdLevel level);
+
+private:
+    void Component(WaveletFieldBands& bands, int c, int16_t* pPlane, WaveletSimdLevel level);
+    std::vector<int16_t> m_low;     // current low part
+    std::vector<int16_t> m_halves;  // top and bottom halves of a level
+    std::vector<int16_t> m_planes[3];
+};
