@@ -1,9 +1,24 @@
+// Quelt DVR Client.
 #include <QApplication>
-#include <QLabel>
+#include <csignal>
+
+#include "app/MyPellamApp.h"
+#include "app/ui/AppResources.h"
+#include "app/ui/StartupUi.h"
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QLabel label("Quelt DVR Client");
-    label.show();
-    return app.exec();
+    CMyPellamApp& app = CMyPellamApp::Instance();
+    // A second copy ends at once: no message, no window.
+    if (!app.ClaimSingleInstance()) return 0;
+    // A peer that closes a connection must not end the program.
+    std::signal(SIGPIPE, SIG_IGN);
+
+    QApplication qapp(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Quelt DVR Client"));
+    InitAppResources();
+
+    // Each subsystem fills its hook here as it joins the program.
+    CMainDialogHooks hooks;
+    CStartupUi ui(app, hooks);
+    return app.InitInstance(ui, CStringTable::Current());
 }

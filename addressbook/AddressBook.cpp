@@ -1,0 +1,486 @@
+#include "addressbook/AddressBook.h"
+
+#include "addressbook/AccountMessages.h"
+#include "addressbook/AddressBookFile.h"
+#include "addressbook/PasswordHash.h"
+#include "addressbook/SiteStateFile.h"
+#include "addressbook/UserFile.h"
+#include "addressbook/UserName.h"
+#include "platform/DataFiles.h"
+#include "platform/Messages.h"
+#include "platform/Settings.h"
+#include "platform/Trace.h"
+
+namespace {
+constexpr const char USER_SET[] = "User Set";
+constexpr const char DEFAULT_ADMIN_PASSWORD_KEY[] = "Default Admin Password";
+constexpr const char DEFAULT_ADMIN_PASSWORD[] = "2580";
+constexpr const char LAST_SITE_SECTION[] = "Last Connected Site";
+constexpr size_t MAX_SITE_STATE_FILE = 1u << 20;
+
+std::string BaseName(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+}  // namespace
+
+void IAccountHooks::PostStartupLogin() {
+    PostToMainDialog(WM_STARTUP_LOGIN);
+}
+
+CAddressBook::CAddressBook(std::string dataDir, CSettingsStore& store)
+    : m_strDataDir(std::move(dataDir)), m_Settings(store) {}
+
+CAddressBook::CAddressBook() : CAddressBook(DataDirectory(), CSettingsStore::App()) {}
+
+void CAddressBook::SetHooks(IAccountHooks* pHooks) {
+    m_pHooks = pHooks ? pHooks : &m_NoHooks;
+}
+
+std::string CAddressBook::AddressBookPath(const std::string& name) const {
+    return JoinPath(m_strDataDir, name + "ar.bin");
+}
+std::string CAddressBook::SiteStatePath(const std::string& name) const {
+    return JoinPath(m_strDataDir, name + "_site.dat");
+}
+std::string CAddressBook::UserFilePath() const {
+    return JoinPath(m_strDataDir, "user.bin");
+}
+
+void CAddressBook::Refuse(const std::string& text) {
+    TRACE("addressbook: %s\n", text.c_str());
+    m_pHooks->ShowMessage(0, text);
+}
+
+// ---- Address book ----
+
+void CAddressBook::LoadFile(const std::string& userName, const std::string& path) {
+    if (!userName.empty()) m_strUserName = userName;
+    std::string file = path;
+    bool ok = true;
+    if (file.empty()) {
+        if (IsSafeUserName(m_strAdminName)) {
+            file = AddressBookPath(m_strAdminName);
+        } else {
+            m_UnitRecArray.clear();
+            m_SiteRecArray.clear();
+            Refuse("The administrator name \"" + m_strAdminName + "\" cannot name an address book file.");
+            ok = false;
+        }
+    }
+    if (ok && !FileExists(file) && !DirectoryExists(file)) {
+        // A new book starts as an empty file; the lists keep what they hold.
+        std::string error;
+        if (!WriteFileAtomic(file, nullptr, 0, &error))
+            TRACE("addressbook: cannot create %s: %s\n", file.c_str(), error.c_str());
+    } else if (ok) {
+        m_UnitRecArray.clear();
+        m_SiteRecArray.clear();
+        std::vector<uint8_t> bytes;
+        std::string error;
+        AddressBookData book;
+        if (!ReadWholeFile(file, bytes, 64u << 20, &error)) {
+            Refuse("The address book " + file + " cannot be read (" + error +
+                   "). It is not loaded and is not "
+                   "overwritten.");
+        } else if (!ParseAddressBook(bytes, book, error)) {
+            Refuse("The address book " + file + " cannot be loaded: " + error +
+                   ". It is not loaded and is not "
+                   "overwritten.");
+        } else {
+            if (book.droppedLinks) TRACE("addressbook: %d site links name no unit\n", book.droppedLinks);
+            m_UnitRecArray = std::move(book.units);
+            m_SiteRecArray = std::move(book.sites);
+            if (!m_UnitRecArray.empty()) g_nLastUniqueIndex = m_UnitRecArray.back().uniqueIden;
+        }
+    }
+    m_pHooks->UpdateControlPanel((m_nUnitPermission & UNIT_PERM_PTZ) != 0);
+    LoadUserPermissions();
+}
+
+bool CAddressBook::SaveAddressFile() {
+    if (!IsSafeUserName(m_strUserName)) {
+        Refuse("The address book is not saved: \"" + m_strUserName + "\" cannot name a file.");
+        return false;
+    }
+    if (m_SiteRecArray.size() > static_cast<size_t>(MAX_SITES)) {
+        Refuse("The address book is not saved: it has more than " + std::to_string(MAX_SITES) + " sites.");
+        return false;
+    }
+    for (const SiteInfo& s : m_SiteRecArray) {
+        if (s.unitAddresses.size() > static_cast<size_t>(MAX_UNITS_PER_SITE)) {
+            Refuse("The address book is not saved: site \"" + s.name + "\" links more than " +
+                   std::to_string(MAX_UNITS_PER_SITE) + " units.");
+            return false;
+        }
+    }
+    std::string file = AddressBookPath(m_strUserName);
+    if (FileExists(file) || DirectoryExists(file)) {
+        // A book that cannot be read may still be someone's only copy.
+        std::vector<uint8_t> bytes;
+        AddressBookData old;
+        std::string error;
+        if (!ReadWholeFile(file, bytes, 64u << 20, &error) || !ParseAddressBook(bytes, old, error)) {
+            Refuse("The address book is not saved: " + file + " exists but cannot be read (" + error +
+                   "), so it is kept as it is.");
+            return false;
+        }
+    }
+    std::string error;
+    if (!WriteFileAtomic(file, BuildAddressBook(m_pHooks->FullPath(), m_UnitRecArray, m_SiteRecArray), &error)) {
+        Refuse("The address book cannot be saved to " + file + ": " + error);
+        return false;
+    }
+    return true;
+}
+
+bool CAddressBook::LoadOtherAddressFile(const std::string& path) {
+    if (!m_bLoggedIn) return false;
+    std::string base = BaseName(path);
+    std::string name = base.size() > 6 ? base.substr(0, base.size() - 6) : std::string();
+    if (!name.empty() && !IsSafeUserName(name)) {
+        Refuse("The address book " + base + " is not loaded: its name cannot name the files kept for it.");
+        return false;
+    }
+    LoadFile(name, path);
+    LoadSiteFile();
+    return true;
+}
+
+// ---- Accounts ----
+
+std::string CAddressBook::DefaultAdminPassword() const {
+    std::string pw = m_Settings.GetProfileString(USER_SET, DEFAULT_ADMIN_PASSWORD_KEY, DEFAULT_ADMIN_PASSWORD);
+    return pw.empty() ? DEFAULT_ADMIN_PASSWORD : pw;
+}
+
+void CAddressBook::LoadUserFile() {
+    m_bUserFileLoaded = false;
+    m_UserRecArray.clear();
+    m_strAdminName.clear();
+    m_strAdminPassword.clear();
+    const std::string file = UserFilePath();
+    if (!FileExists(file) && !DirectoryExists(file)) {
+        std::string hash = HashPassword(DefaultAdminPassword());
+        if (hash.empty()) {
+            Refuse("The administrator account cannot be created: its password could not be hashed.");
+            return;
+        }
+        std::string error;
+        if (!WriteFileAtomic(file, BuildNewUserFile("admin", hash), &error))
+            TRACE("addressbook: cannot create %s: %s\n", file.c_str(), error.c_str());
+        m_nUserFileVersion = USER_FILE_VERSION;
+        m_strAdminName = "admin";
+        m_strAdminPassword = hash;
+        m_bUserFileLoaded = true;
+        return;
+    }
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!ReadWholeFile(file, bytes, 1u << 20, &error)) {
+        // Nobody logs in as the administrator until the file is readable.
+        TRACE("addressbook: cannot read %s: %s\n", file.c_str(), error.c_str());
+        return;
+    }
+    UserFileData data;
+    if (!ParseUserFile(bytes, data, error)) {
+        Refuse("The user file " + file + " cannot be loaded: " + error + ". Nobody can log in until it is mended.");
+        return;
+    }
+    m_nUserFileVersion = data.version;
+    m_strAdminName = std::move(data.adminName);
+    m_strAdminPassword = std::move(data.adminPassword);
+    m_UserRecArray = std::move(data.users);
+    m_bUserFileLoaded = true;
+}
+
+bool CAddressBook::SaveUserFile() {
+    // Never replace a file whose accounts were not read.
+    if (!m_bUserFileLoaded) return false;
+    // Accounts from an older file get their hash now; the text then leaves the file.
+    std::string upgraded = UpgradePassword(m_strAdminPassword);
+    if (!upgraded.empty()) m_strAdminPassword = upgraded;
+    for (UserRec& u : m_UserRecArray) {
+        upgraded = UpgradePassword(u.password);
+        if (!upgraded.empty()) u.password = upgraded;
+    }
+    UserFileData data;
+    data.adminName = m_strAdminName;
+    data.adminPassword = m_strAdminPassword;
+    data.users = m_UserRecArray;
+    std::string error;
+    if (!WriteFileAtomic(UserFilePath(), BuildUserFile(data), &error)) {
+        TRACE("addressbook: cannot save the user file: %s\n", error.c_str());
+        return false;
+    }
+    m_nUserFileVersion = USER_FILE_VERSION;
+    return true;
+}
+
+int CAddressBook::Login(const std::string& name, const std::string& password) {
+    m_bAdminLoggedIn = false;
+    m_bLoggedIn = false;
+    bool ok = false;
+    if (IsSafeUserName(name)) {
+        if (!m_strAdminName.empty() && name == m_strAdminName) {
+            if (VerifyPassword(m_strAdminPassword, password)) {
+                m_nUnitPermission = -1;
+                m_nClientPermission = -1;
+                m_bAdminLoggedIn = true;
+                ok = true;
+            }
+        } else {
+            for (size_t i = 0; i < m_UserRecArray.size(); ++i) {
+                const UserRec& u = m_UserRecArray[i];
+                if (u.name == name && VerifyPassword(u.password, password)) {
+                    m_nClientPermission = u.clientPermission;
+                    m_nUnitPermission = u.unitPermission;
+                    m_nUserIndex = static_cast<int>(i);
+                    ok = true;
+                    break;
+                }
+            }
+        }
+    }
+    if (!ok) {
+        m_pHooks->ShowMessage(IDS_LOGIN_FAILED, TEXT_LOGIN_FAILED);
+        return 0;
+    }
+    m_bLoggedIn = true;
+    m_strUserName = name;
+    m_strLoginName = name;
+    LoadFile("", "");
+    LoadSiteFile();
+    m_pHooks->StartupAutoConnect();
+    return 1;
+}
+
+void CAddressBook::Logout() {
+    IAccountHooks& h = *m_pHooks;
+    h.CloseAllWatchSockets();
+    // A session file that cannot be written must not keep the operator logged in.
+    if (!SaveSiteFile()) TRACE("addressbook: the session file was not written\n");
+    h.StopView();
+    h.CloseLocalFile();
+    h.CloseAllLiveStreams();
+    if (h.IsJobRunning()) h.CancelReaderJob();
+    h.DeleteReader();
+    h.UpdateControlPanel(false);
+    if (m_bAdminLoggedIn) {
+        SaveUserFile();
+        SaveAddressFile();
+    }
+    m_bAdminLoggedIn = false;
+    m_bLoggedIn = false;
+    h.ClearPlayFile();
+    m_strUserName.clear();
+    m_strLoginName.clear();
+    m_nClientPermission = 0;
+    m_nUnitPermission = 0;
+    m_UnitRecArray.clear();
+    m_SiteRecArray.clear();
+    m_ConnSiteArray.clear();
+    h.RebuildLiveTree();
+    h.RebuildPlaybackTree();
+    h.RebuildMediaTree();
+    h.FreeHddIndex();
+    h.ReleaseDvrDisks();
+    h.PostStartupLogin();
+}
+
+void CAddressBook::SaveOnShutdown() {
+    if (m_bAdminLoggedIn && m_bLoggedIn) {
+        SaveUserFile();
+        SaveAddressFile();
+    }
+    if (m_bLoggedIn) SaveSiteFile();
+}
+
+bool CAddressBook::AddUser(UserRec rec) {
+    if (m_UserRecArray.size() >= static_cast<size_t>(MAX_USERS) || !IsSafeUserName(rec.name)) return false;
+    std::string hash = HashPassword(rec.password);
+    if (hash.empty()) return false;
+    rec.password = std::move(hash);
+    m_UserRecArray.push_back(std::move(rec));
+    return true;
+}
+
+int CAddressBook::FindUser(const std::string& name) const {
+    for (const UserRec& u : m_UserRecArray)
+        if (u.name == name) return 1;
+    return 0;
+}
+
+int CAddressBook::CheckCredentials(const std::string& name, const std::string& password) const {
+    if (!m_strAdminName.empty() && name == m_strAdminName && VerifyPassword(m_strAdminPassword, password)) return 1;
+    for (const UserRec& u : m_UserRecArray)
+        if (u.name == name && VerifyPassword(u.password, password)) return 1;
+    return 0;
+}
+
+bool CAddressBook::CheckAdminPassword(const std::string& password) const {
+    return !m_strAdminPassword.empty() && VerifyPassword(m_strAdminPassword, password);
+}
+
+void CAddressBook::SetPassword(const std::string& name, const std::string& newPassword) {
+    std::string hash = HashPassword(newPassword);
+    if (hash.empty()) {
+        Refuse("The password was not changed: it could not be hashed.");
+        return;
+    }
+    if (name == m_strAdminName) m_strAdminPassword = hash;
+    for (UserRec& u : m_UserRecArray) {
+        if (u.name == name) {
+            u.password = hash;
+            break;
+        }
+    }
+}
+
+bool CAddressBook::DeleteUser(int index) {
+    if (index < 0 || static_cast<size_t>(index) >= m_UserRecArray.size()) return false;
+    m_UserRecArray.erase(m_UserRecArray.begin() + index);
+    DeleteUserPermissions(index);
+    return true;
+}
+
+// ---- Connection tree and session file ----
+
+int CAddressBook::FindUnitForLink(const std::string& host, int32_t port) const {
+    for (size_t k = m_UnitRecArray.size(); k-- > 0;)
+        if (m_UnitRecArray[k].address == host && m_UnitRecArray[k].port == port) return static_cast<int>(k);
+    return -1;
+}
+
+void CAddressBook::SyncSiteUnits(ConnSite& site, const SiteInfo& info) const {
+    // Units follow the site's link order, so that link j and unit j of the site
+    // are the same unit; entries keep their masks and flags by host and port.
+    std::vector<ConnUnit> old = std::move(site.units);
+    std::vector<bool> used(old.size(), false);
+    site.units.clear();
+    size_t n = std::min(info.unitAddresses.size(), info.unitPorts.size());
+    for (size_t j = 0; j < n; ++j) {
+        const std::string& host = info.unitAddresses[j];
+        int32_t port = info.unitPorts[j];
+        int k = FindUnitForLink(host, port);
+        if (k < 0) continue;  // never build an entry from another unit's data
+        const UnitInfo& unit = m_UnitRecArray[k];
+        ConnUnit entry;
+        bool found = false;
+        for (size_t i = 0; i < old.size(); ++i) {
+            if (!used[i] && old[i].host == host && old[i].port == port) {
+                used[i] = true;
+                entry = std::move(old[i]);
+                found = true;
+                break;
+            }
+        }
+        if (!found) {
+            entry.host = host;
+            entry.port = port;
+        }
+        entry.name = unit.unitDesc;
+        entry.uniqueIden = unit.uniqueIden;
+        entry.unitId = unit.unitId;
+        entry.unitPassword = unit.unitPassword;
+        entry.bookIndex = k;
+        entry.watchOption = unit.watchOption;
+        entry.connectOption = unit.connectOption;
+        entry.alarmOption = unit.alarmOption;
+        site.units.push_back(std::move(entry));
+    }
+}
+
+void CAddressBook::SyncConnectionTree() {
+    // Sites follow the address book's order: a site's tree position, its
+    // permission row and its place in the session file stay the same site.
+    std::vector<ConnSite> old = std::move(m_ConnSiteArray);
+    std::vector<bool> used(old.size(), false);
+    m_ConnSiteArray.clear();
+    for (const SiteInfo& info : m_SiteRecArray) {
+        ConnSite site;
+        bool found = false;
+        for (size_t i = 0; i < old.size(); ++i) {
+            if (!used[i] && old[i].name == info.name) {
+                used[i] = true;
+                site = std::move(old[i]);
+                found = true;
+                break;
+            }
+        }
+        if (!found) site.name = info.name;
+        SyncSiteUnits(site, info);
+        m_ConnSiteArray.push_back(std::move(site));
+    }
+    LoadUserPermissions();
+}
+
+void CAddressBook::LoadSiteFile() {
+    if (!IsAdminLoggedIn()) m_pHooks->GrayAdminCommands();
+    SyncConnectionTree();
+    m_pHooks->RebuildLiveTree();
+    if (IsSafeUserName(m_strUserName)) {
+        std::string file = SiteStatePath(m_strUserName);
+        std::vector<uint8_t> bytes;
+        if (FileExists(file) && ReadWholeFile(file, bytes, MAX_SITE_STATE_FILE))
+            ApplySiteStateFile(bytes, m_ConnSiteArray, (m_nClientPermission & CLIENT_PERM_DOWNLOAD) != 0);
+    }
+    m_pHooks->RebuildPlaybackTree();
+    m_pHooks->ListBackupFolder();
+}
+
+bool CAddressBook::SaveSiteFile() {
+    if (!IsSafeUserName(m_strUserName)) return false;
+    std::string error;
+    if (!WriteFileAtomic(SiteStatePath(m_strUserName), BuildSiteStateFile(m_ConnSiteArray), &error)) {
+        TRACE("addressbook: cannot save the session file: %s\n", error.c_str());
+        return false;
+    }
+    return true;
+}
+
+void CAddressBook::RemoveSite(int index) {
+    if (index < 0 || static_cast<size_t>(index) >= m_SiteRecArray.size()) return;
+    m_SiteRecArray.erase(m_SiteRecArray.begin() + index);
+    if (static_cast<size_t>(index) < m_ConnSiteArray.size()) m_ConnSiteArray.erase(m_ConnSiteArray.begin() + index);
+    RemoveSitePermissionRow(m_Settings, index);
+    // The last live site of every account is an index too.
+    std::vector<std::string> names{m_strAdminName};
+    for (const UserRec& u : m_UserRecArray) names.push_back(u.name);
+    for (const std::string& name : names) {
+        if (name.empty() || !m_Settings.HasValue(LAST_SITE_SECTION, name)) continue;
+        int last = m_Settings.GetProfileInt(LAST_SITE_SECTION, name, -1);
+        if (last == index)
+            m_Settings.WriteProfileInt(LAST_SITE_SECTION, name, -1);
+        else if (last > index)
+            m_Settings.WriteProfileInt(LAST_SITE_SECTION, name, last - 1);
+    }
+    LoadUserPermissions();
+}
+
+// ---- Site permissions ----
+
+void CAddressBook::LoadUserPermissions() {
+    ReadSitePermissions(m_Settings, m_SitePermission, static_cast<int>(m_ConnSiteArray.size()),
+                        static_cast<int>(m_UserRecArray.size()));
+}
+
+int CAddressBook::GetSitePermission(int site, int user) const {
+    if (user == ADMIN_USER_INDEX) return 1;
+    if (site < 0 || site >= MAX_SITES || user < 0 || user >= MAX_USERS) return 0;
+    return m_SitePermission[site][user];
+}
+
+void CAddressBook::DeleteUserPermissions(int index) {
+    DeleteUserPermissionColumn(m_Settings, index, static_cast<int>(m_UserRecArray.size()) + 1);
+    LoadUserPermissions();
+}
+
+int CAddressBook::GetLastConnectedSite() const {
+    if (m_strUserName.empty()) return -1;
+    return m_Settings.GetProfileInt(LAST_SITE_SECTION, m_strUserName, -1);
+}
+
+void CAddressBook::SetLastConnectedSite(int site) {
+    if (!m_strUserName.empty()) m_Settings.WriteProfileInt(LAST_SITE_SECTION, m_strUserName, site);
+}

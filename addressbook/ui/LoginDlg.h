@@ -1,0 +1,34 @@
+#pragma once
+// "Login": asks for an operator's name and password and hands them to the
+// account log-in, which makes every effect of a successful log-in while the
+// dialog is still open. A refused try empties both fields for another one.
+#include <QDialog>
+#include <QString>
+
+class CAddressBook;
+class QLineEdit;
+class QPushButton;
+
+class CLoginDlg : public QDialog {
+    Q_OBJECT
+public:
+    CLoginDlg(CAddressBook& owner, QWidget* parent = nullptr);
+
+    QLineEdit* UserNameEdit() const { return m_pUserNameEdit; }
+    QLineEdit* PasswordEdit() const { return m_pPasswordEdit; }
+    QPushButton* OkButton() const { return m_pOkButton; }
+    QPushButton* CancelButton() const { return m_pCancelButton; }
+
+    QString m_strUserName;
+    QString m_strPassword;
+
+private slots:
+    void OnOK();
+
+private:
+    CAddressBook& m_Owner;
+    QLineEdit* m_pUserNameEdit;
+    QLineEdit* m_pPasswordEdit;
+    QPushButton* m_pOkButton;
+    QPushButton* m_pCancelButton;
+};

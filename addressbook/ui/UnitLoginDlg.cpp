@@ -1,0 +1,49 @@
+#include "addressbook/ui/UnitLoginDlg.h"
+
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+CUnitLoginDlg::CUnitLoginDlg() : QDialog(nullptr) {
+    setWindowTitle("DVR Unit Login");
+    m_pAddressLabel = new QLabel(this);
+    m_pAddressLabel->setObjectName("address");
+    m_pAddressLabel->setTextFormat(Qt::PlainText);
+    m_pUserIdEdit = new QLineEdit(this);
+    m_pUserIdEdit->setObjectName("userId");
+    m_pUserIdEdit->setMaxLength(TEXT_LIMIT);
+    m_pPasswordEdit = new QLineEdit(this);
+    m_pPasswordEdit->setObjectName("password");
+    m_pPasswordEdit->setEchoMode(QLineEdit::Password);
+    m_pPasswordEdit->setMaxLength(TEXT_LIMIT);
+
+    auto* form = new QFormLayout;
+    form->addRow("IP/Domain:", m_pAddressLabel);
+    form->addRow("User ID:", m_pUserIdEdit);
+    form->addRow("Password:", m_pPasswordEdit);
+
+    auto* buttons = new QDialogButtonBox(this);
+    m_pOkButton = buttons->addButton("OK", QDialogButtonBox::AcceptRole);
+    QPushButton* cancel = buttons->addButton("Cancel", QDialogButtonBox::RejectRole);
+    m_pOkButton->setDefault(true);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel("Please enter the unit ID and password", this));
+    layout->addLayout(form);
+    layout->addWidget(buttons);
+
+    connect(m_pUserIdEdit, &QLineEdit::textChanged, this, [this](const QString& t) { m_strUserId = t; });
+    connect(m_pPasswordEdit, &QLineEdit::textChanged, this, [this](const QString& t) { m_strPassword = t; });
+    connect(m_pOkButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+int CUnitLoginDlg::ShowForAddress(const QString& address) {
+    m_strAddress = address;
+    m_pAddressLabel->setText(address);
+    m_pUserIdEdit->setFocus();
+    return exec();
+}

@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "TestFolder.h"
+#include "addressbook/AddressBook.h"
+#include "addressbook/PasswordHash.h"
+#include "addressbook/ui/LoginDlg.h"
+#include "addressbook/ui/UnitLoginDlg.h"
+#include "platform/Settings.h"
+
+namespace {
+void EnsureApp() {
+    static int argc = 1;
+    static char name[] = "addressbook_ui_tests";
+    static char* argv[] = {name, nullptr};
+    if (!qApp) new QApplication(argc, argv);
+}
+
+class CMessageHooks : public IAccountHooks {
+public:
+    void ShowMessage(int, const std::string& text) override { m_Messages.push_back(text); }
+    void StartupAutoConnect() override { ++m_nConnects; }
+    std::vector<std::string> m_Messages;
+    int m_nConnects = 0;
+};
+
+class LoginDlgTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        EnsureApp();
+        SetMinimalPasswordHashCost();
+        m_strDir = FreshTestFolder();
+        m_pStore = std::make_unique<CSettingsStore>(JoinPath(m_strDir, "settings.ini"));
+        m_pBook = std::make_unique<CAddressBook>(m_strDir, *m_pStore);
+        m_pBook->SetHooks(&m_Hooks);
+        m_pBook->LoadUserFile();
+        ASSERT_TRUE(m_pBook->AddUser({"grace", "pass1234", 0, 0}));
+    }
+    CMessageHooks m_Hooks;
+    std::string m_strDir;
+    std::unique_ptr<CSettingsStore> m_pStore;
+    std::unique_ptr<CAddressBook> m_pBook;
+};
+}  // namespace
+
+TEST_F(LoginDlgTest, FailedTryClearsTheFieldsAndALaterRightOneCloses) {
+    CLoginDlg dlg(*m_pBook);
+    bool checkedFailure = false;
+    QTimer::singleShot(0, &dlg, [&] {
+        QTest::keyClicks(dlg.UserNameEdit(), "grace");
+        QTest::keyClicks(dlg.PasswordEdit(), "wrong");
+        EXPECT_EQ(dlg.m_strPassword, "wrong");
+        dlg.OkButton()->click();
+        EXPECT_TRUE(dlg.isVisible());
+        EXPECT_TRUE(dlg.UserNameEdit()->text().isEmpty());
+        EXPECT_TRUE(dlg.PasswordEdit()->text().isEmpty());
+        EXPECT_TRUE(dlg.m_strUserName.isEmpty() && dlg.m_strPassword.isEmpty());
+        EXPECT_EQ(dlg.focusWidget(), dlg.UserNameEdit());
+        EXPECT_EQ(m_Hooks.m_Messages.size(), 1u);
+        checkedFailure = true;
+        QTest::keyClicks(dlg.UserNameEdit(), "grace");
+        QTest::keyClicks(dlg.PasswordEdit(), "pass1234");
+        QTest::keyClick(dlg.PasswordEdit(), Qt::Key_Return);  // OK is the default button
+    });
+    QTimer::singleShot(10000, &dlg, [&] { dlg.done(-1); });
+    EXPECT_EQ(dlg.exec(), QDialog::Accepted);
+    EXPECT_TRUE(checkedFailure);
+    EXPECT_TRUE(m_pBook->m_bLoggedIn);
+    EXPECT_EQ(m_pBook->m_strUserName, "grace");
+    EXPECT_EQ(m_Hooks.m_nConnects, 1);
+}
+
+TEST_F(LoginDlgTest, CancelNeverLogsIn) {
+    CLoginDlg dlg(*m_pBook);
+    QTimer::singleShot(0, &dlg, [&] {
+        QTest::keyClicks(dlg.UserNameEdit(), "grace");
+        QTest::keyClicks(dlg.PasswordEdit(), "pass1234");
+        dlg.CancelButton()->click();
+    });
+    QTimer::singleShot(10000, &dlg, [&] { dlg.done(-1); });
+    EXPECT_EQ(dlg.exec(), QDialog::Rejected);
+    EXPECT_FALSE(m_pBook->m_bLoggedIn);
+    EXPECT_TRUE(m_Hooks.m_Messages.empty());
+    EXPECT_EQ(m_Hooks.m_nConnects, 0);
+}
+
+TEST(UnitLoginDlg, ShowsTheAddressAndTakesEightCharactersEach) {
+    EnsureApp();
+    for (bool typeSomething : {true, false}) {
+        CUnitLoginDlg dlg;
+        EXPECT_EQ(dlg.parentWidget(), nullptr);
+        QTimer::singleShot(0, &dlg, [&] {
+            EXPECT_EQ(dlg.AddressLabel()->text(), "dvr-7.example.net");
+            if (typeSomething) {
+                QTest::keyClicks(dlg.UserIdEdit(), "operator9");
+                QTest::keyClicks(dlg.PasswordEdit(), "123456789");
+            }
+            dlg.OkButton()->click();
+        });
+        QTimer::singleShot(10000, &dlg, [&] { dlg.done(-1); });
+        EXPECT_EQ(dlg.ShowForAddress("dvr-7.example.net"), QDialog::Accepted);
+        EXPECT_EQ(dlg.m_strAddress, "dvr-7.example.net");
+        EXPECT_EQ(dlg.UserId(), typeSomething ? "operator" : "");
+        EXPECT_EQ(dlg.Password(), typeSomething ? "12345678" : "");
+    }
+}
