@@ -10,6 +10,7 @@
 
 #include "dvr/EventStreamFramer.h"
 #include "dvr/PendingEvent.h"
+#include "platform/ProcessGlobals.h"
 #include "platform/Socket.h"
 #include "platform/Trace.h"
 #include "platform/WakeEvent.h"
@@ -47,6 +48,11 @@ CEventChannels::CEventChannels(EventChannelOptions options, ChannelRecordSink re
 }
 
 CEventChannels::~CEventChannels() { ExitThread(); }
+
+// Ours, or the program's stop flag set while the main window goes away.
+bool CEventChannels::Stopping() const {
+    return m_bDestroy.load(std::memory_order_acquire) || g_bThreadDestroy.load(std::memory_order_acquire);
+}
 
 void CEventChannels::CloseEntryLocked(int nKey) {
     auto it = m_Table.find(nKey);

@@ -67,7 +67,7 @@ private:
     int Reconnect(const std::shared_ptr<Record>& rec);  // 1 ok, 0 end, -1 stop
     void EndChannel(const std::shared_ptr<Record>& rec, bool bReport);
     void ReapEnded();
-    bool Stopping() const { return m_bDestroy.load(std::memory_order_acquire); }
+    bool Stopping() const;
 
     EventChannelOptions m_Options;
     ChannelRecordSink m_RecordSink;

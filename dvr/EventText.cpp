@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <mutex>
 
+#include "platform/StringTable.h"
+
 namespace {
 
 using E = EventTextEntry;
@@ -44,9 +46,12 @@ std::string Text(int id, const char* english) {
         if (g_Lookup) {
             std::string s = g_Lookup(id);
             if (!s.empty()) return s;
+            return english;
         }
     }
-    return english;
+    // The loaded language's text under the same id, when it has one.
+    std::string s = CStringTable::Current().LoadString(static_cast<uint32_t>(id));
+    return s.empty() ? std::string(english) : s;
 }
 
 std::string Printf(const char* fmt, int a, int b, int c, int d, int e, int f) {

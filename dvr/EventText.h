@@ -37,8 +37,9 @@ struct EventTextTable {
     static const EventTextEntry* Find(int nCode);
 };
 
-// Looks a string-table id up in the loaded language; empty when the language
-// has no text for it (the English text is used then).
+// Texts come from the program's string table (CStringTable) under their ids,
+// English from the table above where it has none. A lookup set here replaces
+// the string table (tests); empty answers give the English text.
 using EventStringLookup = std::function<std::string(int nStringId)>;
 void SetEventStringLookup(EventStringLookup lookup);
 
