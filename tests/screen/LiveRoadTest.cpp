@@ -47,7 +47,9 @@ public:
     std::array<CRenderSource*, 16> m_pSlots{};
 };
 
-bool IsGreen(QRgb c) { return qGreen(c) > 150 && qRed(c) < 60 && qBlue(c) < 60; }
+bool IsGreen(QRgb c) {
+    return qGreen(c) > 150 && qRed(c) < 60 && qBlue(c) < 60;
+}
 
 struct LiveRoad : SimFixture {
     LiveRoad() { App(); }
