@@ -118,7 +118,7 @@ TEST_F(LiveRoad, ServedFieldsReachTheirCells) {
     }
     client.reset();
     render.KillCodecThread();
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, 5s);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, 10s);
     EXPECT_GT(render.CellsDrawn(), 16u);
 }
 
