@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/PlayState.h"
 #include "platform/Settings.h"
 
 class CMyPellamApp;
@@ -26,14 +27,6 @@ enum ViewMode : int {
     VIEW_DISK_ANALYSIS = 6,
 };
 
-// Local and raw-disk playback state.
-enum PlayState : int {
-    PLAY_FORWARD = 0,
-    PLAY_STOPPED = 1,
-    PLAY_PAUSED = 2,
-    PLAY_REVERSE = 3,
-    PLAY_SMART_SEARCH = 4,
-};
 
 // Picture sizes of the toolbar's image-size box, index 0..2.
 struct ImageDimension {

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/MessageIcon.h"
+#include "platform/PlayState.h"
 #include "recorded/SearchHit.h"
 
 class IPlaybackScreen;
@@ -15,14 +17,10 @@ constexpr int IDS_CANNOT_PLAY_MEDIA = 41557;     // "Can not play the media file
 constexpr int IDS_BROKEN_WATERMARK = 41558;      // "Broken watermark code, file has been modified."
 constexpr int IDS_ERROR_WRITING_FILE = 41484;    // "Error writing to a file %s."
 
-enum class MessageIcon { Exclamation, Stop };
-
-// Local play states (m_nPlayState).
-constexpr int PLAY_FORWARD = 0;
-constexpr int PLAY_STOP = 1;
-constexpr int PLAY_PAUSE = 2;
-constexpr int PLAY_REVERSE = 3;
-constexpr int PLAY_LEAVE = 4;
+// Local play states (m_nPlayState) by the engine's names.
+constexpr int PLAY_STOP = PLAY_STOPPED;
+constexpr int PLAY_PAUSE = PLAY_PAUSED;
+constexpr int PLAY_LEAVE = PLAY_SMART_SEARCH;
 
 class IPlaybackOwner {
 public:

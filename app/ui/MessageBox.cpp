@@ -22,6 +22,7 @@ void ShowMessageBox(QWidget* parent, const QString& text, MessageIcon icon) {
     }
     QMessageBox::Icon qi = icon == MessageIcon::Information ? QMessageBox::Information
                            : icon == MessageIcon::Question  ? QMessageBox::Question
+                           : icon == MessageIcon::Stop      ? QMessageBox::Critical
                                                             : QMessageBox::Warning;
     QMessageBox box(qi, DialogCaption(102), text, QMessageBox::Ok, parent);
     box.exec();

@@ -4,9 +4,10 @@
 #include <QString>
 #include <functional>
 
+#include "platform/MessageIcon.h"
+
 class QWidget;
 
-enum class MessageIcon { Exclamation, Information, Question };
 
 // Shows a modal message box with the program's caption.
 void ShowMessageBox(QWidget* parent, const QString& text, MessageIcon icon = MessageIcon::Exclamation);

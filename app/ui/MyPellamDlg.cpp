@@ -1,6 +1,7 @@
 #include "app/ui/MyPellamDlg.h"
 
 #include <QApplication>
+#include <QMetaObject>
 #include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -14,6 +15,7 @@
 #include <QTabWidget>
 #include <QThread>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/MyPellamApp.h"
 #include "app/ui/AboutDlg.h"
@@ -25,34 +27,17 @@
 #include "app/ui/UiText.h"
 #include "platform/DataFiles.h"
 #include "platform/NetworkInfo.h"
+#include "recorded/WatermarkValue.h"
 
 namespace {
 int g_nStartupWaitMs = 2000;
 
-// The screen until the video screen is plugged in: black, with the lines of
-// its 16-cell grid.
-class CEmptyScreen : public QWidget {
-public:
-    explicit CEmptyScreen(QWidget* parent) : QWidget(parent) {
-        setObjectName(QStringLiteral("screen1115"));
-        setAttribute(Qt::WA_OpaquePaintEvent);
-        setMinimumSize(320, 240);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.fillRect(rect(), Qt::black);
-        p.setPen(QColor(64, 64, 64));
-        for (int i = 1; i < 4; ++i) {
-            int x = width() * i / 4, y = height() * i / 4;
-            p.drawLine(x, 0, x, height());
-            p.drawLine(0, y, width(), y);
-        }
-        p.drawRect(rect().adjusted(0, 0, -1, -1));
-    }
-};
+// Language texts are data: the argument replaces the first "%s" as text.
+QString WithArgument(QString text, const std::string& arg) {
+    const qsizetype at = text.indexOf(QStringLiteral("%s"));
+    if (at >= 0) text.replace(at, 2, QString::fromStdString(arg));
+    return text;
+}
 }  // namespace
 
 void CMyPellamDlg::SetStartupWaitMs(int ms) {
@@ -63,10 +48,19 @@ CMyPellamDlg::CMyPellamDlg(CMyPellamApp& app, CMainDialogHooks hooks, QWidget* p
     : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                           Qt::WindowCloseButtonHint),
       m_App(app),
-      m_Hooks(hooks),
+      m_csCodec(CodecMutex()),
+      m_Screen(this),
+      m_PlaybackSink(&m_Screen, [this] { RedrawScreenNow(); }),
+      m_CodecThread(*this, m_FrameQueue, m_Screen, MakeCodecDecoder(m_Codec)),
+      m_Hooks(WithOwnParts(hooks)),
       m_Shutdown(*this, m_Hooks),
       m_Sink(this) {
     setObjectName(QStringLiteral("CMyPellamDlg"));
+    m_Screen.setObjectName(QStringLiteral("screen1115"));
+    m_Screen.setMinimumSize(320, 240);
+    m_Screen.setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_Screen.SetOwnerDialog(this);
+    m_Screen.SetDivision(16, 1);
     // The download folder starts as the program's folder; initialisation
     // replaces it.
     SetFullPath(DataDirectory() + "/");
@@ -99,9 +93,17 @@ void CMyPellamDlg::WaitStartup(int ms) {
     }
 }
 
+CMainDialogHooks CMyPellamDlg::WithOwnParts(CMainDialogHooks hooks) {
+    if (!hooks.pRenderThread) hooks.pRenderThread = this;
+    if (!hooks.pStreams) hooks.pStreams = this;
+    if (!hooks.pRecorded) hooks.pRecorded = this;
+    return hooks;
+}
+
 bool CMyPellamDlg::OnInitDialog() {
     if (m_bInitialised) return true;
     m_bInitialised = true;
+    m_bHasWindow.store(true);
     InitAppResources();
     SetMainDialogSink(&m_Sink);
 
@@ -123,6 +125,7 @@ bool CMyPellamDlg::OnInitDialog() {
     BuildSkin();
     UpdateControlPanel(0);
     if (m_pTabSheet) m_pTabSheet->setCurrentIndex(0);
+    m_Screen.InitMemoryDC(0);
     if (m_pStatusText) m_pStatusText->hide();
 
     // The start-up login runs once the modal loop runs.
@@ -156,10 +159,10 @@ bool CMyPellamDlg::OnInitDialog() {
         case MacLookup::Ok:
             break;
         case MacLookup::NoAdapter:
-            ShowMessageBox(this, LoadText(IDS_NO_ADAPTER_INFO));
+            ::ShowMessageBox(this, LoadText(IDS_NO_ADAPTER_INFO));
             break;
         case MacLookup::NotSupported:
-            ShowMessageBox(this, LoadText(IDS_ADAPTER_QUERY_UNSUPPORTED));
+            ::ShowMessageBox(this, LoadText(IDS_ADAPTER_QUERY_UNSUPPORTED));
             break;
     }
     m_strMacAddress = mac;
@@ -190,7 +193,6 @@ void CMyPellamDlg::BuildSkin() {
         m_pTabSheet->addTab(blank, DialogCaption(page));
     }
 
-    m_pScreen = new CEmptyScreen(this);
     m_pStatusText = new QLabel(this);
     m_pStatusText->setObjectName(QStringLiteral("static1030"));
     m_pStatusText->setEnabled(false);
@@ -199,7 +201,7 @@ void CMyPellamDlg::BuildSkin() {
     body->setContentsMargins(2, 2, 2, 2);
     body->setSpacing(4);
     body->addWidget(m_pTabSheet);
-    body->addWidget(m_pScreen, 1);
+    body->addWidget(&m_Screen, 1);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setMenuBar(m_pMenu);
@@ -234,17 +236,6 @@ void CMyPellamDlg::EnableMenuCommand(int id, bool enable) {
     if (QAction* a = FindMenuCommand(id)) a->setEnabled(enable);
 }
 
-void CMyPellamDlg::SetScreenWidget(QWidget* screen) {
-    if (!screen || !m_pScreen) return;
-    screen->setParent(this);
-    if (auto* lay = layout()) {
-        if (QLayoutItem* item = lay->replaceWidget(m_pScreen, screen, Qt::FindChildrenRecursively)) delete item;
-    }
-    delete m_pScreen;
-    m_pScreen = screen;
-    screen->show();
-}
-
 void CMyPellamDlg::SetLeftPage(int tab, QWidget* page) {
     if (!m_pTabSheet || !page || tab < 0 || tab >= m_pTabSheet->count()) return;
     QString title = m_pTabSheet->tabText(tab);
@@ -269,6 +260,8 @@ intptr_t CMyPellamDlg::OnStartupLogin() {
 void CMyPellamDlg::OnDestroy() {
     if (m_bDestroyed) return;
     m_bDestroyed = true;
+    // From here on the workers draw nothing and the render thread ends.
+    m_bHasWindow.store(false);
     m_Shutdown.OnDestroy();
     m_RepaintTimer.stop();
 }
@@ -297,7 +290,7 @@ void CMyPellamDlg::timerEvent(QTimerEvent* e) {
 
 void CMyPellamDlg::OnTimer() {
     // The render thread draws off screen; this shows it.
-    if (m_pScreen) m_pScreen->update();
+    m_Screen.update();
 }
 
 void CMyPellamDlg::keyPressEvent(QKeyEvent* e) {
@@ -309,7 +302,9 @@ void CMyPellamDlg::keyPressEvent(QKeyEvent* e) {
     QDialog::keyPressEvent(e);
 }
 
-void CMyPellamDlg::OnRenderPaused() {}
+void CMyPellamDlg::OnRenderPaused() {
+    if (m_bHasWindow.load()) m_Screen.ClearFrameBuffers();
+}
 
 void CMyPellamDlg::EnablePositionSlider(bool) {}
 
@@ -327,4 +322,193 @@ void CMyPellamDlg::OnLanguage() {
 
 void CMyPellamDlg::OnAppExit() {
     close();
+}
+
+// ---- render thread ----
+
+int CMyPellamDlg::StartCodecThread() {
+    // One that ended by itself (its last stream closed) is joined first.
+    return m_CodecThread.StartCodecThread();
+}
+
+void CMyPellamDlg::KillCodecThread() {
+    m_App.SetChannelCapacity(16);
+    m_CodecThread.KillCodecThread();
+}
+
+// ---- stream slots ----
+
+CDownloader* CMyPellamDlg::GetDownloader(int nSlot) const {
+    if (nSlot < 0 || nSlot >= kStreamSlots) return nullptr;
+    return m_pDownloader[static_cast<size_t>(nSlot)].get();
+}
+
+CRenderSource* CMyPellamDlg::GetStreamSlot(int nSlot) const {
+    return GetDownloader(nSlot);
+}
+
+CDownloader* CMyPellamDlg::OpenLiveSlot(int nSite, int nSlot, const DownloaderUnit& unit) {
+    if (nSlot < 0 || nSlot >= kStreamSlots) return nullptr;
+    CloseStreamSlot(nSlot);
+    auto client = std::make_unique<CDownloader>(nSite, nSlot, unit, *this, m_FrameQueue, m_Screen);
+    CDownloader* p = client.get();
+    {
+        std::lock_guard<std::mutex> lock(m_csFrameQueue);
+        m_pDownloader[static_cast<size_t>(nSlot)] = std::move(client);
+    }
+    if (p->StartLive() != 1) {
+        CloseStreamSlot(nSlot);
+        return nullptr;
+    }
+    return p;
+}
+
+void CMyPellamDlg::CloseStreamSlot(int nSlot) {
+    if (nSlot < 0 || nSlot >= kStreamSlots) return;
+    std::unique_ptr<CDownloader> old;
+    if (CDownloader* p = GetDownloader(nSlot)) {
+        p->Stop();
+        p->CloseHandles();
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_csFrameQueue);
+        old = std::move(m_pDownloader[static_cast<size_t>(nSlot)]);
+    }
+    // Its thread may be waiting for the frame lock: deleted outside it.
+    old.reset();
+}
+
+void CMyPellamDlg::StopAllStreamClients() {
+    for (auto& p : m_pDownloader) {
+        if (!p) continue;
+        p->Stop();
+        p->CloseHandles();
+    }
+}
+
+void CMyPellamDlg::DeleteAllStreamClients() {
+    for (int i = 0; i < kStreamSlots; ++i) CloseStreamSlot(i);
+}
+
+void CMyPellamDlg::SetLiveUnit(int nSlot, const LiveUnitView& view, uint16_t wSaveMask) {
+    if (nSlot < 0 || nSlot >= kStreamSlots) return;
+    LiveUnitSlot& u = m_LiveUnits[static_cast<size_t>(nSlot)];
+    u.bLive.store(view.bLive);
+    u.wViewMask.store(view.wViewMask);
+    u.wSaveMask.store(wSaveMask);
+    u.nModelCode.store(view.nModelCode);
+}
+
+void CMyPellamDlg::SetLiveUnitCount(int nCount) {
+    m_nLiveUnitCount.store(std::clamp(nCount, 0, static_cast<int>(kStreamSlots)));
+}
+
+LiveUnitView CMyPellamDlg::GetLiveUnit(int nUnit) const {
+    LiveUnitView v;
+    if (nUnit < 0 || nUnit >= kStreamSlots) return v;
+    const LiveUnitSlot& u = m_LiveUnits[static_cast<size_t>(nUnit)];
+    v.bLive = u.bLive.load();
+    v.wViewMask = u.wViewMask.load();
+    v.nModelCode = u.nModelCode.load();
+    return v;
+}
+
+uint16_t CMyPellamDlg::GetLiveViewMask(int nSlot) const {
+    if (nSlot < 0 || nSlot >= kStreamSlots) return 0;
+    return m_LiveUnits[static_cast<size_t>(nSlot)].wViewMask.load();
+}
+
+uint16_t CMyPellamDlg::GetViewMask(int /*nSite*/, int nSlot) const {
+    return GetLiveViewMask(nSlot);
+}
+
+uint16_t CMyPellamDlg::GetSaveMask(int /*nSite*/, int nSlot) const {
+    if (nSlot < 0 || nSlot >= kStreamSlots) return 0;
+    return m_LiveUnits[static_cast<size_t>(nSlot)].wSaveMask.load();
+}
+
+int CMyPellamDlg::GetDateType() const {
+    return m_App.GetDateType();
+}
+
+int CMyPellamDlg::GetChannelCapacity() const {
+    return m_App.GetChannelCapacity();
+}
+
+void CMyPellamDlg::SetFocus(int nUnit, int nChannel) {
+    m_nFocusUnit.store(nUnit);
+    m_nFocusChannel.store(nChannel);
+}
+
+// ---- playback engine ----
+
+void CMyPellamDlg::SetReader(std::unique_ptr<MultiReader> reader) {
+    DeleteReader();
+    m_pReader = std::move(reader);
+}
+
+void CMyPellamDlg::BuildCrc32Table() {
+    ::BuildCrc32Table();
+}
+
+void CMyPellamDlg::DeleteReader() {
+    const bool bUi = QThread::currentThread() == thread();
+    if (bUi) QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_nPlayState.store(PLAY_STOPPED);
+    if (m_pReader) {
+        m_pReader->KillThread();
+        m_pReader.reset();
+    }
+    m_bJobRunning.store(false);
+    m_bConnected.store(false);
+    if (bUi) QApplication::restoreOverrideCursor();
+}
+
+void CMyPellamDlg::ReleaseDvrDisks() {
+    // No raw-disk reader is opened by this build: only the count is reset.
+    m_nDiskCount.store(0);
+}
+
+void CMyPellamDlg::FreeHddIndex() {
+    // No raw disk is analysed by this build: there is no index to free.
+}
+
+int CMyPellamDlg::UpdateMediaTab() {
+    // The Media page is not part of this build.
+    return 0;
+}
+
+void CMyPellamDlg::SetSearchHits(std::vector<SearchHit> hits) {
+    std::lock_guard<std::mutex> lock(m_csSearchHits);
+    m_SearchHitArray = std::move(hits);
+}
+
+bool CMyPellamDlg::GetSearchHit(int index, SearchHit& out) const {
+    std::lock_guard<std::mutex> lock(m_csSearchHits);
+    if (index < 0 || static_cast<size_t>(index) >= m_SearchHitArray.size()) return false;
+    out = m_SearchHitArray[static_cast<size_t>(index)];
+    return true;
+}
+
+void CMyPellamDlg::SetPositionSlider(int pos) {
+    m_nPositionSlider.store(std::clamp(pos, 0, 100));
+}
+
+int CMyPellamDlg::DecodeField(uint8_t* field, int bytes, uint32_t* out, bool pal, int modelCode, int outputMode) {
+    std::lock_guard<std::mutex> lock(m_csCodec);
+    return m_Codec.DecodeField(field, bytes, out, pal ? 1 : 0, modelCode, outputMode);
+}
+
+void CMyPellamDlg::ShowMessageBox(int stringId, MessageIcon icon, const std::string& arg) {
+    const QString text = WithArgument(LoadText(static_cast<uint32_t>(stringId)), arg);
+    // Queued to this window: dropped with it when it is gone.
+    QMetaObject::invokeMethod(this, [this, text, icon] { ::ShowMessageBox(this, text, icon); }, Qt::QueuedConnection);
+}
+
+void CMyPellamDlg::RedrawScreenNow() {
+    if (QThread::currentThread() == m_Screen.thread()) {
+        m_Screen.repaint();
+        return;
+    }
+    QMetaObject::invokeMethod(&m_Screen, [this] { m_Screen.repaint(); }, Qt::QueuedConnection);
 }
