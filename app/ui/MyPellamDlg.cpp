@@ -443,7 +443,11 @@ void CMyPellamDlg::SetFocus(int nUnit, int nChannel) {
 // ---- playback engine ----
 
 void CMyPellamDlg::SetReader(std::unique_ptr<MultiReader> reader) {
-    DeleteReader();
+    // One engine at a time: the one before is stopped and gone first.
+    if (m_pReader) {
+        m_pReader->KillThread();
+        m_pReader.reset();
+    }
     m_pReader = std::move(reader);
 }
 

@@ -124,7 +124,8 @@ public:
     void SetLiveUnitCount(int nCount);
 
     // --- playback engine ----------------------------------------------------
-    // Takes over a new engine (the one before is deleted first).
+    // Takes over a new engine; one still there is stopped and deleted first
+    // (its destructor sets the play state to stopped).
     void SetReader(std::unique_ptr<MultiReader> reader);
     MultiReader* Reader() const { return m_pReader.get(); }
     void BuildCrc32Table() override;

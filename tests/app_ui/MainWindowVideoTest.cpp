@@ -13,6 +13,8 @@
 #include "platform/DataFiles.h"
 #include "platform/ProcessGlobals.h"
 #include "tests/dvr/SimFixture.h"
+#include "tools/recgen/RecGen.h"
+#include "video/WaveletEncoder.h"
 
 using namespace std::chrono_literals;
 
@@ -135,6 +137,67 @@ TEST_F(MainWindowVideo, EngineMessagesArePostedToTheWindow) {
     EXPECT_FALSE(dlg.m_bJobRunning.load());
     EXPECT_EQ(dlg.Reader(), nullptr);
     dlg.close();
+}
+
+TEST_F(MainWindowVideo, RecordingPlaysIntoTheWindowAndGoesWithIt) {
+    // Four channels of one block file, each a flat colour, decoded once here
+    // for the colour the screen must show.
+    const uint32_t colours[4] = {0x00C03020, 0x0020A040, 0x003040C0, 0x00B0B030};
+    CBlockFileBuilder builder(1610);
+    QRgb expected[4];
+    {
+        CWaveletCodec codec;
+        std::vector<uint32_t> pic(WAVELET_OUTPUT_VALUES);
+        for (int ch = 0; ch < 4; ++ch) {
+            std::vector<uint32_t> rgb(720 * 243, colours[ch]);
+            GenRecord r;
+            r.nChannel = uint8_t(ch);
+            r.video = CWaveletEncoder::EncodeRgb(rgb.data(), false, 64);
+            ASSERT_EQ(codec.DecodeField(r.video.data(), int(r.video.size()), pic.data(), 0, 1610, 1), WAVELET_OK);
+            expected[ch] = pic[118 * 704 + 352] & 0xFFFFFFu;
+            ASSERT_TRUE(builder.Add(r));
+        }
+    }
+    const std::vector<uint8_t> file = builder.Finish();
+    const std::string path = JoinPath(UiTestRoot(), "four.602");
+    ASSERT_TRUE(WriteFileAtomic(path, file));
+
+    CSettingsStore settings(JoinPath(UiTestRoot(), "playback.ini"));
+    CMyPellamApp app(settings, ResourceDirectory());
+    auto dlg = std::make_unique<CMyPellamDlg>(app);
+    ASSERT_TRUE(dlg->OnInitDialog());
+    dlg->show();
+    ASSERT_TRUE(WaitUntil([&] { return dlg->StartupLoginCount() == 1; }));
+
+    // What opening a local recording leaves.
+    CVideoScreen& screen = dlg->VideoScreen();
+    dlg->SetReader(std::make_unique<MultiReader>(path, dlg.get(), false, 1610, int64_t(file.size())));
+    ASSERT_NE(dlg->Reader(), nullptr);
+    dlg->m_nViewMode = VIEW_LOCAL_FILE;
+    dlg->m_nPlayState = PLAY_FORWARD;
+    dlg->m_bAutoRepeat = false;  // played once, then the engine stops
+    screen.SetImageFormat(1610, 0);
+    screen.SetDivision(4, 1);
+    screen.InitPlaybackScreen(0);
+    ASSERT_TRUE(dlg->Reader()->StartFile1610Playback(-1));
+    ASSERT_TRUE(WaitUntil([&] { return !dlg->Reader()->IsWorkerRunning(); }, 15000));
+    EXPECT_TRUE(m_Boxes.empty());
+
+    QImage img = dlg->grab().toImage();
+    const std::string png = JoinPath(QDVR_TEST_OUTPUT_DIR, "main-window-playback.png");
+    EXPECT_TRUE(img.save(QString::fromStdString(png)));
+    for (int ch = 0; ch < 4; ++ch) {
+        const CellRect r = screen.GetCellRect(2, ch / 2, ch % 2);
+        const QRgb got = img.pixel(screen.mapTo(dlg.get(), QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2)));
+        EXPECT_LE(std::abs(qRed(got) - qRed(expected[ch])) + std::abs(qGreen(got) - qGreen(expected[ch])) +
+                      std::abs(qBlue(got) - qBlue(expected[ch])),
+                  9)
+            << "channel " << ch << " in " << png;
+    }
+
+    // The engine is deleted with the dialog, before its members go.
+    dlg->close();
+    dlg.reset();
 }
 
 }  // namespace
