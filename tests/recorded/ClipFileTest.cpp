@@ -219,3 +219,19 @@ TEST(ClipFile, WatermarkOptionChangedWhileWriting) {
     Crc32Update(on.data() + rec, 32, true);
     EXPECT_EQ(LoadWatermarkValue(table + 8), ExpandNibbles(Crc32Update(field.data(), field.size(), false)));
 }
+
+TEST(FilesInUse, OneFileUnderEverySpellingOfItsPath) {
+    CTempFolder dir;
+    ASSERT_TRUE(WriteBytes(dir.File("a.602"), {1}));
+    std::filesystem::create_symlink(dir.File("a.602"), dir.File("link.602"));
+    CFileInUseLock lock(dir.Path() + "/./a.602");
+    ASSERT_TRUE(lock.Held());
+    EXPECT_TRUE(CFilesInUse::Instance().IsInUse(dir.File("link.602")));
+    EXPECT_FALSE(CFilesInUse::Instance().Acquire(dir.Path() + "/../" + std::filesystem::path(dir.Path()).filename().string() + "/a.602"));
+    // A held file that is deleted meanwhile is still released.
+    std::filesystem::remove(dir.File("a.602"));
+    lock.Release();
+    EXPECT_FALSE(CFilesInUse::Instance().IsInUse(dir.File("a.602")));
+    EXPECT_TRUE(CFilesInUse::Instance().Acquire(dir.File("gone.602")));
+    CFilesInUse::Instance().Release(dir.File("gone.602"));
+}
