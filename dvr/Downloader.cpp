@@ -229,7 +229,8 @@ CDownloader::ReplyResult CDownloader::ProcessLiveReply(int ch, HttpError err, co
 void CDownloader::LiveThreadProc(CDownloader* pThis) {
     CDownloader& d = *pThis;
     const DownloaderUnit& unit = d.m_Unit;
-    if (!CHttpClient::IsValidHost(unit.m_strHost) || unit.m_nPort < 1 || unit.m_nPort > 65535) {
+    // No session or connection can be had: the stream fails at once.
+    if (!d.m_Http.IsValid() || !CHttpClient::IsValidHost(unit.m_strHost) || unit.m_nPort < 1 || unit.m_nPort > 65535) {
         d.EndStream();
         return;
     }

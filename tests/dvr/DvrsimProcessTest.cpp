@@ -7,7 +7,6 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
-#include <regex>
 #include <thread>
 
 #include "dvr/DvrCgi.h"
@@ -60,10 +59,14 @@ TEST(DvrsimProcess, ServesTheConfiguredUnitsUntilTerminated) {
     ASSERT_GT(c.pid, 0);
     std::vector<std::string> bases;
     char line[256];
-    std::regex re("on (127\\.0\\.0\\.1:[0-9]+)");
     while (bases.size() < 2 && std::fgets(line, sizeof line, c.out)) {
-        std::cmatch m;
-        if (std::regex_search(line, m, re)) bases.push_back("http://" + m[1].str());
+        // "dvrsim: unit "One" model 1610 on 127.0.0.1:<port>"
+        std::string text = line;
+        size_t at = text.rfind(" on ");
+        if (at == std::string::npos) continue;
+        std::string address = text.substr(at + 4);
+        while (!address.empty() && (address.back() == '\n' || address.back() == '\r')) address.pop_back();
+        bases.push_back("http://" + address);
     }
     ASSERT_EQ(bases.size(), 2u);
     CDvrCgi cgi;
