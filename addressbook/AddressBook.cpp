@@ -24,14 +24,18 @@ std::string BaseName(const std::string& path) {
 }
 }  // namespace
 
-void IAccountHooks::PostStartupLogin() { PostToMainDialog(WM_STARTUP_LOGIN); }
+void IAccountHooks::PostStartupLogin() {
+    PostToMainDialog(WM_STARTUP_LOGIN);
+}
 
 CAddressBook::CAddressBook(std::string dataDir, CSettingsStore& store)
     : m_strDataDir(std::move(dataDir)), m_Settings(store) {}
 
 CAddressBook::CAddressBook() : CAddressBook(DataDirectory(), CSettingsStore::App()) {}
 
-void CAddressBook::SetHooks(IAccountHooks* pHooks) { m_pHooks = pHooks ? pHooks : &m_NoHooks; }
+void CAddressBook::SetHooks(IAccountHooks* pHooks) {
+    m_pHooks = pHooks ? pHooks : &m_NoHooks;
+}
 
 std::string CAddressBook::AddressBookPath(const std::string& name) const {
     return JoinPath(m_strDataDir, name + "ar.bin");
@@ -39,7 +43,9 @@ std::string CAddressBook::AddressBookPath(const std::string& name) const {
 std::string CAddressBook::SiteStatePath(const std::string& name) const {
     return JoinPath(m_strDataDir, name + "_site.dat");
 }
-std::string CAddressBook::UserFilePath() const { return JoinPath(m_strDataDir, "user.bin"); }
+std::string CAddressBook::UserFilePath() const {
+    return JoinPath(m_strDataDir, "user.bin");
+}
 
 void CAddressBook::Refuse(const std::string& text) {
     TRACE("addressbook: %s\n", text.c_str());
@@ -65,8 +71,8 @@ void CAddressBook::LoadFile(const std::string& userName, const std::string& path
     if (ok && !FileExists(file) && !DirectoryExists(file)) {
         // A new book starts as an empty file; the lists keep what they hold.
         std::string error;
-        if (!WriteFileAtomic(file, nullptr, 0, &error)) TRACE("addressbook: cannot create %s: %s\n", file.c_str(),
-                                                              error.c_str());
+        if (!WriteFileAtomic(file, nullptr, 0, &error))
+            TRACE("addressbook: cannot create %s: %s\n", file.c_str(), error.c_str());
     } else if (ok) {
         m_UnitRecArray.clear();
         m_SiteRecArray.clear();
@@ -74,10 +80,12 @@ void CAddressBook::LoadFile(const std::string& userName, const std::string& path
         std::string error;
         AddressBookData book;
         if (!ReadWholeFile(file, bytes, 64u << 20, &error)) {
-            Refuse("The address book " + file + " cannot be read (" + error + "). It is not loaded and is not "
+            Refuse("The address book " + file + " cannot be read (" + error +
+                   "). It is not loaded and is not "
                    "overwritten.");
         } else if (!ParseAddressBook(bytes, book, error)) {
-            Refuse("The address book " + file + " cannot be loaded: " + error + ". It is not loaded and is not "
+            Refuse("The address book " + file + " cannot be loaded: " + error +
+                   ". It is not loaded and is not "
                    "overwritten.");
         } else {
             if (book.droppedLinks) TRACE("addressbook: %d site links name no unit\n", book.droppedLinks);

@@ -137,8 +137,8 @@ std::vector<uint8_t> BuildAddressBook(const std::string& header, const std::vect
         w.I32(u.watchOption);
         w.I32(u.connectOption);
         w.I32(u.alarmOption);
-        for (const std::string* s : {&u.unitId, &u.unitPassword, &u.phone, &u.street, &u.city, &u.state, &u.zip,
-                                     &u.country, &u.notes})
+        for (const std::string* s :
+             {&u.unitId, &u.unitPassword, &u.phone, &u.street, &u.city, &u.state, &u.zip, &u.country, &u.notes})
             BookText(w, *s);
     }
     w.U32(static_cast<uint32_t>(sites.size()));

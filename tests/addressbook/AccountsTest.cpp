@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "TestFolder.h"
 #include "addressbook/AccountMessages.h"
 #include "addressbook/AddressBook.h"
 #include "addressbook/AddressBookFile.h"
@@ -8,7 +9,6 @@
 #include "addressbook/UserFile.h"
 #include "addressbook/UserName.h"
 #include "platform/Settings.h"
-#include "TestFolder.h"
 
 namespace {
 // Records the steps other subsystems are asked for, with a look at the state
@@ -100,15 +100,12 @@ TEST_F(AccountsTest, LoginTable) {
         int client, index;
     };
     const std::vector<Case> cases = {
-        {"admin", adminPw, 1, true, -1, -1},
-        {"admin", "0000", 0, false, 0, -1},
+        {"admin", adminPw, 1, true, -1, -1},    {"admin", "0000", 0, false, 0, -1},
         {"admin", "first", 0, false, 0, -1},  // a user's password is no way in
         {"Admin", adminPw, 0, false, 0, -1},  // exact comparison
-        {"alice", adminPw, 1, false, 3, 0},
-        {"carol", "first", 1, false, 1, 1},
+        {"alice", adminPw, 1, false, 3, 0},     {"carol", "first", 1, false, 1, 1},
         {"carol", "second", 1, false, 2, 2},  // the first user whose name and password match
-        {"carol", "third", 0, false, 0, -1},
-        {"", "", 0, false, 0, -1},
+        {"carol", "third", 0, false, 0, -1},    {"", "", 0, false, 0, -1},
         {"../admin", adminPw, 0, false, 0, -1},
     };
     for (const Case& c : cases) {
@@ -153,11 +150,10 @@ TEST_F(AccountsTest, LogoutOrder) {
     m_pHooks->m_strExpectSession = "admin";
     m_pHooks->m_bJob = true;
     b.Logout();
-    EXPECT_EQ(m_pHooks->m_Calls,
-              (std::vector<std::string>{"close watch", "stop view (session saved)", "close file", "close live",
-                                        "cancel job", "delete reader", "ptz off", "clear play file", "live tree 0",
-                                        "playback tree", "media tree", "free hdd index", "release disks",
-                                        "post login"}));
+    EXPECT_EQ(m_pHooks->m_Calls, (std::vector<std::string>{
+                                     "close watch", "stop view (session saved)", "close file", "close live",
+                                     "cancel job", "delete reader", "ptz off", "clear play file", "live tree 0",
+                                     "playback tree", "media tree", "free hdd index", "release disks", "post login"}));
     EXPECT_FALSE(b.m_bLoggedIn);
     EXPECT_FALSE(b.m_bAdminLoggedIn);
     EXPECT_TRUE(b.m_strUserName.empty());

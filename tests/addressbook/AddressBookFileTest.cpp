@@ -2,8 +2,8 @@
 
 #include <functional>
 
-#include "addressbook/AddressBookFile.h"
 #include "TestFolder.h"
+#include "addressbook/AddressBookFile.h"
 
 namespace {
 void PutUnit(ByteWriter& w, const std::string& desc, const std::string& addr, int32_t port,
@@ -99,20 +99,64 @@ TEST(AddressBookFile, RefusesHugeCountsAndBooksBeyondTheEditorsLimits) {
         }
     };
     std::vector<Case> cases = {
-        {"unit count 0xFFFFFFFF", [&](ByteWriter& w) { header(w); w.U32(0xFFFFFFFF); }},
-        {"site count 0xFFFFFFFF", [&](ByteWriter& w) { header(w); w.U32(0); w.U32(0xFFFFFFFF); }},
-        {"link count 0xFFFF", [&](ByteWriter& w) { header(w); w.U32(0); w.U32(1); site(w, 0); w.Data().resize(w.Size() - 2); w.U16(0xFFFF); }},
-        {"text length 0xFFFF", [&](ByteWriter& w) { header(w); w.U32(1); w.U16(0xFFFF); w.Zeros(40); }},
-        {"17 sites", [&](ByteWriter& w) { header(w); w.U32(0); w.U32(17); for (int i = 0; i < 17; ++i) site(w, 0); }},
-        {"9 links", [&](ByteWriter& w) {
+        {"unit count 0xFFFFFFFF",
+         [&](ByteWriter& w) {
+             header(w);
+             w.U32(0xFFFFFFFF);
+         }},
+        {"site count 0xFFFFFFFF",
+         [&](ByteWriter& w) {
+             header(w);
+             w.U32(0);
+             w.U32(0xFFFFFFFF);
+         }},
+        {"link count 0xFFFF",
+         [&](ByteWriter& w) {
+             header(w);
+             w.U32(0);
+             w.U32(1);
+             site(w, 0);
+             w.Data().resize(w.Size() - 2);
+             w.U16(0xFFFF);
+         }},
+        {"text length 0xFFFF",
+         [&](ByteWriter& w) {
+             header(w);
+             w.U32(1);
+             w.U16(0xFFFF);
+             w.Zeros(40);
+         }},
+        {"17 sites",
+         [&](ByteWriter& w) {
+             header(w);
+             w.U32(0);
+             w.U32(17);
+             for (int i = 0; i < 17; ++i) site(w, 0);
+         }},
+        {"9 links",
+         [&](ByteWriter& w) {
              header(w);
              w.U32(9);
              for (int j = 0; j < 9; ++j) PutUnit(w, "u", "h", 80 + j);
              w.U32(1);
              site(w, 9);
          }},
-        {"260-byte site name", [&](ByteWriter& w) { header(w); w.U32(0); w.U32(1); PutText(w, std::string(260, 'x')); PutText(w, ""); w.U16(0); }},
-        {"260-byte unit password", [&](ByteWriter& w) { header(w); w.U32(1); PutUnit(w, "u", "h", 80, "id", std::string(260, 'p')); w.U32(0); }},
+        {"260-byte site name",
+         [&](ByteWriter& w) {
+             header(w);
+             w.U32(0);
+             w.U32(1);
+             PutText(w, std::string(260, 'x'));
+             PutText(w, "");
+             w.U16(0);
+         }},
+        {"260-byte unit password",
+         [&](ByteWriter& w) {
+             header(w);
+             w.U32(1);
+             PutUnit(w, "u", "h", 80, "id", std::string(260, 'p'));
+             w.U32(0);
+         }},
     };
     for (const Case& c : cases) {
         ByteWriter w;

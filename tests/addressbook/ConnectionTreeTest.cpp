@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "TestFolder.h"
 #include "addressbook/AddressBook.h"
 #include "platform/Settings.h"
-#include "TestFolder.h"
 
 namespace {
 UnitInfo Unit(const std::string& desc, const std::string& host, int port, int iden) {
@@ -107,7 +107,9 @@ TEST_F(ConnectionTreeTest, SynchronisationTable) {
          [](CAddressBook& x) { x.m_SiteRecArray[0].name = "Nord"; },
          {"Nord:A2", "South:CA2"}},
         {"site inserted before: the kept site moves with the book",
-         [](CAddressBook& x) { x.m_SiteRecArray.insert(x.m_SiteRecArray.begin(), Site("East", {{"10.0.0.2", 80}})); },
+         [](CAddressBook& x) {
+             x.m_SiteRecArray.insert(x.m_SiteRecArray.begin(), Site("East", {{"10.0.0.2", 80}}));
+         },
          {"East:B", "Nord:A2", "South:CA2"}},
         {"link whose unit is gone: no entry from another unit's data",
          [](CAddressBook& x) { x.m_UnitRecArray[1].address = "10.9.9.9"; },

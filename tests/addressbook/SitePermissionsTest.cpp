@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "TestFolder.h"
 #include "addressbook/AddressBook.h"
 #include "addressbook/PasswordHash.h"
 #include "platform/Settings.h"
-#include "TestFolder.h"
 
 namespace {
 class SitePermissionsTest : public ::testing::Test {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "addressbook/SiteStateFile.h"
 #include "TestFolder.h"
+#include "addressbook/SiteStateFile.h"
 
 namespace {
 std::vector<ConnSite> Tree(std::vector<int> unitsPerSite) {
@@ -63,7 +63,7 @@ TEST(SiteStateFile, StopsAtTheFirstMismatchOrTheEnd) {
     struct Case {
         const char* what;
         std::vector<int> tree;
-        size_t cut;              // bytes of the file offered
+        size_t cut;                   // bytes of the file offered
         std::vector<uint16_t> views;  // view mask of every unit afterwards
     };
     const size_t all = bytes.size();

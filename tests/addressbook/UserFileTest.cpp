@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "TestFolder.h"
 #include "addressbook/AddressBook.h"
 #include "addressbook/PasswordHash.h"
 #include "addressbook/UserFile.h"
 #include "platform/Settings.h"
-#include "TestFolder.h"
 
 namespace {
 class UserFileTest : public ::testing::Test {

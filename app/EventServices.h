@@ -1,0 +1,14 @@
+#pragma once
+// The event side as the main dialog's shut-down needs it: client-opened event
+// channels, their receive threads, the event-watch server and the alert popup.
+class IEventServices {
+public:
+    virtual ~IEventServices() = default;
+    // Closes every event channel's socket (wakes its receive thread).
+    virtual void CloseAllWatchSockets() = 0;
+    // Stops and joins every event receive thread (the thread stop routine).
+    virtual void ExitEventThreads() = 0;
+    // Deletes the event-watch server, which ends and joins its connection threads.
+    virtual void DeleteWatchServer() = 0;
+    virtual void DeletePopup() = 0;
+};

@@ -1,0 +1,111 @@
+#include "app/ui/AddressBookLink.h"
+
+#include <QApplication>
+#include <QTabWidget>
+
+#include "addressbook/ui/AccountText.h"
+#include "addressbook/ui/LoginDlg.h"
+#include "app/ui/MessageBox.h"
+#include "app/ui/MyPellamDlg.h"
+#include "platform/Messages.h"
+
+CAddressBookLink::CAddressBookLink(CAddressBook& book) : m_Book(book) { m_Book.SetHooks(this); }
+
+CAddressBookLink::~CAddressBookLink() { m_Book.SetHooks(nullptr); }
+
+void CAddressBookLink::Attach(CMyPellamDlg& dlg) {
+    m_pDlg = &dlg;
+    QObject::connect(&dlg, &QObject::destroyed, [this] { m_pDlg = nullptr; });
+    dlg.SetLoginDialog([this](CMyPellamDlg& d) { return RunLoginDialog(d); });
+}
+
+bool CAddressBookLink::RunLoginDialog(CMyPellamDlg& dlg) {
+    CLoginDlg login(m_Book, &dlg);
+    bool ok = login.exec() == QDialog::Accepted;
+    if (!ok) {
+        m_Book.m_bLoggedIn = false;
+        m_Book.m_bAdminLoggedIn = false;
+    }
+    MirrorState();
+    return ok;
+}
+
+void CAddressBookLink::OnLogIn() {
+    if (!m_pDlg) return;
+    if (!m_Book.m_bLoggedIn) {
+        RunLoginDialog(*m_pDlg);
+        if (m_pDlg->TabSheet()) m_pDlg->TabSheet()->setCurrentIndex(0);
+        return;
+    }
+    m_Book.Logout();
+    MirrorState();
+}
+
+void CAddressBookLink::MirrorState() {
+    if (!m_pDlg) return;
+    CMainDialogState& s = *m_pDlg;
+    s.m_bLoggedIn = m_Book.m_bLoggedIn;
+    s.m_bAdminLoggedIn = m_Book.m_bAdminLoggedIn;
+    s.m_strUserName = m_Book.m_strUserName;
+    s.m_strAdminName = m_Book.m_strAdminName;
+    s.m_nClientPermission = m_Book.m_nClientPermission;
+    s.m_nUnitPermission = m_Book.m_nUnitPermission;
+    s.m_nUserIndex = m_Book.m_nUserIndex;
+    s.m_nUserFileVersion = static_cast<int>(m_Book.m_nUserFileVersion);
+}
+
+void CAddressBookLink::LoadUserFile() {
+    m_Book.LoadUserFile();
+    MirrorState();
+}
+
+bool CAddressBookLink::SaveUserFile() { return m_Book.SaveUserFile(); }
+bool CAddressBookLink::SaveAddressFile() { return m_Book.SaveAddressFile(); }
+
+bool CAddressBookLink::SaveSessionFile(const std::string& userName) {
+    return userName == m_Book.m_strUserName && m_Book.SaveSiteFile();
+}
+
+void CAddressBookLink::ShowMessage(int id, const std::string& text) {
+    QWidget* parent = QApplication::activeModalWidget();
+    if (!parent) parent = m_pDlg;
+    ShowMessageBox(parent, id ? AccountString(static_cast<uint32_t>(id), text) : QString::fromStdString(text));
+}
+
+void CAddressBookLink::UpdateControlPanel(bool bPtz) {
+    if (m_pDlg) m_pDlg->UpdateControlPanel(bPtz ? 1 : 0);
+}
+
+std::string CAddressBookLink::FullPath() { return m_pDlg ? m_pDlg->GetFullPath() : std::string(); }
+
+void CAddressBookLink::CloseAllWatchSockets() {
+    if (m_pDlg && m_pDlg->Hooks().pEvents) m_pDlg->Hooks().pEvents->CloseAllWatchSockets();
+}
+
+bool CAddressBookLink::IsJobRunning() { return m_pDlg && m_pDlg->IsJobRunning(); }
+
+void CAddressBookLink::DeleteReader() {
+    if (m_pDlg && m_pDlg->Hooks().pRecorded) m_pDlg->Hooks().pRecorded->DeleteReader();
+}
+
+void CAddressBookLink::ClearPlayFile() {
+    if (m_pDlg) m_pDlg->SetPlayFile("", "");
+}
+
+void CAddressBookLink::RebuildMediaTree() {
+    if (m_pDlg && m_pDlg->Hooks().pRecorded) m_pDlg->Hooks().pRecorded->UpdateMediaTab();
+}
+
+void CAddressBookLink::ListBackupFolder() { RebuildMediaTree(); }
+
+void CAddressBookLink::FreeHddIndex() {
+    if (m_pDlg && m_pDlg->Hooks().pRecorded) m_pDlg->Hooks().pRecorded->FreeHddIndex();
+}
+
+void CAddressBookLink::ReleaseDvrDisks() {
+    if (m_pDlg && m_pDlg->Hooks().pRecorded) m_pDlg->Hooks().pRecorded->ReleaseDvrDisks();
+}
+
+void CAddressBookLink::PostStartupLogin() {
+    if (m_pDlg) m_pDlg->MessageSink().PostMessage(WM_STARTUP_LOGIN, 0, 0);
+}

@@ -1,0 +1,3 @@
+#pragma once
+// The pictures built into the program (splash, icon).
+void InitAppResources();

@@ -1,0 +1,4 @@
+#include "platform/ProcessGlobals.h"
+
+std::atomic<bool> g_bThreadDestroy{false};
+std::mutex g_csWatchParam;

@@ -1,0 +1,94 @@
+#include <QComboBox>
+
+#include "UiTestEnv.h"
+#include "app/MyPellamApp.h"
+#include "app/ui/LanguageDlg.h"
+#include "app/ui/MessageBox.h"
+#include "platform/DataFiles.h"
+
+namespace {
+struct Boxes {
+    std::vector<QString> texts;
+    Boxes() {
+        SetMessageBoxHandler([this](const QString& t, MessageIcon) { texts.push_back(t); });
+    }
+    ~Boxes() { SetMessageBoxHandler({}); }
+};
+
+struct LangFixture {
+    CSettingsStore settings;
+    CMyPellamApp app;
+    explicit LangFixture(const char* name)
+        : settings(JoinPath(UiTestRoot(), std::string(name) + ".ini")), app(settings, ResourceDirectory()) {}
+};
+}  // namespace
+
+TEST(LanguageDlg, OffersEnglishAndShippedLanguages) {
+    UiApp();
+    LangFixture f("offer");
+    Boxes boxes;
+    CLanguageDlg dlg(1, f.app);
+    dlg.show();
+    QStringList items;
+    for (int i = 0; i < dlg.Combo()->count(); ++i) items << dlg.Combo()->itemText(i);
+    EXPECT_TRUE(items.contains("English"));
+    EXPECT_TRUE(items.contains("Korean"));
+    // Nothing stored: the first entry, no message.
+    EXPECT_EQ(dlg.Combo()->currentIndex(), 0);
+    EXPECT_TRUE(boxes.texts.empty());
+}
+
+TEST(LanguageDlg, OkWritesOnlyAChangeAndMenuModeTellsOfTheRestart) {
+    UiApp();
+    LangFixture f("ok");
+    f.settings.WriteProfileString("User Set", "Language", "English");
+    {
+        Boxes boxes;
+        CLanguageDlg same(0, f.app);
+        same.show();
+        EXPECT_EQ(same.Combo()->currentText(), "English");
+        same.accept();
+        EXPECT_TRUE(boxes.texts.empty());
+    }
+    {
+        Boxes boxes;
+        CLanguageDlg change(0, f.app);
+        change.show();
+        change.Combo()->setCurrentIndex(change.Combo()->findText("Korean"));
+        change.accept();
+        EXPECT_EQ(f.settings.GetProfileString("User Set", "Language"), "Korean");
+        ASSERT_EQ(boxes.texts.size(), 1u);
+        EXPECT_TRUE(boxes.texts[0].startsWith("Changes to the UI Language"));
+    }
+    {
+        // Start-up mode: written, no restart notice.
+        Boxes boxes;
+        CLanguageDlg startup(1, f.app);
+        startup.show();
+        EXPECT_EQ(startup.Combo()->currentText(), "Korean");
+        startup.Combo()->setCurrentIndex(startup.Combo()->findText("English"));
+        startup.accept();
+        EXPECT_EQ(f.settings.GetProfileString("User Set", "Language"), "English");
+        EXPECT_TRUE(boxes.texts.empty());
+    }
+    {
+        // Cancel writes nothing.
+        CLanguageDlg cancel(0, f.app);
+        cancel.show();
+        cancel.Combo()->setCurrentIndex(cancel.Combo()->findText("Korean"));
+        cancel.reject();
+        EXPECT_EQ(f.settings.GetProfileString("User Set", "Language"), "English");
+    }
+}
+
+TEST(LanguageDlg, StoredLanguageWithoutFileIsReported) {
+    UiApp();
+    LangFixture f("moved");
+    f.settings.WriteProfileString("User Set", "Language", "Klingon");
+    Boxes boxes;
+    CLanguageDlg dlg(1, f.app);
+    dlg.show();
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_EQ(boxes.texts[0], "The selected language file is moved or deleted!");
+    EXPECT_EQ(dlg.Combo()->currentIndex(), 0);
+}
