@@ -111,6 +111,8 @@ void CHttpClient::Abort() {
     if (m_pImpl->pMulti) curl_multi_wakeup(m_pImpl->pMulti);
 }
 
+bool CHttpClient::IsValid() const { return m_pImpl->pEasy && m_pImpl->pMulti; }
+
 void CHttpClient::ResetAbort() { m_bAbort.store(false, std::memory_order_release); }
 
 std::string CHttpClient::EncodeTarget(std::string_view target) {

@@ -76,6 +76,8 @@ public:
     bool IsAborted() const { return m_bAbort.load(std::memory_order_acquire); }
 
     const HttpOptions& Options() const { return m_Options; }
+    // False when libcurl could not make its handles (no request will work).
+    bool IsValid() const;
 
     // Percent-encodes controls, space, '#', '%', DEL and bytes of 128 and up.
     static std::string EncodeTarget(std::string_view target);

@@ -19,7 +19,7 @@ struct RenderChannelState {
     int m_bSecondHalf = 0;       // this channel is the field's right half
     int m_nPartner = -1;         // the other channel of a dual field
     uint16_t m_wVideoMode = 0;   // live VideoMode word (bit 13/14: first/second half has no picture)
-    std::string m_strTitle;      // camera title as received (its last character is not shown)
+    std::string m_strTitle;      // camera title as received; a trailing CR is not shown
 };
 
 // The unit values the render thread needs (from the client's copy of the unit).

@@ -35,7 +35,11 @@ std::string ReorderTimeText(const std::string& s, int nDateType) {
 
 std::string ChannelTitleText(const std::string& strTitle, int nChannel, int nFlag) {
     if (strTitle.empty() || nFlag == 255) return "Ch" + std::to_string(nChannel + 1);
-    return strTitle.substr(0, strTitle.size() - 1);
+    // Units end a title with CR; that is what the last character is dropped
+    // for. A title without it (a playback window full to its 16 characters,
+    // or a client that already cut the CR) is shown whole.
+    if (strTitle.back() == '\r') return strTitle.substr(0, strTitle.size() - 1);
+    return strTitle;
 }
 
 StatusLabel GetStatusLabel(int s) {

@@ -12,7 +12,7 @@ std::string FormatRecordDate(const RecordTime& time, int nDateType);
 // the "Date Type" order; a shorter text gives empty parts where it ends.
 std::string ReorderTimeText(const std::string& strTime, int nDateType);
 // "Ch%d" (channel + 1) for an empty title or flag 255; else the title without
-// its last character (the CR the unit ends it with).
+// the CR the unit ends it with (a title without one is shown whole).
 std::string ChannelTitleText(const std::string& strTitle, int nChannel, int nFlag);
 
 struct StatusLabel {

@@ -91,6 +91,21 @@ public:
         while (m_nNext < m_nWords && !IsDelimiter(m_nNext)) ++m_nNext;
     }
 
+    // Raw state, for the coders' inner loops that keep it in registers.
+    struct State {
+        const uint8_t* pBytes;
+        int nWords;
+        int nNext;
+        uint32_t nBuf;
+        int nBits;
+    };
+    State Save() const { return {m_pBytes, m_nWords, m_nNext, m_nBuf, m_nBits}; }
+    void Restore(const State& s) {
+        m_nNext = s.nNext;
+        m_nBuf = s.nBuf;
+        m_nBits = s.nBits;
+    }
+
 private:
     const uint8_t* m_pBytes = nullptr;
     int m_nWords = 0;
@@ -119,3 +134,7 @@ struct WaveletFieldBands {
 // Reads the header and the 42 blocks. Returns 1, or the failure status (6,
 // 8..13). bands must have been laid out for the field's standard.
 int WaveletDecodeBands(const uint8_t* pField, int nBytes, WaveletFieldBands& bands);
+
+// The same through the plain word reader and bisection, symbol by symbol:
+// slower, kept to check the fast loops against.
+int WaveletDecodeBandsReference(const uint8_t* pField, int nBytes, WaveletFieldBands& bands);

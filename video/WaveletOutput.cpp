@@ -2,6 +2,10 @@
 
 #include <cstddef>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "video/WaveletColour.h"
 #include "video/WaveletTables.h"
 
@@ -29,24 +33,100 @@ bool WaveletOutputWindowFor(int nModelCode, bool bPal, int nOutputMode, WaveletO
     return true;
 }
 
-void WaveletWriteOutput(const uint32_t* pPacked, const WaveletOutputWindow& w, int nOutputMode, uint32_t* pOut) {
+namespace {
+
+void ConvertScalar(const uint32_t* src, int n, uint32_t* dst) {
     const WaveletColourTables& t = YuvRgbTables();
+    for (int k = 0; k < n; ++k) {
+        const uint32_t v = src[k];
+        const uint32_t px = ConvertYCbCrPixel(t, v >> 24, v & 0xFF, (v >> 16) & 0xFF);
+        dst[2 * k] = px;
+        dst[2 * k + 1] = px;
+    }
+}
+
+#ifdef __SSE2__
+// (d x K + 32768) >> 16 for 16-bit d and K, in 32-bit lanes: the pair
+// (d, 2) times (K, 16384) gives d x K + 32768 exactly.
+inline __m128i Term(__m128i d, short k) {
+    const __m128i kk = _mm_set1_epi32(static_cast<int>(static_cast<uint16_t>(k)) | (16384 << 16));
+    const __m128i two = _mm_set1_epi16(2);
+    const __m128i lo = _mm_srai_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(d, two), kk), 16);
+    const __m128i hi = _mm_srai_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(d, two), kk), 16);
+    return _mm_packs_epi32(lo, hi);
+}
+
+// The table constants split as K = j x 65536 + k with k in 16 bits:
+// (d x K + 32768) >> 16 = j x d + ((d x k + 32768) >> 16).
+void ConvertSse2(const uint32_t* src, int n, uint32_t* dst) {
+    const __m128i byteMask = _mm_set1_epi32(0xFF);
+    const __m128i c16 = _mm_set1_epi16(16), c128 = _mm_set1_epi16(128), zero = _mm_setzero_si128();
+    int k = 0;
+    for (; k + 8 <= n; k += 8) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + k));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + k + 4));
+        const __m128i y = _mm_packs_epi32(_mm_srli_epi32(a, 24), _mm_srli_epi32(b, 24));
+        const __m128i cb = _mm_packs_epi32(_mm_and_si128(a, byteMask), _mm_and_si128(b, byteMask));
+        const __m128i cr = _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(a, 16), byteMask),
+                                           _mm_and_si128(_mm_srli_epi32(b, 16), byteMask));
+        const __m128i dy = _mm_sub_epi16(y, c16), dcb = _mm_sub_epi16(cb, c128), dcr = _mm_sub_epi16(cr, c128);
+        const __m128i l = _mm_add_epi16(dy, Term(dy, 10773));                                 // 76309
+        const __m128i crRed = _mm_add_epi16(_mm_add_epi16(dcr, dcr), Term(dcr, -26475));      // 104597
+        const __m128i cbBlue = _mm_add_epi16(_mm_add_epi16(dcb, dcb), Term(dcb, 1129));       // 132201
+        const __m128i crGreen = _mm_sub_epi16(Term(dcr, 12257), dcr);                         // -53279
+        const __m128i cbGreen = Term(dcb, -25674);                                            // -25674
+        const __m128i r = _mm_packus_epi16(_mm_add_epi16(l, crRed), zero);
+        const __m128i g = _mm_packus_epi16(_mm_add_epi16(l, _mm_add_epi16(cbGreen, crGreen)), zero);
+        const __m128i bl = _mm_packus_epi16(_mm_add_epi16(l, cbBlue), zero);
+        const __m128i bg = _mm_unpacklo_epi8(bl, g);
+        const __m128i r0 = _mm_unpacklo_epi8(r, zero);
+        const __m128i p0 = _mm_unpacklo_epi16(bg, r0), p1 = _mm_unpackhi_epi16(bg, r0);
+        __m128i* o = reinterpret_cast<__m128i*>(dst + 2 * k);
+        _mm_storeu_si128(o, _mm_unpacklo_epi32(p0, p0));
+        _mm_storeu_si128(o + 1, _mm_unpackhi_epi32(p0, p0));
+        _mm_storeu_si128(o + 2, _mm_unpacklo_epi32(p1, p1));
+        _mm_storeu_si128(o + 3, _mm_unpackhi_epi32(p1, p1));
+    }
+    ConvertScalar(src + k, n - k, dst + 2 * k);
+}
+
+void DoubleSse2(const uint32_t* src, int n, uint32_t* dst) {
+    int k = 0;
+    for (; k + 4 <= n; k += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + k));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 2 * k), _mm_unpacklo_epi32(v, v));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 2 * k + 4), _mm_unpackhi_epi32(v, v));
+    }
+    for (; k < n; ++k) dst[2 * k] = dst[2 * k + 1] = src[k];
+}
+#endif
+
+}  // namespace
+
+void WaveletConvertWords(const uint32_t* pWords, int n, uint32_t* pOut, WaveletSimdLevel level) {
+#ifdef __SSE2__
+    if (level >= WAVELET_SIMD_SSE2) return ConvertSse2(pWords, n, pOut);
+#endif
+    (void)level;
+    ConvertScalar(pWords, n, pOut);
+}
+
+void WaveletWriteOutput(const uint32_t* pPacked, const WaveletOutputWindow& w, int nOutputMode, uint32_t* pOut,
+                        WaveletSimdLevel level) {
     constexpr int rowWords = WAVELET_FIELD_WIDTH / 2;
     for (int i = 0; i < w.nRows; ++i) {
         const uint32_t* src = pPacked + static_cast<ptrdiff_t>(w.nFirstRow + i * w.nRowStep) * rowWords + w.nFirstWord;
         uint32_t* dst = pOut + static_cast<ptrdiff_t>(i) * w.nWords * 2;
         if (nOutputMode == 1) {
-            for (int k = 0; k < w.nWords; ++k) {
-                const uint32_t v = src[k];
-                const uint32_t px = ConvertYCbCrPixel(t, v >> 24, v & 0xFF, (v >> 16) & 0xFF);
-                dst[2 * k] = px;
-                dst[2 * k + 1] = px;
-            }
+            WaveletConvertWords(src, w.nWords, dst, level);
         } else {
-            for (int k = 0; k < w.nWords; ++k) {
-                dst[2 * k] = src[k];
-                dst[2 * k + 1] = src[k];
+#ifdef __SSE2__
+            if (level >= WAVELET_SIMD_SSE2) {
+                DoubleSse2(src, w.nWords, dst);
+                continue;
             }
+#endif
+            for (int k = 0; k < w.nWords; ++k) dst[2 * k] = dst[2 * k + 1] = src[k];
         }
     }
 }

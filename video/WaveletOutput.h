@@ -3,6 +3,8 @@
 // mode, and writing it out.
 #include <cstdint>
 
+#include "video/WaveletSynthesis.h"
+
 // Rows nFirstRow, nFirstRow + nRowStep, ... (nRows of them); from each, nWords
 // consecutive words from nFirstWord on, running on into the next packed row
 // when the window passes the row's end. Each word gives two output values.
@@ -19,4 +21,9 @@ bool WaveletOutputWindowFor(int nModelCode, bool bPal, int nOutputMode, WaveletO
 
 // Mode 1: 0x00RRGGBB from the odd luma sample and both chroma samples of
 // each word; mode 0: the word itself. pPacked holds rows of 360 words.
-void WaveletWriteOutput(const uint32_t* pPacked, const WaveletOutputWindow& window, int nOutputMode, uint32_t* pOut);
+// The vector path computes the colour tables' entries exactly.
+void WaveletWriteOutput(const uint32_t* pPacked, const WaveletOutputWindow& window, int nOutputMode, uint32_t* pOut,
+                        WaveletSimdLevel level = WaveletSimdSupported());
+
+// Mode 1 over n words: 2n pixels (each twice).
+void WaveletConvertWords(const uint32_t* pWords, int n, uint32_t* pOut, WaveletSimdLevel level);

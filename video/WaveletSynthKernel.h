@@ -1,7 +1,7 @@
 // Vector body of the synthesis, included once per instruction set by
 // WaveletSynthesis.cpp with these macros defined: SYNTH_SUFFIX, SYNTH_ATTR,
 // VEC, VLANES, VLOAD, VSTORE, VADD, VSUB, VMULHI, VSHL2, VSET1, VINTERLEAVE,
-// VPACK (VLANES words from 2 x VLANES luma and VLANES + VLANES chroma samples).
+// VMULLO, VPACK (VLANES words from 2 x VLANES luma and VLANES + VLANES chroma samples).
 // No include guard: it is meant to be included more than once.
 
 #define SYNTH_CAT2(a, b) a##b
@@ -47,12 +47,26 @@ static SYNTH_ATTR void SYNTH_FN(RowExt)(const int16_t* L, const int16_t* H, int 
     for (int k = i; k < nHigh; ++k) out[2 * k + 1] = SynthOdd1(L + k, H + k);
 }
 
-static SYNTH_ATTR void SYNTH_FN(Rows)(const int16_t* pLow, int nLowStride, const int16_t* pHigh, int nHighStride,
-                                      int nLow, int nHigh, int nRows, int16_t* pOut, int nOutStride) {
+// dst = src x m, low 16 bits kept.
+static SYNTH_ATTR void SYNTH_FN(ScaleCopy)(const int16_t* src, int n, int m, int16_t* dst) {
+    if (m == 1) {
+        std::memcpy(dst, src, sizeof(int16_t) * n);
+        return;
+    }
+    const VEC vm = VSET1(m);
+    int i = 0;
+    for (; i + VLANES <= n; i += VLANES) VSTORE(dst + i, VMULLO(VLOAD(src + i), vm));
+    for (; i < n; ++i) dst[i] = static_cast<int16_t>(src[i] * m);
+}
+
+static SYNTH_ATTR void SYNTH_FN(Rows)(const int16_t* pLow, int nLowStride, int nLowScale, const int16_t* pHigh,
+                                      int nHighStride, int nHighScale, int nLow, int nHigh, int nRows, int16_t* pOut,
+                                      int nOutStride) {
     int16_t lbuf[EXT_LINE], hbuf[EXT_LINE];
     for (int r = 0; r < nRows; ++r) {
-        ExtendLine(pLow + static_cast<ptrdiff_t>(r) * nLowStride, pHigh + static_cast<ptrdiff_t>(r) * nHighStride, nLow,
-                   nHigh, lbuf, hbuf);
+        SYNTH_FN(ScaleCopy)(pLow + static_cast<ptrdiff_t>(r) * nLowStride, nLow, nLowScale, lbuf + EXT_FRONT);
+        SYNTH_FN(ScaleCopy)(pHigh + static_cast<ptrdiff_t>(r) * nHighStride, nHigh, nHighScale, hbuf + EXT_FRONT);
+        ExtendLine(nLow, nHigh, lbuf, hbuf);
         SYNTH_FN(RowExt)(lbuf + EXT_FRONT, hbuf + EXT_FRONT, nLow, nHigh, pOut + static_cast<ptrdiff_t>(r) * nOutStride);
     }
 }

@@ -50,24 +50,31 @@ inline int Reflect(int j, int n) {
     return j;
 }
 
-// Low and high lines with EXT_FRONT samples before them and four after, the
-// extension taken from the interleaved line s[2i] = L[i], s[2i+1] = H[i].
-void ExtendLine(const int16_t* pLow, const int16_t* pHigh, int nLow, int nHigh, int16_t* lbuf, int16_t* hbuf) {
+// Extension of low and high lines already copied (and scaled) into lbuf and
+// hbuf at EXT_FRONT: two samples before them and four after, taken from the
+// interleaved line s[2i] = L[i], s[2i+1] = H[i].
+void ExtendLine(int nLow, int nHigh, int16_t* lbuf, int16_t* hbuf) {
     const int n = nLow + nHigh;
-    auto s = [&](int j) {
-        j = Reflect(j, n);
-        return (j & 1) ? pHigh[j >> 1] : pLow[j >> 1];
-    };
     int16_t* L = lbuf + EXT_FRONT;
     int16_t* H = hbuf + EXT_FRONT;
-    std::memcpy(L, pLow, sizeof(int16_t) * nLow);
-    std::memcpy(H, pHigh, sizeof(int16_t) * nHigh);
+    auto s = [&](int j) {
+        j = Reflect(j, n);
+        return (j & 1) ? H[j >> 1] : L[j >> 1];
+    };
     for (int k = 1; k <= 2; ++k) {
         L[-k] = s(-2 * k);
         H[-k] = s(-2 * k + 1);
     }
     for (int k = nLow; k < nLow + 4; ++k) L[k] = s(2 * k);
     for (int k = nHigh; k < nHigh + 4; ++k) H[k] = s(2 * k + 1);
+}
+
+inline void ScaleCopyScalar(const int16_t* src, int n, int m, int16_t* dst) {
+    if (m == 1) {
+        std::memcpy(dst, src, sizeof(int16_t) * n);
+        return;
+    }
+    for (int i = 0; i < n; ++i) dst[i] = static_cast<int16_t>(src[i] * m);
 }
 
 // The same extension over whole rows, as row pointers.
@@ -121,6 +128,7 @@ inline void Pack8Sse2(const int16_t* pY, const int16_t* pCb, const int16_t* pCr,
 #define VADD _mm_add_epi16
 #define VSUB _mm_sub_epi16
 #define VMULHI _mm_mulhi_epi16
+#define VMULLO _mm_mullo_epi16
 #define VSHL2(v) _mm_slli_epi16(v, 2)
 #define VSET1(c) _mm_set1_epi16(static_cast<short>(c))
 #define VINTERLEAVE(e, o, a, b)    \
@@ -139,6 +147,7 @@ inline void Pack8Sse2(const int16_t* pY, const int16_t* pCb, const int16_t* pCr,
 #undef VADD
 #undef VSUB
 #undef VMULHI
+#undef VMULLO
 #undef VSHL2
 #undef VSET1
 #undef VINTERLEAVE
@@ -154,6 +163,7 @@ inline void Pack8Sse2(const int16_t* pY, const int16_t* pCb, const int16_t* pCr,
 #define VADD _mm256_add_epi16
 #define VSUB _mm256_sub_epi16
 #define VMULHI _mm256_mulhi_epi16
+#define VMULLO _mm256_mullo_epi16
 #define VSHL2(v) _mm256_slli_epi16(v, 2)
 #define VSET1(c) _mm256_set1_epi16(static_cast<short>(c))
 #define VINTERLEAVE(e, o, a, b)                          \
@@ -178,6 +188,7 @@ inline void Pack8Sse2(const int16_t* pY, const int16_t* pCb, const int16_t* pCr,
 #undef VADD
 #undef VSUB
 #undef VMULHI
+#undef VMULLO
 #undef VSHL2
 #undef VSET1
 #undef VINTERLEAVE
@@ -185,12 +196,14 @@ inline void Pack8Sse2(const int16_t* pY, const int16_t* pCb, const int16_t* pCr,
 
 #endif  // WAVELET_HAVE_X86
 
-void RowsReference(const int16_t* pLow, int nLowStride, const int16_t* pHigh, int nHighStride, int nLow, int nHigh,
-                   int nRows, int16_t* pOut, int nOutStride) {
-    for (int r = 0; r < nRows; ++r)
-        WaveletSynth1DReference(pLow + static_cast<ptrdiff_t>(r) * nLowStride,
-                                pHigh + static_cast<ptrdiff_t>(r) * nHighStride, nLow + nHigh,
-                                pOut + static_cast<ptrdiff_t>(r) * nOutStride);
+void RowsReference(const int16_t* pLow, int nLowStride, int nLowScale, const int16_t* pHigh, int nHighStride,
+                   int nHighScale, int nLow, int nHigh, int nRows, int16_t* pOut, int nOutStride) {
+    int16_t lo[EXT_LINE], hi[EXT_LINE];
+    for (int r = 0; r < nRows; ++r) {
+        ScaleCopyScalar(pLow + static_cast<ptrdiff_t>(r) * nLowStride, nLow, nLowScale, lo);
+        ScaleCopyScalar(pHigh + static_cast<ptrdiff_t>(r) * nHighStride, nHigh, nHighScale, hi);
+        WaveletSynth1DReference(lo, hi, nLow + nHigh, pOut + static_cast<ptrdiff_t>(r) * nOutStride);
+    }
 }
 
 void ColumnsReference(const int16_t* pTop, const int16_t* pBottom, int nTop, int nBottom, int nCols, int16_t* pOut) {
@@ -241,15 +254,18 @@ WaveletSimdLevel WaveletSimdSupported() {
 #endif
 }
 
-void WaveletSynthRows(WaveletSimdLevel level, const int16_t* pLow, int nLowStride, const int16_t* pHigh,
-                      int nHighStride, int nLow, int nHigh, int nRows, int16_t* pOut, int nOutStride) {
+void WaveletSynthRows(WaveletSimdLevel level, const int16_t* pLow, int nLowStride, int nLowScale,
+                      const int16_t* pHigh, int nHighStride, int nHighScale, int nLow, int nHigh, int nRows,
+                      int16_t* pOut, int nOutStride) {
 #ifdef WAVELET_HAVE_X86
     if (level == WAVELET_SIMD_AVX2)
-        return RowsAvx2(pLow, nLowStride, pHigh, nHighStride, nLow, nHigh, nRows, pOut, nOutStride);
+        return RowsAvx2(pLow, nLowStride, nLowScale, pHigh, nHighStride, nHighScale, nLow, nHigh, nRows, pOut,
+                        nOutStride);
     if (level == WAVELET_SIMD_SSE2)
-        return RowsSse2(pLow, nLowStride, pHigh, nHighStride, nLow, nHigh, nRows, pOut, nOutStride);
+        return RowsSse2(pLow, nLowStride, nLowScale, pHigh, nHighStride, nHighScale, nLow, nHigh, nRows, pOut,
+                        nOutStride);
 #endif
-    RowsReference(pLow, nLowStride, pHigh, nHighStride, nLow, nHigh, nRows, pOut, nOutStride);
+    RowsReference(pLow, nLowStride, nLowScale, pHigh, nHighStride, nHighScale, nLow, nHigh, nRows, pOut, nOutStride);
 }
 
 void WaveletSynthColumns(WaveletSimdLevel level, const int16_t* pTop, const int16_t* pBottom, int nTop, int nBottom,
@@ -292,29 +308,33 @@ void WaveletDequantiseLow(const BandInfo& b, int16_t* pOut) {
     for (int i = 0; i < n; ++i) pOut[i] = static_cast<int16_t>((b.pCoef[i] * q) >> 2);
 }
 
+namespace {
+int HighScale(const BandInfo& b) {
+    return (static_cast<int16_t>(b.nQuantiser) + 2) >> 2;
+}
+}  // namespace
+
 void WaveletReconstructor::Component(WaveletFieldBands& bands, int c, int16_t* pPlane, WaveletSimdLevel level) {
     const BandInfo& ll = bands.bands[c + 39];
     WaveletDequantiseLow(ll, m_low.data());
     int w = ll.nWidth, h = ll.nHeight;
     for (int l = 4; l >= 1; --l) {
-        BandInfo& hh = bands.bands[c + 3 + 9 * (l - 1)];
-        BandInfo& hl = bands.bands[c + 6 + 9 * (l - 1)];
-        BandInfo& lh = bands.bands[c + 9 + 9 * (l - 1)];
-        WaveletDequantiseHigh(hh);
-        WaveletDequantiseHigh(hl);
-        WaveletDequantiseHigh(lh);
+        const BandInfo& hh = bands.bands[c + 3 + 9 * (l - 1)];
+        const BandInfo& hl = bands.bands[c + 6 + 9 * (l - 1)];
+        const BandInfo& lh = bands.bands[c + 9 + 9 * (l - 1)];
         const int w2 = w + hl.nWidth;
         int16_t* top = m_halves.data();
         int16_t* bottom = top + static_cast<ptrdiff_t>(w2) * h;
-        WaveletSynthRows(level, m_low.data(), w, hl.pCoef, hl.nWidth, w, hl.nWidth, h, top, w2);
-        WaveletSynthRows(level, lh.pCoef, lh.nWidth, hh.pCoef, hh.nWidth, w, hh.nWidth, lh.nHeight, bottom, w2);
+        WaveletSynthRows(level, m_low.data(), w, 1, hl.pCoef, hl.nWidth, HighScale(hl), w, hl.nWidth, h, top, w2);
+        WaveletSynthRows(level, lh.pCoef, lh.nWidth, HighScale(lh), hh.pCoef, hh.nWidth, HighScale(hh), w, hh.nWidth,
+                         lh.nHeight, bottom, w2);
         WaveletSynthColumns(level, top, bottom, h, lh.nHeight, w2, m_low.data());
         w = w2;
         h += lh.nHeight;
     }
-    BandInfo& b0 = bands.bands[c];
-    WaveletDequantiseHigh(b0);
-    WaveletSynthRows(level, m_low.data(), w, b0.pCoef, b0.nWidth, w, b0.nWidth, h, pPlane, w + b0.nWidth);
+    const BandInfo& b0 = bands.bands[c];
+    WaveletSynthRows(level, m_low.data(), w, 1, b0.pCoef, b0.nWidth, HighScale(b0), w, b0.nWidth, h, pPlane,
+                     w + b0.nWidth);
 }
 
 void WaveletReconstructor::Run(WaveletFieldBands& bands, uint32_t* pPacked, WaveletSimdLevel level) {

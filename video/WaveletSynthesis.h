@@ -29,9 +29,11 @@ enum WaveletSimdLevel { WAVELET_SIMD_NONE = 0, WAVELET_SIMD_SSE2 = 1, WAVELET_SI
 WaveletSimdLevel WaveletSimdSupported();
 
 // Rows of n = nLow + nHigh outputs: row r from pLow + r*nLowStride and
-// pHigh + r*nHighStride into pOut + r*nOutStride.
-void WaveletSynthRows(WaveletSimdLevel level, const int16_t* pLow, int nLowStride, const int16_t* pHigh,
-                      int nHighStride, int nLow, int nHigh, int nRows, int16_t* pOut, int nOutStride);
+// pHigh + r*nHighStride into pOut + r*nOutStride. The inputs are first
+// multiplied by nLowScale and nHighScale (low 16 bits kept; 1 leaves them).
+void WaveletSynthRows(WaveletSimdLevel level, const int16_t* pLow, int nLowStride, int nLowScale,
+                      const int16_t* pHigh, int nHighStride, int nHighScale, int nLow, int nHigh, int nRows,
+                      int16_t* pOut, int nOutStride);
 
 // Columns: nTop low rows then nBottom high rows, each nCols wide (stride
 // nCols), give nTop + nBottom output rows of stride nCols. pOut must not
@@ -49,7 +51,8 @@ void WaveletPackRow(WaveletSimdLevel level, const int16_t* pY, const int16_t* pC
 class WaveletReconstructor {
 public:
     WaveletReconstructor();
-    // Dequantises the bands in place and writes the field's rows of 360 words.
+    // Writes the field's rows of 360 words; the bands are left as they are
+    // (their scaling is applied as they are read).
     void Run(WaveletFieldBands& bands, uint32_t* pPacked, WaveletSimdLevel level);
 
 private:

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "video/WaveletBitstream.h"
 #include "video/WaveletCodec.h"
 #include "video/WaveletDiagnostics.h"
 
@@ -28,7 +29,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     field.insert(field.end(), data + 1, data + size);
     // The entry reads exactly nBytes; give it no slack to hide an overread.
     std::vector<uint8_t> exact(field.begin(), field.end());
-    s_codec->DecodeField(exact.empty() ? nullptr : exact.data(), static_cast<int>(exact.size()), s_out.data(), bPal,
-                         model, mode);
+    const uint8_t* p = exact.empty() ? nullptr : exact.data();
+    const int n = static_cast<int>(exact.size());
+    s_codec->DecodeField(p, n, s_out.data(), bPal, model, mode);
+    // The fast coder loops must agree with the plain reference reader.
+    static WaveletFieldBands s_fast, s_ref;
+    s_fast.Layout(bPal != 0);
+    s_ref.Layout(bPal != 0);
+    const int a = WaveletDecodeBands(p, n, s_fast), b = WaveletDecodeBandsReference(p, n, s_ref);
+    if (a != b || s_fast.nBytesConsumed != s_ref.nBytesConsumed || (a == 1 && s_fast.storage != s_ref.storage))
+        __builtin_trap();
     return 0;
 }

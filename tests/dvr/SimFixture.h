@@ -12,10 +12,20 @@
 struct SimFixture : ::testing::Test {
     CSimServer sim;
 
-    // Config text of [unit] sections; ports are left to the system.
+    // Config text of [unit] sections; ports are left to the system. Units
+    // serve empty-band fields unless the text asks for "video = picture"
+    // (encoding pictures is slow under the sanitizers).
     CSimUnit& Start(const std::string& config) {
+        std::string text;
+        for (size_t pos = 0; pos < config.size();) {
+            size_t nl = config.find('\n', pos);
+            std::string line = config.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
+            text += line + "\n";
+            if (line == "[unit]") text += "video = empty\n";
+            pos = nl == std::string::npos ? config.size() : nl + 1;
+        }
         std::string err;
-        EXPECT_TRUE(sim.LoadConfigText(config, err)) << err;
+        EXPECT_TRUE(sim.LoadConfigText(text, err)) << err;
         EXPECT_TRUE(sim.Start(err)) << err;
         return sim.Unit(0);
     }

@@ -122,7 +122,7 @@ TEST_F(SimFixture, ExtensionsGetRequestsRawLinesAndPerUnitState) {
 }
 
 TEST_F(SimFixture, LiveRepliesCarryTheConfiguredChannelValues) {
-    CSimUnit& u = Start("[unit]\nmodel=1610\nstandard=1\ntitle.4=Gate\nstatus.4=3\nstatus.12=8\ndual.4=12\n"
+    CSimUnit& u = Start("[unit]\nvideo=picture\nmodel=1610\nstandard=1\ntitle.4=Gate\nstatus.4=3\nstatus.12=8\ndual.4=12\n"
                         "nopicture.12=1\n");
     CHttpClient http;
     HttpResponse r;
@@ -134,11 +134,58 @@ TEST_F(SimFixture, LiveRepliesCarryTheConfiguredChannelValues) {
     EXPECT_NE(h.find("CameraTitle: Gate\r\n"), std::string::npos) << h;
     EXPECT_NE(h.find("RTime: "), std::string::npos);
     EXPECT_LT(h.size(), 300u);
-    EXPECT_FALSE(r.body.empty());
+    ASSERT_FALSE(r.body.empty());
+    EXPECT_LE(r.body.size(), 65536u);
+    {
+        CWaveletCodec codec;
+        std::vector<uint32_t> out(WAVELET_OUTPUT_VALUES);
+        std::lock_guard<std::mutex> lock(CodecMutex());
+        EXPECT_EQ(codec.DecodeField(r.body.data(), static_cast<int>(r.body.size()), out.data(), 1, 1610, 1), WAVELET_OK);
+    }
     // The second half has video loss: no body.
     ASSERT_EQ(http.Get("127.0.0.1", u.Port(), "/cgi-bin/live-cgi?Ch:12", r), HttpError::None);
     EXPECT_TRUE(r.body.empty());
     // Connection: close is honoured.
     ASSERT_EQ(http.Get("127.0.0.1", u.Port(), "/cgi-bin/live-cgi?Ch:99", r), HttpError::None);
     EXPECT_NE(r.strHeaders.find("RetString: -1"), std::string::npos);
+}
+
+namespace {
+// Sends raw bytes and reads until the server closes (or 5 s pass).
+std::string RawExchange(int port, const std::string& request) {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return "";
+    timeval tv{5, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    ::send(fd, request.data(), request.size(), 0);
+    std::string got;
+    char buf[4096];
+    ssize_t n;
+    while ((n = ::recv(fd, buf, sizeof buf, 0)) > 0) got.append(buf, static_cast<size_t>(n));
+    ::close(fd);
+    return got;
+}
+}  // namespace
+
+TEST_F(SimFixture, ConnectionCloseAndPipelinedKeepAlive) {
+    CSimUnit& u = Start("[unit]\n");
+    std::string got = RawExchange(u.Port(), "GET /cgi-bin/nph-cgi-search?Connect0 HTTP/1.1\r\nHost: x\r\n"
+                                            "Connection: close\r\n\r\n");
+    EXPECT_EQ(got, "HTTP/1.1 200 OK\r\nRetString: ok\r\nVideoMode: 0\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    // Two requests in one write on a kept-alive connection, then an HTTP/1.0 one that ends it.
+    got = RawExchange(u.Port(), "GET /cgi-bin/nph-cgi-search?ModelID HTTP/1.1\r\n\r\n"
+                                "GET /cgi-bin/nph-cgi-search?Disconnect HTTP/1.1\r\n\r\n"
+                                "GET /cgi-bin/nph-cgi-search?Connect1 HTTP/1.0\r\n\r\n");
+    EXPECT_NE(got.find("VideoMode: 1312330"), std::string::npos);
+    EXPECT_NE(got.find("RetString: ok\r\nContent-Length: 0\r\n\r\nHTTP/1.1"), std::string::npos);
+    EXPECT_EQ(got.rfind("Connection: close"), got.size() - 21);
+    auto log = u.Log();
+    ASSERT_EQ(log.size(), 4u);
+    EXPECT_EQ(log[1].nConnection, log[3].nConnection);
+    // Garbage instead of a request line gets a 400 and the connection ends.
+    EXPECT_EQ(RawExchange(u.Port(), "nonsense\r\n\r\n").rfind("HTTP/1.1 400", 0), 0u);
 }

@@ -224,7 +224,11 @@ TEST(ScreenText, TitleRule) {
     EXPECT_EQ(ChannelTitleText("Gate1\r", 3, 0), "Gate1") << "six characters show five";
     EXPECT_EQ(ChannelTitleText("", 0, 0), "Ch1");
     EXPECT_EQ(ChannelTitleText("Gate1\r", 15, 255), "Ch16");
-    EXPECT_EQ(ChannelTitleText("X", 2, 8), "");
+    EXPECT_EQ(ChannelTitleText("\r", 2, 8), "");
+    // A 16-character playback title with no CR shows all 16; so does a title
+    // whose CR the stream client already cut.
+    EXPECT_EQ(ChannelTitleText("ABCDEFGHIJKLMNOP", 0, 0), "ABCDEFGHIJKLMNOP");
+    EXPECT_EQ(ChannelTitleText("Door", 0, 0), "Door");
 }
 
 TEST(ScreenText, StatusLabelFirstMatchWins) {

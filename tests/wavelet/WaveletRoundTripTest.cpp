@@ -39,6 +39,10 @@ void RoundTrip(const WaveletCoefficientField& f, WaveletCoderChoice coder) {
     WaveletFieldBands bands;
     bands.Layout(f.bPal);
     ASSERT_EQ(WaveletDecodeBands(bytes.data(), static_cast<int>(bytes.size()), bands), 1);
+    WaveletFieldBands ref;
+    ref.Layout(f.bPal);
+    ASSERT_EQ(WaveletDecodeBandsReference(bytes.data(), static_cast<int>(bytes.size()), ref), 1);
+    EXPECT_EQ(ref.storage, bands.storage);
     EXPECT_EQ(bands.nParity, f.nParity);
     EXPECT_TRUE(std::equal(f.header, f.header + 14, bands.header));
     EXPECT_EQ(bands.nBytesConsumed, static_cast<int>(bytes.size()));

@@ -6,6 +6,8 @@
 #include <set>
 
 #include "WaveletTestUtil.h"
+#include "video/WaveletColour.h"
+#include "video/WaveletOutput.h"
 #include "video/WaveletSynthesis.h"
 
 namespace {
@@ -62,11 +64,17 @@ TEST(WaveletSimd, SynthesisMatchesScalar) {
             FillPlane(lo, fill, rng);
             FillPlane(hi, fill == MAX ? MIN : fill, rng);
             std::vector<int16_t> ref(static_cast<size_t>(n) * other), got(ref.size());
-            WaveletSynthRows(WAVELET_SIMD_NONE, lo.data(), nLow, hi.data(), nHigh, nLow, nHigh, other, ref.data(), n);
-            for (WaveletSimdLevel level : levels) {
-                std::fill(got.begin(), got.end(), int16_t{0x5555});
-                WaveletSynthRows(level, lo.data(), nLow, hi.data(), nHigh, nLow, nHigh, other, got.data(), n);
-                ASSERT_EQ(got, ref) << "rows " << nLow << "+" << nHigh << " level " << level << " fill " << fill;
+            // Input scales as the dequantisation uses them, wrapping ones too.
+            for (const auto& [ls, hs] : {std::pair{1, 1}, std::pair{1, 7}, std::pair{-3, 1000}, std::pair{8192, -8192}}) {
+                WaveletSynthRows(WAVELET_SIMD_NONE, lo.data(), nLow, ls, hi.data(), nHigh, hs, nLow, nHigh, other,
+                                 ref.data(), n);
+                for (WaveletSimdLevel level : levels) {
+                    std::fill(got.begin(), got.end(), int16_t{0x5555});
+                    WaveletSynthRows(level, lo.data(), nLow, ls, hi.data(), nHigh, hs, nLow, nHigh, other, got.data(),
+                                     n);
+                    ASSERT_EQ(got, ref) << "rows " << nLow << "+" << nHigh << " level " << level << " fill " << fill
+                                        << " scales " << ls << "," << hs;
+                }
             }
             // Columns: nLow rows over nHigh rows, `other` wide.
             WaveletSynthColumns(WAVELET_SIMD_NONE, lo.data(), hi.data(), nLow, nHigh, other, ref.data());
@@ -134,5 +142,30 @@ TEST(WaveletSimd, WholeFieldsMatchScalar) {
                 ASSERT_EQ(got, ref) << "level " << level;
             }
         }
+    }
+}
+
+TEST(WaveletSimd, ColourConversionMatchesTables) {
+    if (WaveletSimdSupported() < WAVELET_SIMD_SSE2) GTEST_SKIP() << "no vector path on this processor";
+    // Every (Cb, Cr) pair with luma running through all values, then every
+    // luma with extreme chroma; odd counts leave a scalar tail.
+    std::vector<uint32_t> words;
+    for (uint32_t cb = 0; cb < 256; ++cb)
+        for (uint32_t cr = 0; cr < 256; ++cr) {
+            const uint32_t y = (cb * 7 + cr * 13) & 0xFF;
+            words.push_back(cb | (((y + 1) & 0xFF) << 8) | (cr << 16) | (y << 24));
+        }
+    for (uint32_t y = 0; y < 256; ++y)
+        for (uint32_t c : {0u, 255u, 128u, 16u, 240u}) words.push_back(c | (y << 24) | ((255 - c) << 16));
+    words.push_back(0x01020304u);
+    std::vector<uint32_t> ref(2 * words.size()), got(2 * words.size());
+    const int n = static_cast<int>(words.size());
+    WaveletConvertWords(words.data(), n, ref.data(), WAVELET_SIMD_NONE);
+    WaveletConvertWords(words.data(), n, got.data(), WAVELET_SIMD_SSE2);
+    ASSERT_EQ(got, ref);
+    for (int k = 0; k < n; ++k) {
+        const uint32_t v = words[k];
+        ASSERT_EQ(ref[2 * k], ConvertYCbCrPixel(v >> 24, v & 0xFF, (v >> 16) & 0xFF));
+        ASSERT_EQ(ref[2 * k + 1], ref[2 * k]);
     }
 }

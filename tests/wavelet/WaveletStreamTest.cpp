@@ -2,6 +2,8 @@
 // rules, one stream per failure status, and the coders' symbol rules.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "WaveletTestUtil.h"
 #include "video/WaveletBitstream.h"
 
@@ -25,9 +27,18 @@ void PutSymbol(WaveletBitWriter& w, int table, int symbol) {
     ADD_FAILURE() << "no symbol " << symbol;
 }
 
+// The fast decoder, checked against the reference on the way.
 int Decode(const std::vector<uint8_t>& bytes, bool bPal, WaveletFieldBands& bands) {
+    WaveletFieldBands ref;
+    ref.Layout(bPal);
     bands.Layout(bPal);
-    return WaveletDecodeBands(bytes.data(), static_cast<int>(bytes.size()), bands);
+    const int status = WaveletDecodeBands(bytes.data(), static_cast<int>(bytes.size()), bands);
+    EXPECT_EQ(WaveletDecodeBandsReference(bytes.data(), static_cast<int>(bytes.size()), ref), status);
+    EXPECT_EQ(ref.nBytesConsumed, bands.nBytesConsumed);
+    if (status == 1) {
+        EXPECT_EQ(ref.storage, bands.storage);
+    }
+    return status;
 }
 
 int Decode(const std::vector<uint8_t>& bytes, bool bPal = true) {
@@ -286,4 +297,38 @@ TEST(WaveletStream, SixteenOnesDecodeAsTheLastEntry) {
     ASSERT_EQ(Decode(w.Bytes(), true, bands), 1);
     EXPECT_EQ(bands.bands[6].pCoef[0], 123);
     EXPECT_EQ(bands.bands[6].pCoef[1], 0);
+}
+
+TEST(WaveletStream, FastDecoderMatchesReferenceOnDamagedFields) {
+    // Small fields of both coders, damaged in the ways a lossy link does:
+    // flipped bits, cut ends, stray all-ones words, bytes dropped.
+    std::mt19937 rng(2024);
+    const std::vector<uint32_t> pic = MakeWaveletTestPicture(243, 5);
+    std::vector<std::vector<uint8_t>> fields = {CWaveletEncoder::EncodeRgb(pic.data(), false, 6000),
+                                                CWaveletEncoder::EncodeRgb(pic.data(), false, 20000)};
+    int failures = 0;
+    for (int iter = 0; iter < 400; ++iter) {
+        std::vector<uint8_t> f = fields[iter % 2];
+        switch (iter % 5) {
+        case 0:
+            for (int k = 0; k < 3; ++k) f[rng() % f.size()] ^= static_cast<uint8_t>(1u << (rng() % 8));
+            break;
+        case 1:
+            f.resize(rng() % f.size());
+            break;
+        case 2: {
+            const size_t at = (rng() % (f.size() / 4)) * 4;
+            f.insert(f.begin() + static_cast<ptrdiff_t>(at), {0xFF, 0xFF, 0xFF, 0xFF});
+            break;
+        }
+        case 3:
+            f.erase(f.begin() + static_cast<ptrdiff_t>(rng() % f.size()));
+            break;
+        default:
+            for (int k = 0; k < 40; ++k) f[rng() % f.size()] = static_cast<uint8_t>(rng());
+        }
+        WaveletFieldBands bands;
+        if (Decode(f, false, bands) != 1) ++failures;
+    }
+    EXPECT_GT(failures, 100);  // the damage really reaches the coders
 }

@@ -127,6 +127,10 @@ bool ParseSimConfig(std::string_view text, std::vector<SimUnitConfig>& units, st
         } else if (key == "field_interval_ms") {
             if (!needInt(0, 60000)) return fail("bad field_interval_ms");
             cur->nFieldIntervalMs = static_cast<int>(n);
+        } else if (key == "video") {
+            if (value == "picture") cur->bEmptyFields = false;
+            else if (value == "empty") cur->bEmptyFields = true;
+            else return fail("video is picture or empty");
         } else if (key == "id") cur->strId = std::string(value);
         else if (key == "password") cur->strPassword = std::string(value);
         else if (key == "login") {

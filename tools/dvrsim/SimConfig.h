@@ -10,6 +10,7 @@
 //   id = admin
 //   password = 1234
 //   login = ok              (ok | refuse | http | none)
+//   video = picture         (picture | empty)
 //   title.0 = Door          status.0 = 1     dual.0 = 8
 //   nopicture.4 = 1         covert.5 = 1
 //   fault.refuse_stream_after = 100
@@ -66,6 +67,7 @@ struct SimUnitConfig {
     int nStandard = 0;
     int nConnectAnswer = -1;  // VideoMode of the Connect0/1 answer; -1: the standard
     int nFieldIntervalMs = 0; // pacing of live fields; 0: as fast as asked
+    bool bEmptyFields = false; // "video = empty": fields with empty bands, no picture
     std::string strId = "admin";
     std::string strPassword = "1234";
     SimLogin login = SimLogin::Ok;

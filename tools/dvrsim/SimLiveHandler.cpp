@@ -1,25 +1,79 @@
 // "/cgi-bin/live-cgi?Ch:<n>": one live field per request, with the reply
 // headers the stream client reads.
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <thread>
 #include <ctime>
 #include <map>
 #include <mutex>
 
+#include "tools/dvrsim/SimField.h"
 #include "tools/dvrsim/SimRegistry.h"
 #include "tools/dvrsim/SimUnit.h"
 
 namespace {
 
-// Encoding a picture costs far more than serving it: a channel's field is
-// made once per second and parity.
+// Encoding a picture costs far more than serving it (tens of ms): each field
+// a channel shows is made once per second, by a refresher thread of the unit
+// while the channel is being asked for, and served from here; only the very
+// first request of a channel waits for its encoding. The parity is patched
+// into the served copy (it is the field header's first byte).
 struct FieldCache {
-    std::mutex cs;
     struct Entry {
         std::time_t t = -1;
+        std::time_t tRequested = 0;
+        SimFieldRequest req;
         std::vector<uint8_t> field;
     };
-    std::map<int, Entry> entries;  // key: channel * 2 + parity
+    std::mutex cs;
+    std::condition_variable cv;
+    std::map<int, Entry> entries;  // key: first channel * 16 + second channel (or 15 when single)
+    bool bStop = false;
+    std::thread refresher;
 };
+
+void Refresh(FieldCache& cache) {
+    std::unique_lock<std::mutex> lock(cache.cs);
+    while (!cache.bStop) {
+        cache.cv.wait_for(lock, std::chrono::milliseconds(50));
+        std::time_t now = std::time(nullptr);
+        for (auto& [key, e] : cache.entries) {
+            if (cache.bStop) break;
+            if (e.t == now || now - e.tRequested > 3) continue;
+            SimFieldRequest req = e.req;
+            req.tTime = now;
+            lock.unlock();
+            auto start = std::chrono::steady_clock::now();
+            std::vector<uint8_t> field;
+            CSimRegistry::Get().FieldMaker()(req, field);
+            auto spent = std::chrono::steady_clock::now() - start;
+            lock.lock();
+            e.field.swap(field);
+            e.t = now;
+            // At most half a core per unit: many channels then refresh every
+            // few seconds rather than every second.
+            cache.cv.wait_for(lock, spent, [&] { return cache.bStop; });
+        }
+    }
+}
+
+void StartRefresher(CSimUnit& unit) {
+    FieldCache& cache = unit.State<FieldCache>();
+    std::lock_guard<std::mutex> lock(cache.cs);
+    cache.bStop = false;
+    if (!cache.refresher.joinable()) cache.refresher = std::thread([&cache] { Refresh(cache); });
+}
+
+void StopRefresher(CSimUnit& unit) {
+    FieldCache& cache = unit.State<FieldCache>();
+    {
+        std::lock_guard<std::mutex> lock(cache.cs);
+        cache.bStop = true;
+    }
+    cache.cv.notify_all();
+    if (cache.refresher.joinable()) cache.refresher.join();
+}
 
 std::string Pad(int v, int width) {
     char buf[16];
@@ -89,29 +143,43 @@ void OnLive(CSimUnit& unit, const SimRequest& req, CSimConnection& conn) {
     bool ownLoss = ((secondHalf ? status >> 4 : status) & 0x08) != 0;
     if (!ownLoss) {
         uint32_t counter = unit.m_nLiveFields.load();
-        int parity = static_cast<int>(counter & 1);
         FieldCache& cache = unit.State<FieldCache>();
-        std::lock_guard<std::mutex> lock(cache.cs);
-        FieldCache::Entry& e = cache.entries[first * 2 + parity];
-        if (e.t != now || e.field.empty()) {
-            SimFieldRequest fr;
-            fr.nModel = cfg.nModel;
-            fr.nStandard = cfg.nStandard;
-            fr.nChannel = first;
-            fr.nPartner = second;
-            fr.tTime = now;
-            fr.nCounter = counter;
-            fr.strUnitName = cfg.strName;
-            CSimRegistry::Get().FieldMaker()(fr, e.field);
-            e.t = now;
+        std::unique_lock<std::mutex> lock(cache.cs);
+        FieldCache::Entry& e = cache.entries[first * 16 + (second >= 0 ? second : 15)];
+        e.tRequested = now;
+        if (e.field.empty()) {
+            e.req.nModel = cfg.nModel;
+            e.req.nStandard = cfg.nStandard;
+            e.req.nChannel = first;
+            e.req.nPartner = second;
+            e.req.strUnitName = cfg.strName;
+            SimFieldRequest req = e.req;
+            req.tTime = now;
+            lock.unlock();
+            std::vector<uint8_t> field;
+            if (cfg.bEmptyFields) MakeEmptyField(0, field);
+            else CSimRegistry::Get().FieldMaker()(req, field);
+            lock.lock();
+            if (e.field.empty()) {
+                e.field.swap(field);
+                e.t = now;
+            }
         }
         r.body = e.field;
+        lock.unlock();
+        if (r.body.size() >= 8) r.body[7] = (counter & 1) ? 0x41 : 0x40;
     }
     ++unit.m_nLiveFields;
     unit.SetLastLiveField(ch, r.body);
     unit.Reply(conn, req, std::move(r));
 }
 
-SimRegistrar s_reg([](CSimRegistry& r) { r.AddCgi("/cgi-bin/live-cgi", "Ch:", &OnLive); });
+SimRegistrar s_reg([](CSimRegistry& r) {
+    r.AddCgi("/cgi-bin/live-cgi", "Ch:", &OnLive);
+    r.AddModule("live fields", {[](CSimUnit& u) {
+                                    if (!u.Config().bEmptyFields) StartRefresher(u);
+                                },
+                                &StopRefresher});
+});
 
 }  // namespace
