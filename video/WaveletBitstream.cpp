@@ -55,10 +55,13 @@ struct FastBits {
         pos += n;
         win <<= n;
         avail -= n;
-        if (avail < 32) {
-            win |= static_cast<uint64_t>(W(next++)) << (32 - avail);
-            avail += 32;
-        }
+        // Refill without a branch: a word goes in whenever fewer than 32
+        // bits are left (the load itself is harmless when it is not used).
+        const int add = avail < 32;
+        const uint64_t word = W(next);
+        win |= (word << ((32 - avail) & 63)) & (0 - static_cast<uint64_t>(add));
+        next += add;
+        avail += 32 * add;
         return 0;
     }
     int Read(int n, uint32_t& v) {
@@ -392,7 +395,6 @@ void WaveletFieldBands::Layout(bool bPalField) {
         bi.nQuantiser = 0;
         p += s.nWidth * s.nHeight;
     }
-    std::fill(storage.begin(), storage.begin() + (p - storage.data()), int16_t{0});
     nParity = 0;
     nBytesConsumed = 0;
     nFailedBlock = 0;
@@ -403,15 +405,24 @@ namespace {
 int DecodeBands(const uint8_t* pField, int nBytes, WaveletFieldBands& out, bool bReference) {
     FieldBitReader r;
     r.Start(pField, pField ? nBytes : 0);
+    // Each band is cleared just before its block, while it is about to be
+    // written anyway; bands after a failure are cleared at the end.
+    auto clear = [&](int k) {
+        const BandInfo& bi = out.bands[g_WaveletBandOrder[k]];
+        std::fill(bi.pCoef, bi.pCoef + static_cast<ptrdiff_t>(bi.nWidth) * bi.nHeight, int16_t{0});
+    };
     int status = ReadHeader(r, out);
     if (status != 1) {
         out.nBytesConsumed = 4 * r.NextWord();
+        for (int k = 0; k < WAVELET_BAND_COUNT; ++k) clear(k);
         return status;
     }
     int err = 0;
-    for (int k = 0; k < WAVELET_BAND_COUNT && !err; ++k) {
+    int k = 0;
+    for (; k < WAVELET_BAND_COUNT && !err; ++k) {
         BandInfo& band = out.bands[g_WaveletBandOrder[k]];
         const int b = g_WaveletBandOrder[k];
+        clear(k);
         if (!r.WordsLeft()) {
             err = WAVELET_ERR_UNEXPECTED_EOF;
             break;
@@ -433,6 +444,7 @@ int DecodeBands(const uint8_t* pField, int nBytes, WaveletFieldBands& out, bool 
             err = WAVELET_ERR_BAD_BLOCK_HEADER;
         }
     }
+    for (; k < WAVELET_BAND_COUNT; ++k) clear(k);
     out.nBytesConsumed = 4 * r.NextWord();
     out.nFailedBlock = r.BlockCounter();
     return err ? err + 7 : 1;
