@@ -1,7 +1,8 @@
 #include "app/BuildInfo.h"
 
-#include <cstdio>
 #include <sys/stat.h>
+
+#include <cstdio>
 
 std::string BuildNumberDigits(const DvrTime& t) {
     char text[16];

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/Settings.h"
 
@@ -40,6 +41,11 @@ struct ImageDimension {
     int nHeight;
 };
 inline constexpr std::array<ImageDimension, 3> ImageDimensionTable{{{320, 240}, {400, 300}, {640, 480}}};
+
+// A motion-search area in video-screen client coordinates.
+struct SearchAreaRect {
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+};
 
 class CMainDialogState {
 public:
@@ -110,6 +116,7 @@ public:
     std::atomic<bool> m_bAutoRepeat{true};
     std::atomic<bool> m_bWatermark{true};
     std::atomic<int> m_nDiskCount{0};
+    std::vector<SearchAreaRect> m_SearchAreaArray;  // user-interface thread only
     std::atomic<bool> m_bSearchRunning{false};
     std::atomic<bool> m_bSearchHitsReady{false};
     std::atomic<bool> m_bSearchView{false};
@@ -134,6 +141,8 @@ public:
     std::atomic<int> m_nCurrentDiskLog{0};
     std::atomic<bool> m_bStillShown{false};
     std::atomic<bool> m_bFullScreen{false};
+    // Site x user-index permission table, all 0 until the permissions load.
+    int m_SitePermission[16][100] = {};
     int m_nSavedWidth = 0;
     int m_nSavedHeight = 0;
     int m_nUserFileVersion = 0;

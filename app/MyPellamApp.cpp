@@ -1,8 +1,9 @@
 #include "app/MyPellamApp.h"
 
+#include <dirent.h>
+
 #include <algorithm>
 #include <cstdlib>
-#include <dirent.h>
 
 #include "platform/DataFiles.h"
 #include "platform/Trace.h"
@@ -28,8 +29,10 @@ bool CMyPellamApp::IsDoubleByteCodePage() const {
 bool CMyPellamApp::ClaimSingleInstance() {
     std::string error;
     switch (m_InstanceLock.Acquire(&error)) {
-        case CSingleInstanceLock::Acquired: return true;
-        case CSingleInstanceLock::AlreadyRunning: return false;
+        case CSingleInstanceLock::Acquired:
+            return true;
+        case CSingleInstanceLock::AlreadyRunning:
+            return false;
         case CSingleInstanceLock::Unavailable:
             // Without a private place for the lock we cannot tell; run.
             TRACE("single-instance lock unavailable: %s\n", error.c_str());
@@ -81,9 +84,15 @@ bool CMyPellamApp::ChooseLanguage(IStartupUi& ui, CStringTable& strings) {
             CLanguageFile texts;
             std::string error;
             switch (LoadLanguage(name, m_strLanguageDir, texts, &error)) {
-                case LanguageLoad::BuiltIn: strings.UseEnglish(); return true;
-                case LanguageLoad::Loaded: strings.UseLanguage(name, std::move(texts)); return true;
-                default: TRACE("language \"%s\" not usable: %s\n", name.c_str(), error.c_str()); break;
+                case LanguageLoad::BuiltIn:
+                    strings.UseEnglish();
+                    return true;
+                case LanguageLoad::Loaded:
+                    strings.UseLanguage(name, std::move(texts));
+                    return true;
+                default:
+                    TRACE("language \"%s\" not usable: %s\n", name.c_str(), error.c_str());
+                    break;
             }
         }
         if (!ui.RunLanguageDialog()) return false;

@@ -73,10 +73,17 @@ bool Unescape(const std::string& in, std::string& out) {
         }
         if (++i >= in.size()) return false;
         switch (in[i]) {
-            case 'n': out += '\n'; break;
-            case 't': out += '\t'; break;
-            case '\\': out += '\\'; break;
-            default: return false;
+            case 'n':
+                out += '\n';
+                break;
+            case 't':
+                out += '\t';
+                break;
+            case '\\':
+                out += '\\';
+                break;
+            default:
+                return false;
         }
     }
     return true;
@@ -150,13 +157,18 @@ bool CLanguageFile::Parse(const std::string& text, std::string* error) {
             return fail(lineNo, "bad key");
         }
         switch (kind) {
-            case None: return fail(lineNo, "text outside a section");
+            case None:
+                return fail(lineNo, "text outside a section");
             case Strings:
                 if (k < 0) return fail(lineNo, "bad key");
                 m_Strings[static_cast<uint32_t>(k)] = value;
                 break;
-            case Menu: m_Menus[sectionId][k] = value; break;
-            case Dialog: m_Dialogs[sectionId][k] = value; break;
+            case Menu:
+                m_Menus[sectionId][k] = value;
+                break;
+            case Dialog:
+                m_Dialogs[sectionId][k] = value;
+                break;
         }
     }
     return true;

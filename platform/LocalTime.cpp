@@ -1,7 +1,9 @@
 #include "platform/LocalTime.h"
 
 namespace {
-bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool IsLeap(int y) {
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 
 int DaysInMonth(int y, int m) {
     static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -54,4 +56,6 @@ DvrTime LocalWallClock(time_t moment) {
     return FromTm(tm);
 }
 
-DvrTime LocalWallClockNow() { return LocalWallClock(::time(nullptr)); }
+DvrTime LocalWallClockNow() {
+    return LocalWallClock(::time(nullptr));
+}

@@ -1,14 +1,15 @@
 #include "platform/NetworkInfo.h"
 
 #include <arpa/inet.h>
-#include <cstdio>
-#include <cstring>
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netpacket/packet.h>
 #include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
 
 namespace {
 std::string Dotted(const in_addr& a) {

@@ -1,12 +1,13 @@
 #include "platform/SingleInstance.h"
 
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 
 #include "platform/DataFiles.h"
 
@@ -21,7 +22,9 @@ bool IsPrivateFolder(const std::string& path) {
 
 CSingleInstanceLock::CSingleInstanceLock(std::string name) : m_strName(std::move(name)) {}
 
-CSingleInstanceLock::~CSingleInstanceLock() { Release(); }
+CSingleInstanceLock::~CSingleInstanceLock() {
+    Release();
+}
 
 std::string CSingleInstanceLock::LockDirectory(std::string* error) {
     const char* xdg = std::getenv("XDG_RUNTIME_DIR");

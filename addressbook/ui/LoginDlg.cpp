@@ -7,9 +7,10 @@
 #include <QVBoxLayout>
 
 #include "addressbook/AddressBook.h"
+#include "addressbook/ui/AccountText.h"
 
 CLoginDlg::CLoginDlg(CAddressBook& owner, QWidget* parent) : QDialog(parent), m_Owner(owner) {
-    setWindowTitle("Login");
+    setWindowTitle(AccountDialogText(IDD, CLanguageFile::CAPTION_KEY, "Login"));
     m_pUserNameEdit = new QLineEdit(this);
     m_pUserNameEdit->setObjectName("userName");
     m_pPasswordEdit = new QLineEdit(this);
@@ -21,8 +22,8 @@ CLoginDlg::CLoginDlg(CAddressBook& owner, QWidget* parent) : QDialog(parent), m_
     form->addRow("Password:", m_pPasswordEdit);
 
     auto* buttons = new QDialogButtonBox(this);
-    m_pOkButton = buttons->addButton("OK", QDialogButtonBox::AcceptRole);
-    m_pCancelButton = buttons->addButton("Cancel", QDialogButtonBox::RejectRole);
+    m_pOkButton = buttons->addButton(AccountDialogText(IDD, 1, "OK"), QDialogButtonBox::AcceptRole);
+    m_pCancelButton = buttons->addButton(AccountDialogText(IDD, 2, "Cancel"), QDialogButtonBox::RejectRole);
     m_pOkButton->setDefault(true);
 
     auto* layout = new QVBoxLayout(this);

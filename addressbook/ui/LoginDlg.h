@@ -12,6 +12,8 @@ class QPushButton;
 class CLoginDlg : public QDialog {
     Q_OBJECT
 public:
+    static constexpr int IDD = 134;
+
     CLoginDlg(CAddressBook& owner, QWidget* parent = nullptr);
 
     QLineEdit* UserNameEdit() const { return m_pUserNameEdit; }

@@ -7,8 +7,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "addressbook/ui/AccountText.h"
+
 CUnitLoginDlg::CUnitLoginDlg() : QDialog(nullptr) {
-    setWindowTitle("DVR Unit Login");
+    setWindowTitle(AccountDialogText(IDD, CLanguageFile::CAPTION_KEY, "DVR Unit Login"));
     m_pAddressLabel = new QLabel(this);
     m_pAddressLabel->setObjectName("address");
     m_pAddressLabel->setTextFormat(Qt::PlainText);
@@ -26,8 +28,8 @@ CUnitLoginDlg::CUnitLoginDlg() : QDialog(nullptr) {
     form->addRow("Password:", m_pPasswordEdit);
 
     auto* buttons = new QDialogButtonBox(this);
-    m_pOkButton = buttons->addButton("OK", QDialogButtonBox::AcceptRole);
-    QPushButton* cancel = buttons->addButton("Cancel", QDialogButtonBox::RejectRole);
+    m_pOkButton = buttons->addButton(AccountDialogText(IDD, 1, "OK"), QDialogButtonBox::AcceptRole);
+    QPushButton* cancel = buttons->addButton(AccountDialogText(IDD, 2, "Cancel"), QDialogButtonBox::RejectRole);
     m_pOkButton->setDefault(true);
 
     auto* layout = new QVBoxLayout(this);

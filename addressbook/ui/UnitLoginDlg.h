@@ -12,6 +12,8 @@ class QPushButton;
 class CUnitLoginDlg : public QDialog {
     Q_OBJECT
 public:
+    static constexpr int IDD = 141;
+
     CUnitLoginDlg();
 
     // Shows the dialog modally for the unit at address; QDialog::Accepted when

@@ -2,9 +2,12 @@
 #include <QApplication>
 #include <csignal>
 
+#include "addressbook/AddressBook.h"
 #include "app/MyPellamApp.h"
+#include "app/ui/AddressBookLink.h"
 #include "app/ui/AppResources.h"
 #include "app/ui/StartupUi.h"
+#include "platform/DataFiles.h"
 
 int main(int argc, char** argv) {
     CMyPellamApp& app = CMyPellamApp::Instance();
@@ -19,6 +22,9 @@ int main(int argc, char** argv) {
 
     // Each subsystem fills its hook here as it joins the program.
     CMainDialogHooks hooks;
-    CStartupUi ui(app, hooks);
+    CAddressBook book(DataDirectory(), app.Settings());
+    CAddressBookLink accounts(book);
+    hooks.pAccounts = &accounts;
+    CStartupUi ui(app, hooks, [&](CMyPellamDlg& dlg) { accounts.Attach(dlg); });
     return app.InitInstance(ui, CStringTable::Current());
 }

@@ -34,5 +34,9 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent), m_pVersion(new QLabel(t
     grid->addWidget(buttons, 2, 0, 1, 2);
 }
 
-QString CAboutDlg::VersionText() const { return m_pVersion->text(); }
-QString CAboutDlg::BuildText() const { return m_pBuild->text(); }
+QString CAboutDlg::VersionText() const {
+    return m_pVersion->text();
+}
+QString CAboutDlg::BuildText() const {
+    return m_pBuild->text();
+}

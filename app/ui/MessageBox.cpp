@@ -11,7 +11,9 @@ std::function<void(const QString&, MessageIcon)>& Handler() {
 }
 }  // namespace
 
-void SetMessageBoxHandler(std::function<void(const QString&, MessageIcon)> handler) { Handler() = std::move(handler); }
+void SetMessageBoxHandler(std::function<void(const QString&, MessageIcon)> handler) {
+    Handler() = std::move(handler);
+}
 
 void ShowMessageBox(QWidget* parent, const QString& text, MessageIcon icon) {
     if (Handler()) {

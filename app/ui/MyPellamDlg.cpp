@@ -6,6 +6,7 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
 #include <QScreen>
@@ -54,7 +55,9 @@ protected:
 };
 }  // namespace
 
-void CMyPellamDlg::SetStartupWaitMs(int ms) { g_nStartupWaitMs = ms; }
+void CMyPellamDlg::SetStartupWaitMs(int ms) {
+    g_nStartupWaitMs = ms;
+}
 
 CMyPellamDlg::CMyPellamDlg(CMyPellamApp& app, CMainDialogHooks hooks, QWidget* parent)
     : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
@@ -150,9 +153,14 @@ bool CMyPellamDlg::OnInitDialog() {
 
     std::string mac;
     switch (LocalMacText(mac)) {
-        case MacLookup::Ok: break;
-        case MacLookup::NoAdapter: ShowMessageBox(this, LoadText(IDS_NO_ADAPTER_INFO)); break;
-        case MacLookup::NotSupported: ShowMessageBox(this, LoadText(IDS_ADAPTER_QUERY_UNSUPPORTED)); break;
+        case MacLookup::Ok:
+            break;
+        case MacLookup::NoAdapter:
+            ShowMessageBox(this, LoadText(IDS_NO_ADAPTER_INFO));
+            break;
+        case MacLookup::NotSupported:
+            ShowMessageBox(this, LoadText(IDS_ADAPTER_QUERY_UNSUPPORTED));
+            break;
     }
     m_strMacAddress = mac;
     return true;
@@ -164,16 +172,13 @@ void CMyPellamDlg::BuildSkin() {
     setMinimumSize(640, 480);
 
     m_pMenu = new QMenuBar(this);
-    QMenu* file = m_pMenu->addMenu(MenuText(kMenuId, CLanguageFile::PopupKey(0)));
-    QAction* exit = file->addAction(MenuText(kMenuId, ID_APP_EXIT));
+    QAction* exit = MenuPopup(0)->addAction(MenuText(kMenuId, ID_APP_EXIT));
     exit->setData(ID_APP_EXIT);
     connect(exit, &QAction::triggered, this, &CMyPellamDlg::OnAppExit);
-    QMenu* setup = m_pMenu->addMenu(MenuText(kMenuId, CLanguageFile::PopupKey(1)));
-    QAction* language = setup->addAction(MenuText(kMenuId, ID_LANGUAGE));
+    QAction* language = MenuPopup(1)->addAction(MenuText(kMenuId, ID_LANGUAGE));
     language->setData(ID_LANGUAGE);
     connect(language, &QAction::triggered, this, &CMyPellamDlg::OnLanguage);
-    QMenu* help = m_pMenu->addMenu(MenuText(kMenuId, CLanguageFile::PopupKey(2)));
-    QAction* about = help->addAction(MenuText(kMenuId, ID_APP_ABOUT));
+    QAction* about = MenuPopup(3)->addAction(MenuText(kMenuId, ID_APP_ABOUT));
     about->setData(ID_APP_ABOUT);
     connect(about, &QAction::triggered, this, &CMyPellamDlg::OnAppAbout);
 
@@ -200,6 +205,33 @@ void CMyPellamDlg::BuildSkin() {
     outer->setMenuBar(m_pMenu);
     outer->addLayout(body, 1);
     outer->addWidget(m_pStatusText);
+}
+
+QMenu* CMyPellamDlg::MenuPopup(int index) {
+    if (!m_pMenu || index < 0 || index >= kMenuPopups) return nullptr;
+    if (!m_pPopups[index]) {
+        auto* popup = new QMenu(MenuText(kMenuId, CLanguageFile::PopupKey(index)), m_pMenu);
+        // Keep the popups in their menu order whatever order they are made in.
+        QAction* before = nullptr;
+        for (int i = index + 1; i < kMenuPopups && !before; ++i)
+            if (m_pPopups[i]) before = m_pPopups[i]->menuAction();
+        m_pMenu->insertMenu(before, popup);
+        m_pPopups[index] = popup;
+    }
+    return m_pPopups[index];
+}
+
+QAction* CMyPellamDlg::FindMenuCommand(int id) const {
+    for (QMenu* popup : m_pPopups) {
+        if (!popup) continue;
+        for (QAction* a : popup->actions())
+            if (a->data().isValid() && a->data().toInt() == id) return a;
+    }
+    return nullptr;
+}
+
+void CMyPellamDlg::EnableMenuCommand(int id, bool enable) {
+    if (QAction* a = FindMenuCommand(id)) a->setEnabled(enable);
 }
 
 void CMyPellamDlg::SetScreenWidget(QWidget* screen) {
@@ -229,6 +261,7 @@ intptr_t CMyPellamDlg::OnStartupLogin() {
         m_bLoggedIn.store(false);
         m_bAdminLoggedIn.store(false);
     }
+    EnableMenuCommand(ID_ADD_USER, m_bAdminLoggedIn.load() && m_bLoggedIn.load());
     if (m_pTabSheet) m_pTabSheet->setCurrentIndex(0);
     return 1;
 }
@@ -292,4 +325,6 @@ void CMyPellamDlg::OnLanguage() {
     dlg.exec();
 }
 
-void CMyPellamDlg::OnAppExit() { close(); }
+void CMyPellamDlg::OnAppExit() {
+    close();
+}

@@ -19,6 +19,7 @@ class QLabel;
 class QMenuBar;
 class QTabWidget;
 class QAction;
+class QMenu;
 
 class CMyPellamDlg : public QDialog, public CMainDialogState {
     Q_OBJECT
@@ -31,6 +32,8 @@ public:
     static constexpr int ID_APP_EXIT = 57665;
     static constexpr int ID_APP_ABOUT = 57664;
     static constexpr int ID_LANGUAGE = 32848;
+    static constexpr int ID_ADD_USER = 32775;
+    static constexpr int kMenuPopups = 4;
 
     explicit CMyPellamDlg(CMyPellamApp& app, CMainDialogHooks hooks = {}, QWidget* parent = nullptr);
     // After the modal loop: the shut-down order.
@@ -58,6 +61,12 @@ public:
     void SetLeftPage(int tab, QWidget* page);
     QTabWidget* TabSheet() const { return m_pTabSheet; }
     QMenuBar* Menu() const { return m_pMenu; }
+    // Popup 0 File, 1 Setup, 2 Security, 3 Help of the main menu; made on
+    // first use, so that a popup shows only once something fills it.
+    QMenu* MenuPopup(int index);
+    // The menu item of a command (its QAction's data is the command id).
+    QAction* FindMenuCommand(int id) const;
+    void EnableMenuCommand(int id, bool enable);
     CMyPellamApp& App() { return m_App; }
     const CMainDialogHooks& Hooks() const { return m_Hooks; }
 
@@ -95,6 +104,7 @@ private:
     std::map<uint32_t, MessageHandler> m_Handlers;
 
     QMenuBar* m_pMenu = nullptr;
+    QMenu* m_pPopups[kMenuPopups] = {};
     QTabWidget* m_pTabSheet = nullptr;
     QWidget* m_pScreen = nullptr;
     QLabel* m_pStatusText = nullptr;  // control 1030: kept hidden

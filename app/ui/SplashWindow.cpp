@@ -9,7 +9,9 @@
 bool CSplashWindow::s_bEnabled = false;
 CSplashWindow* CSplashWindow::s_pCurrent = nullptr;
 
-void CSplashWindow::EnableSplash(bool enable) { s_bEnabled = enable; }
+void CSplashWindow::EnableSplash(bool enable) {
+    s_bEnabled = enable;
+}
 
 CSplashWindow::CSplashWindow(QWidget* parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
@@ -38,8 +40,8 @@ bool CSplashWindow::Create() {
     InitAppResources();
     if (!m_Bitmap.load(QStringLiteral(":/qdvr/splash.png"))) return false;
     setFixedSize(m_Bitmap.size());
-    QScreen* screen = parentWidget() && parentWidget()->isVisible() ? parentWidget()->screen()
-                                                                     : QGuiApplication::primaryScreen();
+    QScreen* screen =
+        parentWidget() && parentWidget()->isVisible() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
     QRect area = parentWidget() && parentWidget()->isVisible() ? parentWidget()->frameGeometry()
                  : screen                                      ? screen->availableGeometry()
                                                                : QRect(0, 0, width(), height());
@@ -54,7 +56,9 @@ void CSplashWindow::paintEvent(QPaintEvent*) {
     p.drawPixmap(0, 0, m_Bitmap);
 }
 
-void CSplashWindow::timerEvent(QTimerEvent*) { HideSplashScreen(); }
+void CSplashWindow::timerEvent(QTimerEvent*) {
+    HideSplashScreen();
+}
 
 void CSplashWindow::HideSplashScreen() {
     m_Timer.stop();

@@ -28,7 +28,9 @@ struct CFakeStartupUi : IStartupUi {
     void RunMainDialog() override { ++nMainRuns; }
 };
 
-void WriteText(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+void WriteText(const std::string& path, const std::string& text) {
+    std::ofstream(path) << text;
+}
 }  // namespace
 
 TEST(Startup, LanguageResolutionTable) {
@@ -39,14 +41,14 @@ TEST(Startup, LanguageResolutionTable) {
         bool expectStarted;
         const char* expectLanguage;
     } cases[] = {
-        {"", {"Korean"}, 1, true, "Korean"},              // nothing stored: ask
+        {"", {"Korean"}, 1, true, "Korean"},  // nothing stored: ask
         {"", {"English"}, 1, true, "English"},
-        {"English", {}, 0, true, "English"},               // built in, no file needed
+        {"English", {}, 0, true, "English"},  // built in, no file needed
         {"Korean", {}, 0, true, "Korean"},
-        {"Klingon", {"English"}, 1, true, "English"},      // file missing: ask again
+        {"Klingon", {"English"}, 1, true, "English"},         // file missing: ask again
         {"../secret/Korean", {"Korean"}, 1, true, "Korean"},  // a path is not a language
         {"Broken", {"Broken", "Korean"}, 2, true, "Korean"},  // unchanged broken choice: asked again
-        {"", {""}, 1, false, "English"},                   // Cancel ends the program
+        {"", {""}, 1, false, "English"},                      // Cancel ends the program
         {"Klingon", {""}, 1, false, "English"},
     };
     for (const Case& c : cases) {

@@ -71,8 +71,8 @@ TEST(MainDialogState, DownloadFolderFallbackAndWriteBack) {
     Fixture probe;
     std::string existing = probe.dir;
     Case cases[] = {
-        {existing + "/gone/away", true, ""},          // missing folder: program folder, written back
-        {existing + "//", false, existing + "//"},     // closing slashes dropped in memory only
+        {existing + "/gone/away", true, ""},             // missing folder: program folder, written back
+        {existing + "//", false, existing + "//"},       // closing slashes dropped in memory only
         {JoinPath(existing, "settings.ini"), true, ""},  // a file is not a folder
     };
     for (const Case& c : cases) {

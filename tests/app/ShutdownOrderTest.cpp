@@ -66,9 +66,10 @@ std::vector<std::string> RunShutdown(CRecorder& rec, CMainDialogState& state) {
 }
 
 const std::vector<std::string> kStops = {
-    "CloseAllWatchSockets", "Sleep:1000",      "ExitEventThreads", "KillCodecThread",
-    "StopAllStreamClients", "DeleteAllStreamClients", "DeleteReader",     "ReleaseDvrDisks",
-    "FreeHddIndex",         "DeleteWatchServer", "DeletePopup",
+    "CloseAllWatchSockets", "Sleep:1000",           "ExitEventThreads",
+    "KillCodecThread",      "StopAllStreamClients", "DeleteAllStreamClients",
+    "DeleteReader",         "ReleaseDvrDisks",      "FreeHddIndex",
+    "DeleteWatchServer",    "DeletePopup",
 };
 }  // namespace
 

@@ -1,12 +1,13 @@
 #include <QImage>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
-#include <QTabWidget>
 #include <QRegularExpression>
+#include <QTabWidget>
 #include <QTimer>
-#include <thread>
 #include <map>
+#include <thread>
 
 #include "UiTestEnv.h"
 #include "app/MyPellamApp.h"
@@ -81,11 +82,19 @@ TEST(MainWindow, StartsShowsAndShutsDownInOrder) {
         ASSERT_NE(CSplashWindow::Current(), nullptr);
         EXPECT_EQ(CSplashWindow::Current()->size(), QSize(640, 480));
 
+        // A popup made later still takes its place in the menu order.
+        QAction* addUser = dlg.MenuPopup(2)->addAction("Add User");
+        addUser->setData(CMyPellamDlg::ID_ADD_USER);
+        QStringList titles;
+        for (QAction* a : dlg.Menu()->actions()) titles << a->text();
+        EXPECT_EQ(titles, (QStringList{"&File", "&Setup", "Securit&y", "&Help"}));
+
         dlg.show();
         // The start-up login is a posted message: it runs once the loop runs.
         EXPECT_EQ(logins, 0);
         ASSERT_TRUE(WaitUntil([&] { return logins == 1; }));
         EXPECT_TRUE(dlg.m_bLoggedIn.load());
+        EXPECT_FALSE(addUser->isEnabled());  // only for the administrator
         EXPECT_EQ(dlg.TabSheet()->currentIndex(), 0);
         EXPECT_EQ(dlg.TabSheet()->count(), 3);
 
@@ -112,8 +121,8 @@ TEST(MainWindow, StartsShowsAndShutsDownInOrder) {
         dlg.close();
     }
     // Render thread before the stream slots, both before the save.
-    EXPECT_EQ(rec.log, (std::vector<std::string>{"load users", "render", "stop streams", "delete streams",
-                                                 "session operator"}));
+    EXPECT_EQ(rec.log,
+              (std::vector<std::string>{"load users", "render", "stop streams", "delete streams", "session operator"}));
     // Nothing may reach the window once it is gone.
     EXPECT_FALSE(PostToMainDialog(WM_MOTION_SEARCH_ENDED, 0, 0));
     g_bThreadDestroy = false;
@@ -176,5 +185,6 @@ TEST(AboutBox, ShowsVersionAndBuildDigits) {
     CAboutDlg dlg;
     EXPECT_EQ(dlg.windowTitle(), "Quelt DVR Client");
     EXPECT_EQ(dlg.VersionText(), "Quelt DVR Client v1.0");
-    EXPECT_TRUE(QRegularExpression("^Build No : \\d{6}$").match(dlg.BuildText()).hasMatch()) << dlg.BuildText().toStdString();
+    EXPECT_TRUE(QRegularExpression("^Build No : \\d{6}$").match(dlg.BuildText()).hasMatch())
+        << dlg.BuildText().toStdString();
 }

@@ -22,7 +22,8 @@ struct Env {
     Env() {
         root = (std::filesystem::temp_directory_path() / ("qdvr-copy-" + std::to_string(::getpid()))).string();
         std::filesystem::remove_all(root);
-        for (const char* d : {"config/Quelt DVR Client", "data", "runtime"}) std::filesystem::create_directories(root + "/" + d);
+        for (const char* d : {"config/Quelt DVR Client", "data", "runtime"})
+            std::filesystem::create_directories(root + "/" + d);
         std::filesystem::permissions(root + "/runtime", std::filesystem::perms::owner_all);
         // A language is stored, so that the first copy goes straight to its window.
         std::ofstream(root + "/config/Quelt DVR Client/quelt-dvr-client.ini") << "[User Set]\nLanguage=English\n";

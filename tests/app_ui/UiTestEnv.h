@@ -1,12 +1,12 @@
 #pragma once
 // One QApplication for the window tests (offscreen), and private XDG folders
 // so that no test touches the user's own settings or data.
-#include <QApplication>
-#include <QElapsedTimer>
-#include <QTest>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTest>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>

@@ -10,9 +10,10 @@
 TEST(LanguageFile, ParsesSectionsKeysAndEscapes) {
     CLanguageFile f;
     std::string err;
-    ASSERT_TRUE(f.Parse("\xEF\xBB\xBF# comment\r\n[strings]\n41599 =  Moved\\n\\tgone \\\\ \n"
-                        "[menu 359]\npopup 0 = &File\n57665=E&xit\n[dialog 425]\ncaption = 언어 설정\n1456 = x = y\n",
-                        &err))
+    ASSERT_TRUE(
+        f.Parse("\xEF\xBB\xBF# comment\r\n[strings]\n41599 =  Moved\\n\\tgone \\\\ \n"
+                "[menu 359]\npopup 0 = &File\n57665=E&xit\n[dialog 425]\ncaption = 언어 설정\n1456 = x = y\n",
+                &err))
         << err;
     std::string s;
     ASSERT_TRUE(f.FindString(41599, s));

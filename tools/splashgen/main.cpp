@@ -82,7 +82,8 @@ QImage Splash() {
     QFont sub("DejaVu Sans", 15);
     p.setFont(sub);
     p.setPen(QColor(150, 180, 220));
-    p.drawText(QRectF(0, 365, 640, 30), Qt::AlignCenter, "Live view  \u00b7  Playback  \u00b7  Events  \u00b7  Remote setup");
+    p.drawText(QRectF(0, 365, 640, 30), Qt::AlignCenter,
+               "Live view  \u00b7  Playback  \u00b7  Events  \u00b7  Remote setup");
     p.setPen(QPen(QColor(60, 110, 180), 2));
     p.drawLine(120, 405, 520, 405);
     QFont small("DejaVu Sans", 11);

@@ -1,0 +1,152 @@
+#include "app/ui/AddressBookLink.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QTabWidget>
+#include <cstring>
+
+#include "addressbook/ui/AccountText.h"
+#include "addressbook/ui/LoginDlg.h"
+#include "app/ui/MessageBox.h"
+#include "app/ui/MyPellamDlg.h"
+#include "platform/Messages.h"
+
+CAddressBookLink::CAddressBookLink(CAddressBook& book) : m_Book(book) {
+    m_Book.SetHooks(this);
+}
+
+CAddressBookLink::~CAddressBookLink() {
+    m_Book.SetHooks(nullptr);
+}
+
+void CAddressBookLink::Attach(CMyPellamDlg& dlg) {
+    m_pDlg = &dlg;
+    QObject::connect(&dlg, &QObject::destroyed, [this] { m_pDlg = nullptr; });
+    dlg.SetLoginDialog([this](CMyPellamDlg& d) { return RunLoginDialog(d); });
+}
+
+QAction* CAddressBookLink::LogInCommand() {
+    if (!m_pDlg) return nullptr;
+    if (QAction* a = m_pDlg->FindMenuCommand(ID_LOG_IN)) return a;
+    QMenu* file = m_pDlg->MenuPopup(0);
+    if (!file) return nullptr;
+    auto* a = new QAction(AccountString(IDS_LOG_IN, "&Log In"), file);
+    a->setData(ID_LOG_IN);
+    file->insertAction(file->actions().isEmpty() ? nullptr : file->actions().first(), a);
+    QObject::connect(a, &QAction::triggered, [this] { OnLogIn(); });
+    return a;
+}
+
+bool CAddressBookLink::RunLoginDialog(CMyPellamDlg& dlg) {
+    LogInCommand();
+    CLoginDlg login(m_Book, &dlg);
+    bool ok = login.exec() == QDialog::Accepted;
+    if (!ok) {
+        m_Book.m_bLoggedIn = false;
+        m_Book.m_bAdminLoggedIn = false;
+    }
+    MirrorState();
+    return ok;
+}
+
+void CAddressBookLink::OnLogIn() {
+    if (!m_pDlg) return;
+    if (!m_Book.m_bLoggedIn) {
+        RunLoginDialog(*m_pDlg);
+        if (m_pDlg->TabSheet()) m_pDlg->TabSheet()->setCurrentIndex(0);
+        return;
+    }
+    m_Book.Logout();
+    MirrorState();
+}
+
+void CAddressBookLink::MirrorState() {
+    if (!m_pDlg) return;
+    CMainDialogState& s = *m_pDlg;
+    s.m_bLoggedIn = m_Book.m_bLoggedIn;
+    s.m_bAdminLoggedIn = m_Book.m_bAdminLoggedIn;
+    s.m_strUserName = m_Book.m_strUserName;
+    s.m_strAdminName = m_Book.m_strAdminName;
+    s.m_nClientPermission = m_Book.m_nClientPermission;
+    s.m_nUnitPermission = m_Book.m_nUnitPermission;
+    s.m_nUserIndex = m_Book.m_nUserIndex;
+    s.m_nUserFileVersion = static_cast<int>(m_Book.m_nUserFileVersion);
+    static_assert(sizeof s.m_SitePermission == sizeof m_Book.m_SitePermission);
+    std::memcpy(s.m_SitePermission, m_Book.m_SitePermission, sizeof s.m_SitePermission);
+    if (QAction* a = LogInCommand())
+        a->setText(m_Book.m_bLoggedIn ? AccountString(IDS_LOG_OUT, "&Log Out") : AccountString(IDS_LOG_IN, "&Log In"));
+}
+
+void CAddressBookLink::LoadUserFile() {
+    m_Book.LoadUserFile();
+    MirrorState();
+}
+
+bool CAddressBookLink::SaveUserFile() {
+    return m_Book.SaveUserFile();
+}
+bool CAddressBookLink::SaveAddressFile() {
+    return m_Book.SaveAddressFile();
+}
+
+bool CAddressBookLink::SaveSessionFile(const std::string& userName) {
+    return userName == m_Book.m_strUserName && m_Book.SaveSiteFile();
+}
+
+void CAddressBookLink::ShowMessage(int id, const std::string& text) {
+    QWidget* parent = QApplication::activeModalWidget();
+    if (!parent) parent = m_pDlg;
+    ShowMessageBox(parent, id ? AccountString(static_cast<uint32_t>(id), text) : QString::fromStdString(text));
+}
+
+void CAddressBookLink::UpdateControlPanel(bool bPtz) {
+    if (m_pDlg) m_pDlg->UpdateControlPanel(bPtz ? 1 : 0);
+}
+
+void CAddressBookLink::GrayAdminCommands() {
+    // The toolbar's Setup unit and Setup site aliases, where the menu has them.
+    if (!m_pDlg) return;
+    m_pDlg->EnableMenuCommand(32810, false);
+    m_pDlg->EnableMenuCommand(32809, false);
+}
+
+std::string CAddressBookLink::FullPath() {
+    return m_pDlg ? m_pDlg->GetFullPath() : std::string();
+}
+
+void CAddressBookLink::CloseAllWatchSockets() {
+    if (m_pDlg && m_pDlg->Hooks().pEvents) m_pDlg->Hooks().pEvents->CloseAllWatchSockets();
+}
+
+bool CAddressBookLink::IsJobRunning() {
+    return m_pDlg && m_pDlg->IsJobRunning();
+}
+
+void CAddressBookLink::DeleteReader() {
+    if (m_pDlg && m_pDlg->Hooks().pRecorded) m_pDlg->Hooks().pRecorded->DeleteReader();
+}
+
+void CAddressBookLink::ClearPlayFile() {
+    if (m_pDlg) m_pDlg->SetPlayFile("", "");
+}
+
+void CAddressBookLink::RebuildMediaTree() {
+    if (m_pDlg && m_pDlg->Hooks().pRecorded) m_pDlg->Hooks().pRecorded->UpdateMediaTab();
+}
+
+void CAddressBookLink::ListBackupFolder() {
+    RebuildMediaTree();
+}
+
+void CAddressBookLink::FreeHddIndex() {
+    if (m_pDlg && m_pDlg->Hooks().pRecorded) m_pDlg->Hooks().pRecorded->FreeHddIndex();
+}
+
+void CAddressBookLink::ReleaseDvrDisks() {
+    if (m_pDlg && m_pDlg->Hooks().pRecorded) m_pDlg->Hooks().pRecorded->ReleaseDvrDisks();
+}
+
+void CAddressBookLink::PostStartupLogin() {
+    if (m_pDlg) m_pDlg->MessageSink().PostMessage(WM_STARTUP_LOGIN, 0, 0);
+}

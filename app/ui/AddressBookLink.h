@@ -1,0 +1,62 @@
+#pragma once
+// Joins the accounts and the address book (CAddressBook) to the main dialog:
+// its user, address-book and session file services, the start-up Login
+// dialog, the Log In / Log Out command, and the log-out steps that belong to
+// the other subsystems. The main dialog's copies of the log-in state follow
+// every log-in and log-out.
+#include "addressbook/AccountHooks.h"
+#include "addressbook/AddressBook.h"
+#include "app/AccountServices.h"
+
+class CMyPellamDlg;
+class QAction;
+
+class CAddressBookLink : public IAccountServices, public IAccountHooks {
+public:
+    explicit CAddressBookLink(CAddressBook& book);
+    ~CAddressBookLink() override;
+
+    // Before the dialog initialises: takes over its Login dialog.
+    void Attach(CMyPellamDlg& dlg);
+    CAddressBook& Book() { return m_Book; }
+
+    // Runs the Login dialog; true when somebody logged in.
+    bool RunLoginDialog(CMyPellamDlg& dlg);
+    // File menu "Log In" (32777): the Login dialog, or the log-out.
+    void OnLogIn();
+    // Copies the log-in state into the main dialog's members and names the
+    // Log In command after it.
+    void MirrorState();
+
+    static constexpr int ID_LOG_IN = 32777;
+    static constexpr int IDS_LOG_OUT = 41502;
+    static constexpr int IDS_LOG_IN = 41503;
+
+    // IAccountServices
+    void LoadUserFile() override;
+    bool SaveUserFile() override;
+    bool SaveAddressFile() override;
+    bool SaveSessionFile(const std::string& userName) override;
+
+    // IAccountHooks
+    void ShowMessage(int id, const std::string& text) override;
+    void UpdateControlPanel(bool bPtz) override;
+    void GrayAdminCommands() override;
+    std::string FullPath() override;
+    void CloseAllWatchSockets() override;
+    bool IsJobRunning() override;
+    void DeleteReader() override;
+    void ClearPlayFile() override;
+    void RebuildMediaTree() override;
+    void ListBackupFolder() override;
+    void FreeHddIndex() override;
+    void ReleaseDvrDisks() override;
+    void PostStartupLogin() override;
+
+private:
+    // The File menu's Log In item, first of its popup, once the menu exists.
+    QAction* LogInCommand();
+
+    CAddressBook& m_Book;
+    CMyPellamDlg* m_pDlg = nullptr;
+};

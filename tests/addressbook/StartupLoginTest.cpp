@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+
+#include "addressbook/AddressBook.h"
+#include "addressbook/PasswordHash.h"
+#include "addressbook/ui/LoginDlg.h"
+#include "app/MyPellamApp.h"
+#include "app/ui/AddressBookLink.h"
+#include "app/ui/MessageBox.h"
+#include "app/ui/MyPellamDlg.h"
+#include "platform/DataFiles.h"
+#include "platform/Settings.h"
+
+namespace {
+// Private XDG folders: the main window reads and writes the data folder.
+std::string StartupRoot() {
+    static const std::string s_Root = [] {
+        auto dir = std::filesystem::temp_directory_path() / ("qdvr-ab-startup-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(dir);
+        for (const char* sub : {"config", "data", "runtime"}) std::filesystem::create_directories(dir / sub);
+        std::filesystem::permissions(dir / "runtime", std::filesystem::perms::owner_all);
+        ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+        ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+        ::setenv("XDG_RUNTIME_DIR", (dir / "runtime").c_str(), 1);
+        return dir.string();
+    }();
+    return s_Root;
+}
+
+QApplication& App() {
+    static QApplication* s_pApp = [] {
+        StartupRoot();
+        static int argc = 1;
+        static char name[] = "addressbook_startup_tests";
+        static char* argv[] = {name, nullptr};
+        return new QApplication(argc, argv);
+    }();
+    return *s_pApp;
+}
+
+bool WaitUntil(const std::function<bool()>& done, int limitMs = 15000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > limitMs) return false;
+        QTest::qWait(10);
+    }
+    return true;
+}
+
+CLoginDlg* OpenLoginDialog() {
+    return qobject_cast<CLoginDlg*>(QApplication::activeModalWidget());
+}
+
+// A modal dialog runs its own loop, so the steps that work in one run from a
+// timer. Each step runs once, when a Login dialog is open; a dialog still open
+// long after the last step is cancelled so that no test can hang.
+class CLoginScript {
+public:
+    explicit CLoginScript(std::vector<std::function<void(CLoginDlg&)>> steps) : m_Steps(std::move(steps)) {
+        m_Timer.setInterval(20);
+        QObject::connect(&m_Timer, &QTimer::timeout, [this] { Tick(); });
+        m_Elapsed.start();
+        m_Timer.start();
+    }
+    bool Done() const { return m_nNext == m_Steps.size(); }
+
+private:
+    void Tick() {
+        CLoginDlg* dlg = OpenLoginDialog();
+        if (!dlg) return;
+        if (m_nNext < m_Steps.size()) {
+            m_Steps[m_nNext++](*dlg);
+        } else if (m_Elapsed.elapsed() > 15000) {
+            dlg->reject();
+        }
+    }
+    std::vector<std::function<void(CLoginDlg&)>> m_Steps;
+    size_t m_nNext = 0;
+    QTimer m_Timer;
+    QElapsedTimer m_Elapsed;
+};
+
+void TypeAndOk(CLoginDlg& dlg, const QString& name, const QString& password) {
+    QTest::keyClicks(dlg.UserNameEdit(), name);
+    QTest::keyClicks(dlg.PasswordEdit(), password);
+    dlg.OkButton()->click();
+}
+}  // namespace
+
+TEST(StartupLogin, LogsInThroughTheLoginDialogAndReachesTheMainWindowAsThatUser) {
+    App();
+    SetMinimalPasswordHashCost();
+    std::vector<QString> boxes;
+    SetMessageBoxHandler([&](const QString& t, MessageIcon) { boxes.push_back(t); });
+    CMyPellamDlg::SetStartupWaitMs(0);
+    CSettingsStore settings(JoinPath(StartupRoot(), "startup.ini"));
+    const std::string data = DataDirectory();
+    {
+        // An operator account made in an earlier run.
+        CAddressBook setup(data, settings);
+        setup.LoadUserFile();
+        ASSERT_TRUE(setup.AddUser({"henry", "pass5678", CLIENT_PERM_DOWNLOAD, UNIT_PERM_PTZ}));
+        ASSERT_TRUE(setup.SaveUserFile());
+    }
+    CMyPellamApp app(settings, ResourceDirectory());
+    CAddressBook book(data, settings);
+    CAddressBookLink accounts(book);
+    CMainDialogHooks hooks;
+    hooks.pAccounts = &accounts;
+    {
+        CMyPellamDlg dlg(app, hooks);
+        accounts.Attach(dlg);
+        ASSERT_TRUE(dlg.OnInitDialog());
+        ASSERT_EQ(book.m_UserRecArray.size(), 1u);
+        dlg.show();
+
+        // The posted start-up login opens the Login dialog once the loop runs.
+        bool sawFailure = false;
+        CLoginScript script({[&](CLoginDlg& login) {
+            EXPECT_EQ(login.parentWidget(), &dlg);
+            TypeAndOk(login, "henry", "wrong");
+            EXPECT_EQ(boxes.size(), 1u);
+            EXPECT_FALSE(dlg.m_bLoggedIn.load());
+            sawFailure = login.isVisible() && login.UserNameEdit()->text().isEmpty();
+            TypeAndOk(login, "henry", "pass5678");
+        }});
+        ASSERT_TRUE(WaitUntil([&] { return script.Done() && dlg.StartupLoginCount() == 1 && !OpenLoginDialog(); }));
+        EXPECT_TRUE(sawFailure);
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_EQ(boxes[0], "Login failed. Please check user name and password.");
+        EXPECT_TRUE(dlg.isVisible());
+        EXPECT_TRUE(dlg.m_bLoggedIn.load());
+        EXPECT_FALSE(dlg.m_bAdminLoggedIn.load());
+        EXPECT_EQ(dlg.m_strUserName, "henry");
+        EXPECT_EQ(dlg.m_nClientPermission.load(), CLIENT_PERM_DOWNLOAD);
+        EXPECT_EQ(dlg.m_nUserIndex.load(), 0);
+        EXPECT_EQ(dlg.TabSheet()->currentIndex(), 0);
+        EXPECT_TRUE(book.m_bLoggedIn);
+        // The administrator's (new, empty) book was loaded for him.
+        EXPECT_TRUE(FileExists(book.AddressBookPath("admin")));
+        dlg.close();
+    }
+    // Shut-down wrote only his session file: he is not the administrator.
+    EXPECT_TRUE(FileExists(book.SiteStatePath("henry")));
+    EXPECT_EQ(boxes.size(), 1u);
+    SetMessageBoxHandler({});
+}
+
+TEST(StartupLogin, CancelLeavesTheProgramRunningWithNobodyLoggedIn) {
+    App();
+    SetMinimalPasswordHashCost();
+    CMyPellamDlg::SetStartupWaitMs(0);
+    SetMessageBoxHandler([](const QString&, MessageIcon) {});
+    CSettingsStore settings(JoinPath(StartupRoot(), "cancel.ini"));
+    CMyPellamApp app(settings, ResourceDirectory());
+    CAddressBook book(JoinPath(StartupRoot(), "cancel-data"), settings);
+    MakeDirectories(book.DataDir());
+    CAddressBookLink accounts(book);
+    CMainDialogHooks hooks;
+    hooks.pAccounts = &accounts;
+    {
+        CMyPellamDlg dlg(app, hooks);
+        accounts.Attach(dlg);
+        ASSERT_TRUE(dlg.OnInitDialog());
+        dlg.show();
+        const QString adminPw = QString::fromStdString(book.DefaultAdminPassword());
+        CLoginScript script({
+            [](CLoginDlg& login) { login.CancelButton()->click(); },        // the start-up login
+            [&](CLoginDlg& login) { TypeAndOk(login, "admin", adminPw); },  // the Log In command
+            [](CLoginDlg& login) { login.CancelButton()->click(); },        // after the log-out
+        });
+        ASSERT_TRUE(WaitUntil([&] { return dlg.StartupLoginCount() == 1 && !OpenLoginDialog(); }));
+        EXPECT_TRUE(dlg.isVisible());
+        EXPECT_FALSE(dlg.m_bLoggedIn.load());
+        EXPECT_FALSE(book.m_bLoggedIn);
+        // The File menu's Log In command asks again.
+        QAction* logIn = dlg.FindMenuCommand(CAddressBookLink::ID_LOG_IN);
+        ASSERT_NE(logIn, nullptr);
+        EXPECT_EQ(logIn->text(), "&Log In");
+        logIn->trigger();
+        EXPECT_TRUE(dlg.m_bLoggedIn.load());
+        EXPECT_TRUE(dlg.m_bAdminLoggedIn.load());
+        EXPECT_EQ(dlg.m_strUserName, "admin");
+        EXPECT_EQ(logIn->text(), "&Log Out");
+        // Log Out: nobody is logged in and the Login dialog is asked for again.
+        logIn->trigger();
+        EXPECT_FALSE(dlg.m_bLoggedIn.load());
+        EXPECT_TRUE(dlg.m_strUserName.empty());
+        ASSERT_TRUE(WaitUntil([&] { return script.Done() && dlg.StartupLoginCount() == 2 && !OpenLoginDialog(); }));
+        EXPECT_FALSE(dlg.m_bLoggedIn.load());
+        dlg.close();
+    }
+    SetMessageBoxHandler({});
+}
