@@ -258,7 +258,7 @@ int CAddressBook::Login(const std::string& name, const std::string& password) {
 void CAddressBook::Logout() {
     IAccountHooks& h = *m_pHooks;
     h.CloseAllWatchSockets();
-    // A session file that cannot be written must not keep the operator logged in.
+    // A session file that cannot be written does not stop the log-out.
     if (!SaveSiteFile()) TRACE("addressbook: the session file was not written\n");
     h.StopView();
     h.CloseLocalFile();

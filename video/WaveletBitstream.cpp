@@ -55,10 +55,13 @@ struct FastBits {
         pos += n;
         win <<= n;
         avail -= n;
-        if (avail < 32) {
-            win |= static_cast<uint64_t>(W(next++)) << (32 - avail);
-            avail += 32;
-        }
+        // Refill without a branch: a word goes in whenever fewer than 32
+        // bits are left (the load itself is harmless when it is not used).
+        const int add = avail < 32;
+        const uint64_t word = W(next);
+        win |= (word << ((32 - avail) & 63)) & (0 - static_cast<uint64_t>(add));
+        next += add;
+        avail += 32 * add;
         return 0;
     }
     int Read(int n, uint32_t& v) {

@@ -148,24 +148,26 @@ class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs)
-            if (r.iterations > 0) m_times[r.benchmark_name()] = r.GetAdjustedRealTime();
+            if (r.iterations > 0) m_times[r.benchmark_name()] = r.GetAdjustedCPUTime();
         ConsoleReporter::ReportRuns(runs);
+    }
+    // CPU time (the machine may be shared); the median when repeated.
+    const double* Time(const std::string& name) const {
+        auto it = m_times.find(name + "_median");
+        if (it == m_times.end()) it = m_times.find(name);
+        return it == m_times.end() ? nullptr : &it->second;
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        const auto w = m_times.find("BM_WaveletDecodeField");
+        const double* w = Time("BM_WaveletDecodeField");
         for (const char* name : {"BM_JpegDecode/sampling422:0", "BM_JpegDecode/sampling422:1"}) {
-            const auto j = m_times.find(name);
-            if (w != m_times.end() && j != m_times.end())
-                std::printf("wavelet / %s = %.3f\n", name, w->second / j->second);
+            const double* j = Time(name);
+            if (w && j) std::printf("wavelet / %s = %.3f (CPU time)\n", name, *w / *j);
         }
-        if (w != m_times.end())
-            std::printf("one core decodes %.0f fields/s (64 panes at 30 fields/s need 1920)\n",
-                        1e9 / w->second / (GetTimeUnitMultiplier()));
+        if (w) std::printf("one core decodes %.0f fields/s (64 panes at 30 fields/s need 1920)\n", 1e9 / *w);
     }
 
 private:
-    double GetTimeUnitMultiplier() const { return 1.0; }
     std::map<std::string, double> m_times;
 };
 
