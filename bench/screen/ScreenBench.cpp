@@ -104,7 +104,8 @@ void BM_DecodeOnly(benchmark::State& state) {
         ++i;
     }
     state.SetItemsProcessed(state.iterations());
-    state.counters["fields/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["fields/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_DecodeOnly)->UseRealTime();
 
@@ -118,7 +119,8 @@ void BM_DrawOnly(benchmark::State& state) {
         g.screen.DrawLiveFrame((i / 16) % kUnits, i % 16, t, 0x01, "Unit", 0, 0, "Camera\r", pic.data());
         ++i;
     }
-    state.counters["fields/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["fields/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_DrawOnly)->UseRealTime();
 
@@ -140,7 +142,8 @@ void BM_RenderPath64(benchmark::State& state) {
         }
         ++i;
     }
-    state.counters["fields/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["fields/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_RenderPath64)->UseRealTime();
 
@@ -164,7 +167,8 @@ void BM_RenderThread64(benchmark::State& state) {
                         if (g.queue.Count() < 48) g.queue.Push(u, ch);
                     }
                     ch = (ch + 1) % 16;
-                    std::this_thread::yield();
+                    // A unit's fields arrive one reply at a time, not in a spin.
+                    std::this_thread::sleep_for(std::chrono::microseconds(200));
                 }
             });
         const auto t0 = std::chrono::steady_clock::now();
