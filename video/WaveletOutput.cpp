@@ -46,14 +46,11 @@ void ConvertScalar(const uint32_t* src, int n, uint32_t* dst) {
 }
 
 #ifdef __SSE2__
-// (d x K + 32768) >> 16 for 16-bit d and K, in 32-bit lanes: the pair
-// (d, 2) times (K, 16384) gives d x K + 32768 exactly.
+// (d x k + 32768) >> 16 for 16-bit d and k: the high half of the product
+// plus one when its low half is 32768 or more.
 inline __m128i Term(__m128i d, short k) {
-    const __m128i kk = _mm_set1_epi32(static_cast<int>(static_cast<uint16_t>(k)) | (16384 << 16));
-    const __m128i two = _mm_set1_epi16(2);
-    const __m128i lo = _mm_srai_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(d, two), kk), 16);
-    const __m128i hi = _mm_srai_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(d, two), kk), 16);
-    return _mm_packs_epi32(lo, hi);
+    const __m128i kk = _mm_set1_epi16(k);
+    return _mm_add_epi16(_mm_mulhi_epi16(d, kk), _mm_srli_epi16(_mm_mullo_epi16(d, kk), 15));
 }
 
 // The table constants split as K = j x 65536 + k with k in 16 bits:
