@@ -55,10 +55,13 @@ struct FastBits {
         pos += n;
         win <<= n;
         avail -= n;
-        if (avail < 32) {
-            win |= static_cast<uint64_t>(W(next++)) << (32 - avail);
-            avail += 32;
-        }
+        // Refill without a branch: a word goes in whenever fewer than 32
+        // bits are left (the load itself is harmless when it is not used).
+        const int add = avail < 32;
+        const uint64_t word = W(next);
+        win |= (word << ((32 - avail) & 63)) & (0 - static_cast<uint64_t>(add));
+        next += add;
+        avail += 32 * add;
         return 0;
     }
     int Read(int n, uint32_t& v) {
@@ -80,7 +83,8 @@ struct CoderLut {
     uint32_t fast[1 << BITS];
     // Up to two short value or run codes settled by the top BITS bits:
     // bits 0-3 length 1 (0: none), 4 run flag 1, 5-13 parameter 1 (signed),
-    // 14-17 length 2 (0: none), 18 run flag 2, 19-27 parameter 2.
+    // 14-17 length 2, 18 run flag 2, 19-27 parameter 2 (a run of 0 when the
+    // bits hold only one code).
     uint32_t pair[1 << BITS];
 };
 
@@ -139,7 +143,8 @@ CoderLut BuildLut(int table, bool coder1) {
         const int len1 = static_cast<int>(first & 31);
         const uint32_t second =
             len1 < CoderLut::BITS ? settled((top << (low + len1)) & 0xFFFF, CoderLut::BITS - len1) : 0;
-        lut.pair[top] = PairPart(first) | (second ? PairPart(second) << 14 : 0);
+        // No second code: a run of 0 with no bits, which changes nothing.
+        lut.pair[top] = PairPart(first) | ((second ? PairPart(second) : 1u << 4) << 14);
     }
     return lut;
 }
@@ -180,7 +185,7 @@ int DecodeCoder0(FieldBitReader& reader, BandInfo& band) {
                 pos += run1 ? p1 : 1;
                 int len = len1;
                 const uint32_t pr2 = pr >> 14;
-                if (pr2 && pos < total) {
+                if (pos < total) {
                     const bool run2 = (pr2 >> 4) & 1;
                     const int p2 = static_cast<int>(static_cast<int32_t>(pr2 << 18) >> 23);
                     a[pos] = run2 ? int16_t{0} : static_cast<int16_t>(p2);
@@ -242,7 +247,7 @@ int DecodeCoder1(FieldBitReader& reader, BandInfo& band, int table) {
                 pos += run1 ? p1 : 1;
                 int len = len1;
                 const uint32_t pr2 = pr >> 14;
-                if (pr2 && pos < total) {
+                if (pos < total) {
                     const bool run2 = (pr2 >> 4) & 1;
                     const int p2 = static_cast<int>(static_cast<int32_t>(pr2 << 18) >> 23);
                     a[pos] = run2 ? int16_t{0} : static_cast<int16_t>(p2);
@@ -392,7 +397,6 @@ void WaveletFieldBands::Layout(bool bPalField) {
         bi.nQuantiser = 0;
         p += s.nWidth * s.nHeight;
     }
-    std::fill(storage.begin(), storage.begin() + (p - storage.data()), int16_t{0});
     nParity = 0;
     nBytesConsumed = 0;
     nFailedBlock = 0;
@@ -403,15 +407,24 @@ namespace {
 int DecodeBands(const uint8_t* pField, int nBytes, WaveletFieldBands& out, bool bReference) {
     FieldBitReader r;
     r.Start(pField, pField ? nBytes : 0);
+    // Each band is cleared just before its block, while it is about to be
+    // written anyway; bands after a failure are cleared at the end.
+    auto clear = [&](int k) {
+        const BandInfo& bi = out.bands[g_WaveletBandOrder[k]];
+        std::fill(bi.pCoef, bi.pCoef + static_cast<ptrdiff_t>(bi.nWidth) * bi.nHeight, int16_t{0});
+    };
     int status = ReadHeader(r, out);
     if (status != 1) {
         out.nBytesConsumed = 4 * r.NextWord();
+        for (int k = 0; k < WAVELET_BAND_COUNT; ++k) clear(k);
         return status;
     }
     int err = 0;
-    for (int k = 0; k < WAVELET_BAND_COUNT && !err; ++k) {
+    int k = 0;
+    for (; k < WAVELET_BAND_COUNT && !err; ++k) {
         BandInfo& band = out.bands[g_WaveletBandOrder[k]];
         const int b = g_WaveletBandOrder[k];
+        clear(k);
         if (!r.WordsLeft()) {
             err = WAVELET_ERR_UNEXPECTED_EOF;
             break;
@@ -433,6 +446,7 @@ int DecodeBands(const uint8_t* pField, int nBytes, WaveletFieldBands& out, bool 
             err = WAVELET_ERR_BAD_BLOCK_HEADER;
         }
     }
+    for (; k < WAVELET_BAND_COUNT; ++k) clear(k);
     out.nBytesConsumed = 4 * r.NextWord();
     out.nFailedBlock = r.BlockCounter();
     return err ? err + 7 : 1;

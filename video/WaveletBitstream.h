@@ -119,7 +119,8 @@ private:
 // allocated once for the larger (PAL) layout and reused for every field.
 struct WaveletFieldBands {
     WaveletFieldBands();
-    // Shapes and array pointers for the standard; clears every coefficient.
+    // Shapes and array pointers for the standard. The arrays are cleared by
+    // the decode (each band just before its block).
     void Layout(bool bPal);
 
     std::array<BandInfo, WAVELET_BAND_COUNT> bands;
@@ -132,7 +133,8 @@ struct WaveletFieldBands {
 };
 
 // Reads the header and the 42 blocks. Returns 1, or the failure status (6,
-// 8..13). bands must have been laid out for the field's standard.
+// 8..13). bands must have been laid out for the field's standard; afterwards
+// every coefficient is one decoded or 0.
 int WaveletDecodeBands(const uint8_t* pField, int nBytes, WaveletFieldBands& bands);
 
 // The same through the plain word reader and bisection, symbol by symbol:

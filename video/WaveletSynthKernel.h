@@ -1,7 +1,7 @@
 // Vector body of the synthesis, included once per instruction set by
 // WaveletSynthesis.cpp with these macros defined: SYNTH_SUFFIX, SYNTH_ATTR,
 // VEC, VLANES, VLOAD, VSTORE, VADD, VSUB, VMULHI, VSHL2, VSET1, VINTERLEAVE,
-// VMULLO, VPACK (VLANES words from 2 x VLANES luma and VLANES + VLANES chroma samples).
+// VMULLO, SYNTH_SHORT_ROW (rows with fewer than VLANES high samples), VPACK (VLANES words from 2 x VLANES luma and VLANES + VLANES chroma samples).
 // No include guard: it is meant to be included more than once.
 
 #define SYNTH_CAT2(a, b) a##b
@@ -31,8 +31,11 @@ static SYNTH_ATTR inline VEC SYNTH_FN(OddV)(VEC lm1, VEC l0, VEC lp1, VEC lp2, V
 // One row from extended low and high lines (index 0 is the first real sample,
 // two extension samples before it and three after the end).
 static SYNTH_ATTR void SYNTH_FN(RowExt)(const int16_t* L, const int16_t* H, int nLow, int nHigh, int16_t* out) {
-    int i = 0;
-    for (; i + VLANES <= nHigh; i += VLANES) {
+    if (nHigh < VLANES) {
+        SYNTH_SHORT_ROW(L, H, nLow, nHigh, out);
+        return;
+    }
+    auto pairs = [&](int i) SYNTH_ATTR {
         const VEC lm1 = VLOAD(L + i - 1), l0 = VLOAD(L + i), lp1 = VLOAD(L + i + 1), lp2 = VLOAD(L + i + 2);
         const VEC hm2 = VLOAD(H + i - 2), hm1 = VLOAD(H + i - 1), h0 = VLOAD(H + i), hp1 = VLOAD(H + i + 1),
                   hp2 = VLOAD(H + i + 2);
@@ -42,9 +45,12 @@ static SYNTH_ATTR void SYNTH_FN(RowExt)(const int16_t* L, const int16_t* H, int 
         VINTERLEAVE(e, o, a, b);
         VSTORE(out + 2 * i, a);
         VSTORE(out + 2 * i + VLANES, b);
-    }
-    for (int k = i; k < nLow; ++k) out[2 * k] = SynthEven1(L + k, H + k);
-    for (int k = i; k < nHigh; ++k) out[2 * k + 1] = SynthOdd1(L + k, H + k);
+    };
+    int i = 0;
+    for (; i + VLANES <= nHigh; i += VLANES) pairs(i);
+    // The rest as one more vector that overlaps the last: same values again.
+    if (i < nHigh) pairs(nHigh - VLANES);
+    for (int k = nHigh; k < nLow; ++k) out[2 * k] = SynthEven1(L + k, H + k);
 }
 
 // dst = src x m, low 16 bits kept.
@@ -86,17 +92,29 @@ static SYNTH_ATTR void SYNTH_FN(Columns)(const int16_t* pTop, const int16_t* pBo
         if ((j & 1) == 0) {
             const int16_t *lm1 = L[i - 1], *l0 = L[i], *lp1 = L[i + 1];
             const int16_t *hm2 = H[i - 2], *hm1 = H[i - 1], *h0 = H[i], *hp1 = H[i + 1];
-            for (; c + VLANES <= nCols; c += VLANES)
-                VSTORE(o + c, SYNTH_FN(EvenV)(VLOAD(l0 + c), VLOAD(lm1 + c), VLOAD(lp1 + c), VLOAD(hm2 + c),
-                                              VLOAD(hm1 + c), VLOAD(h0 + c), VLOAD(hp1 + c)));
+            auto even = [&](int x) SYNTH_ATTR {
+                VSTORE(o + x, SYNTH_FN(EvenV)(VLOAD(l0 + x), VLOAD(lm1 + x), VLOAD(lp1 + x), VLOAD(hm2 + x),
+                                              VLOAD(hm1 + x), VLOAD(h0 + x), VLOAD(hp1 + x)));
+            };
+            for (; c + VLANES <= nCols; c += VLANES) even(c);
+            if (c < nCols && nCols >= VLANES) {
+                even(nCols - VLANES);
+                c = nCols;
+            }
             for (; c < nCols; ++c) o[c] = SynthEven(l0[c], lm1[c], lp1[c], hm2[c], hm1[c], h0[c], hp1[c]);
         } else {
             const int16_t *lm1 = L[i - 1], *l0 = L[i], *lp1 = L[i + 1], *lp2 = L[i + 2];
             const int16_t *hm2 = H[i - 2], *hm1 = H[i - 1], *h0 = H[i], *hp1 = H[i + 1], *hp2 = H[i + 2];
-            for (; c + VLANES <= nCols; c += VLANES)
-                VSTORE(o + c, SYNTH_FN(OddV)(VLOAD(lm1 + c), VLOAD(l0 + c), VLOAD(lp1 + c), VLOAD(lp2 + c),
-                                             VLOAD(hm2 + c), VLOAD(hm1 + c), VLOAD(h0 + c), VLOAD(hp1 + c),
-                                             VLOAD(hp2 + c)));
+            auto odd = [&](int x) SYNTH_ATTR {
+                VSTORE(o + x, SYNTH_FN(OddV)(VLOAD(lm1 + x), VLOAD(l0 + x), VLOAD(lp1 + x), VLOAD(lp2 + x),
+                                             VLOAD(hm2 + x), VLOAD(hm1 + x), VLOAD(h0 + x), VLOAD(hp1 + x),
+                                             VLOAD(hp2 + x)));
+            };
+            for (; c + VLANES <= nCols; c += VLANES) odd(c);
+            if (c < nCols && nCols >= VLANES) {
+                odd(nCols - VLANES);
+                c = nCols;
+            }
             for (; c < nCols; ++c)
                 o[c] = SynthOdd(lm1[c], l0[c], lp1[c], lp2[c], hm2[c], hm1[c], h0[c], hp1[c], hp2[c]);
         }

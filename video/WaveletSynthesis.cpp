@@ -137,6 +137,11 @@ inline void Pack8Sse2(const int16_t* pY, const int16_t* pCb, const int16_t* pCr,
         b = _mm_unpackhi_epi16(e, o); \
     } while (0)
 #define VPACK(y, cb, cr, out) Pack8Sse2(y, cb, cr, out)
+#define SYNTH_SHORT_ROW(L, H, nLow, nHigh, out)                                     \
+    do {                                                                            \
+        for (int k = 0; k < (nLow); ++k) (out)[2 * k] = SynthEven1((L) + k, (H) + k);   \
+        for (int k = 0; k < (nHigh); ++k) (out)[2 * k + 1] = SynthOdd1((L) + k, (H) + k); \
+    } while (0)
 #include "video/WaveletSynthKernel.h"
 #undef SYNTH_SUFFIX
 #undef SYNTH_ATTR
@@ -152,6 +157,7 @@ inline void Pack8Sse2(const int16_t* pY, const int16_t* pCb, const int16_t* pCr,
 #undef VSET1
 #undef VINTERLEAVE
 #undef VPACK
+#undef SYNTH_SHORT_ROW
 
 // AVX2 body, only called after the processor says it has AVX2.
 #define SYNTH_SUFFIX Avx2
@@ -178,6 +184,7 @@ inline void Pack8Sse2(const int16_t* pY, const int16_t* pCb, const int16_t* pCr,
         Pack8Sse2(y, cb, cr, out);           \
         Pack8Sse2(y + 16, cb + 8, cr + 8, out + 8); \
     } while (0)
+#define SYNTH_SHORT_ROW(L, H, nLow, nHigh, out) RowExtSse2(L, H, nLow, nHigh, out)
 #include "video/WaveletSynthKernel.h"
 #undef SYNTH_SUFFIX
 #undef SYNTH_ATTR
@@ -193,6 +200,7 @@ inline void Pack8Sse2(const int16_t* pY, const int16_t* pCb, const int16_t* pCr,
 #undef VSET1
 #undef VINTERLEAVE
 #undef VPACK
+#undef SYNTH_SHORT_ROW
 
 #endif  // WAVELET_HAVE_X86
 
@@ -287,11 +295,10 @@ void WaveletPackRow(WaveletSimdLevel level, const int16_t* pY, const int16_t* pC
 }
 
 WaveletReconstructor::WaveletReconstructor()
-    : m_low(WAVELET_FIELD_WIDTH / 2 * WAVELET_PAL_HEIGHT),
-      m_halves(WAVELET_FIELD_WIDTH / 2 * WAVELET_PAL_HEIGHT),
-      m_planes{std::vector<int16_t>(WAVELET_FIELD_WIDTH * WAVELET_PAL_HEIGHT),
-               std::vector<int16_t>(WAVELET_FIELD_WIDTH / 2 * WAVELET_PAL_HEIGHT),
-               std::vector<int16_t>(WAVELET_FIELD_WIDTH / 2 * WAVELET_PAL_HEIGHT)} {}
+    : m_low{std::vector<int16_t>(WAVELET_FIELD_WIDTH / 2 * WAVELET_PAL_HEIGHT),
+            std::vector<int16_t>(WAVELET_FIELD_WIDTH / 4 * WAVELET_PAL_HEIGHT),
+            std::vector<int16_t>(WAVELET_FIELD_WIDTH / 4 * WAVELET_PAL_HEIGHT)},
+      m_halves(WAVELET_FIELD_WIDTH / 2 * WAVELET_PAL_HEIGHT) {}
 
 // High bands are scaled by (q + 2) >> 2 before synthesis, keeping the low 16
 // bits of the product; the LL band by q after the product, then >> 2.
@@ -314,9 +321,10 @@ int HighScale(const BandInfo& b) {
 }
 }  // namespace
 
-void WaveletReconstructor::Component(WaveletFieldBands& bands, int c, int16_t* pPlane, WaveletSimdLevel level) {
+void WaveletReconstructor::Levels(WaveletFieldBands& bands, int c, WaveletSimdLevel level) {
     const BandInfo& ll = bands.bands[c + 39];
-    WaveletDequantiseLow(ll, m_low.data());
+    int16_t* low = m_low[c].data();
+    WaveletDequantiseLow(ll, low);
     int w = ll.nWidth, h = ll.nHeight;
     for (int l = 4; l >= 1; --l) {
         const BandInfo& hh = bands.bands[c + 3 + 9 * (l - 1)];
@@ -325,25 +333,28 @@ void WaveletReconstructor::Component(WaveletFieldBands& bands, int c, int16_t* p
         const int w2 = w + hl.nWidth;
         int16_t* top = m_halves.data();
         int16_t* bottom = top + static_cast<ptrdiff_t>(w2) * h;
-        WaveletSynthRows(level, m_low.data(), w, 1, hl.pCoef, hl.nWidth, HighScale(hl), w, hl.nWidth, h, top, w2);
+        WaveletSynthRows(level, low, w, 1, hl.pCoef, hl.nWidth, HighScale(hl), w, hl.nWidth, h, top, w2);
         WaveletSynthRows(level, lh.pCoef, lh.nWidth, HighScale(lh), hh.pCoef, hh.nWidth, HighScale(hh), w, hh.nWidth,
                          lh.nHeight, bottom, w2);
-        WaveletSynthColumns(level, top, bottom, h, lh.nHeight, w2, m_low.data());
+        WaveletSynthColumns(level, top, bottom, h, lh.nHeight, w2, low);
         w = w2;
         h += lh.nHeight;
     }
-    const BandInfo& b0 = bands.bands[c];
-    WaveletSynthRows(level, m_low.data(), w, 1, b0.pCoef, b0.nWidth, HighScale(b0), w, b0.nWidth, h, pPlane,
-                     w + b0.nWidth);
 }
 
 void WaveletReconstructor::Run(WaveletFieldBands& bands, uint32_t* pPacked, WaveletSimdLevel level) {
-    for (int c = 0; c < 3; ++c) Component(bands, c, m_planes[c].data(), level);
+    for (int c = 0; c < 3; ++c) Levels(bands, c, level);
+    // Level 0 row by row, each row packed while it is still in the cache.
     const int H = bands.bPal ? WAVELET_PAL_HEIGHT : WAVELET_NTSC_HEIGHT;
     constexpr int words = WAVELET_FIELD_WIDTH / 2;
-    for (int r = 0; r < H; ++r)
-        WaveletPackRow(level, m_planes[0].data() + static_cast<ptrdiff_t>(r) * WAVELET_FIELD_WIDTH,
-                       m_planes[1].data() + static_cast<ptrdiff_t>(r) * words,
-                       m_planes[2].data() + static_cast<ptrdiff_t>(r) * words, words,
-                       pPacked + static_cast<ptrdiff_t>(r) * words);
+    int16_t rows[3][WAVELET_FIELD_WIDTH];
+    for (int r = 0; r < H; ++r) {
+        for (int c = 0; c < 3; ++c) {
+            const BandInfo& b0 = bands.bands[c];
+            const int w = b0.nWidth;  // the low part is as wide as band 0
+            WaveletSynthRows(level, m_low[c].data() + static_cast<ptrdiff_t>(r) * w, w, 1,
+                             b0.pCoef + static_cast<ptrdiff_t>(r) * w, w, HighScale(b0), w, w, 1, rows[c], 2 * w);
+        }
+        WaveletPackRow(level, rows[0], rows[1], rows[2], words, pPacked + static_cast<ptrdiff_t>(r) * words);
+    }
 }

@@ -56,8 +56,8 @@ public:
     void Run(WaveletFieldBands& bands, uint32_t* pPacked, WaveletSimdLevel level);
 
 private:
-    void Component(WaveletFieldBands& bands, int c, int16_t* pPlane, WaveletSimdLevel level);
-    std::vector<int16_t> m_low;     // current low part
+    // Levels 4 to 1 of component c, leaving its level-0 low part in m_low[c].
+    void Levels(WaveletFieldBands& bands, int c, WaveletSimdLevel level);
+    std::vector<int16_t> m_low[3];  // current low part of each component
     std::vector<int16_t> m_halves;  // top and bottom halves of a level
-    std::vector<int16_t> m_planes[3];
 };
