@@ -288,14 +288,6 @@ void CAddressBook::Logout() {
     h.PostStartupLogin();
 }
 
-void CAddressBook::SaveOnShutdown() {
-    if (m_bAdminLoggedIn && m_bLoggedIn) {
-        SaveUserFile();
-        SaveAddressFile();
-    }
-    if (m_bLoggedIn) SaveSiteFile();
-}
-
 bool CAddressBook::AddUser(UserRec rec) {
     if (m_UserRecArray.size() >= static_cast<size_t>(MAX_USERS) || !IsSafeUserName(rec.name)) return false;
     std::string hash = HashPassword(rec.password);
