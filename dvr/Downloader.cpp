@@ -120,7 +120,8 @@ CDownloader::ReplyResult CDownloader::ProcessLiveReply(int ch, HttpError err, co
     int nDraws = 0;
     std::string title;
     bool queued = false;
-    bool writeClip = false;
+    bool openClip = false;   // a saved channel (or its dual partner) got a field with a time
+    bool writeClip = false;  // and its body was read
     int subInfo = 0;
     uint8_t status = 0;
     RecordTime time{};
@@ -191,7 +192,7 @@ CDownloader::ReplyResult CDownloader::ProcessLiveReply(int ch, HttpError err, co
             m_RecordTime.wSecond = static_cast<uint16_t>(t.nSecond);
             time = m_RecordTime;
             const int partner = m_nPartner[c];
-            writeClip = bit(saveMask, ch) || (m_bDual[c] && bit(saveMask, partner));
+            openClip = bit(saveMask, ch) || (m_bDual[c] && bit(saveMask, partner));
             status = m_byStatus[c];
         }
         if (proceed && m_bRun.load() == 1 && m_Host.HasMainWindow()) {
@@ -206,22 +207,20 @@ CDownloader::ReplyResult CDownloader::ProcessLiveReply(int ch, HttpError err, co
                     m_Queue.Push(m_nSlot, ch);
                     queued = true;
                 }
+                writeClip = openClip;
             }
-        } else {
-            writeClip = false;
         }
-        if (result != REPLY_OK) writeClip = false;
     }
     for (int i = 0; i < nDraws; ++i) m_Screen.DrawLossCell(m_nSlot, ch, draws[i].nStatus, name15, title);
     if (queued) ++m_nQueued;
-    if (writeClip) {
-        if (!m_bClipOpen && m_Host.OpenClip(m_nSlot, m_nClipCounter, m_Unit.m_nVideoStandard, m_Unit.m_strName)) {
-            ++m_nClipCounter;
-            m_bClipOpen = true;
-        }
-        if (m_bClipOpen)
-            m_Host.WriteClipField(m_nSlot, ch, subInfo, resp.body.data(), static_cast<uint32_t>(resp.body.size()),
-                                  status, time);
+    if (openClip && !m_bClipOpen &&
+        m_Host.OpenClip(m_nSlot, m_nClipCounter, m_Unit.m_nVideoStandard, m_Unit.m_strName)) {
+        ++m_nClipCounter;
+        m_bClipOpen = true;
+    }
+    if (writeClip && m_bClipOpen) {
+        m_Host.WriteClipField(m_nSlot, ch, subInfo, resp.body.data(), static_cast<uint32_t>(resp.body.size()),
+                              status, time);
     }
     return result;
 }

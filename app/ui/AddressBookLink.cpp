@@ -1,7 +1,10 @@
 #include "app/ui/AddressBookLink.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QTabWidget>
+#include <cstring>
 
 #include "addressbook/ui/AccountText.h"
 #include "addressbook/ui/LoginDlg.h"
@@ -9,9 +12,13 @@
 #include "app/ui/MyPellamDlg.h"
 #include "platform/Messages.h"
 
-CAddressBookLink::CAddressBookLink(CAddressBook& book) : m_Book(book) { m_Book.SetHooks(this); }
+CAddressBookLink::CAddressBookLink(CAddressBook& book) : m_Book(book) {
+    m_Book.SetHooks(this);
+}
 
-CAddressBookLink::~CAddressBookLink() { m_Book.SetHooks(nullptr); }
+CAddressBookLink::~CAddressBookLink() {
+    m_Book.SetHooks(nullptr);
+}
 
 void CAddressBookLink::Attach(CMyPellamDlg& dlg) {
     m_pDlg = &dlg;
@@ -19,7 +26,20 @@ void CAddressBookLink::Attach(CMyPellamDlg& dlg) {
     dlg.SetLoginDialog([this](CMyPellamDlg& d) { return RunLoginDialog(d); });
 }
 
+QAction* CAddressBookLink::LogInCommand() {
+    if (!m_pDlg) return nullptr;
+    if (QAction* a = m_pDlg->FindMenuCommand(ID_LOG_IN)) return a;
+    QMenu* file = m_pDlg->MenuPopup(0);
+    if (!file) return nullptr;
+    auto* a = new QAction(AccountString(IDS_LOG_IN, "&Log In"), file);
+    a->setData(ID_LOG_IN);
+    file->insertAction(file->actions().isEmpty() ? nullptr : file->actions().first(), a);
+    QObject::connect(a, &QAction::triggered, [this] { OnLogIn(); });
+    return a;
+}
+
 bool CAddressBookLink::RunLoginDialog(CMyPellamDlg& dlg) {
+    LogInCommand();
     CLoginDlg login(m_Book, &dlg);
     bool ok = login.exec() == QDialog::Accepted;
     if (!ok) {
@@ -52,6 +72,10 @@ void CAddressBookLink::MirrorState() {
     s.m_nUnitPermission = m_Book.m_nUnitPermission;
     s.m_nUserIndex = m_Book.m_nUserIndex;
     s.m_nUserFileVersion = static_cast<int>(m_Book.m_nUserFileVersion);
+    static_assert(sizeof s.m_SitePermission == sizeof m_Book.m_SitePermission);
+    std::memcpy(s.m_SitePermission, m_Book.m_SitePermission, sizeof s.m_SitePermission);
+    if (QAction* a = LogInCommand())
+        a->setText(m_Book.m_bLoggedIn ? AccountString(IDS_LOG_OUT, "&Log Out") : AccountString(IDS_LOG_IN, "&Log In"));
 }
 
 void CAddressBookLink::LoadUserFile() {
@@ -59,8 +83,12 @@ void CAddressBookLink::LoadUserFile() {
     MirrorState();
 }
 
-bool CAddressBookLink::SaveUserFile() { return m_Book.SaveUserFile(); }
-bool CAddressBookLink::SaveAddressFile() { return m_Book.SaveAddressFile(); }
+bool CAddressBookLink::SaveUserFile() {
+    return m_Book.SaveUserFile();
+}
+bool CAddressBookLink::SaveAddressFile() {
+    return m_Book.SaveAddressFile();
+}
 
 bool CAddressBookLink::SaveSessionFile(const std::string& userName) {
     return userName == m_Book.m_strUserName && m_Book.SaveSiteFile();
@@ -76,13 +104,24 @@ void CAddressBookLink::UpdateControlPanel(bool bPtz) {
     if (m_pDlg) m_pDlg->UpdateControlPanel(bPtz ? 1 : 0);
 }
 
-std::string CAddressBookLink::FullPath() { return m_pDlg ? m_pDlg->GetFullPath() : std::string(); }
+void CAddressBookLink::GrayAdminCommands() {
+    // The toolbar's Setup unit and Setup site aliases, where the menu has them.
+    if (!m_pDlg) return;
+    m_pDlg->EnableMenuCommand(32810, false);
+    m_pDlg->EnableMenuCommand(32809, false);
+}
+
+std::string CAddressBookLink::FullPath() {
+    return m_pDlg ? m_pDlg->GetFullPath() : std::string();
+}
 
 void CAddressBookLink::CloseAllWatchSockets() {
     if (m_pDlg && m_pDlg->Hooks().pEvents) m_pDlg->Hooks().pEvents->CloseAllWatchSockets();
 }
 
-bool CAddressBookLink::IsJobRunning() { return m_pDlg && m_pDlg->IsJobRunning(); }
+bool CAddressBookLink::IsJobRunning() {
+    return m_pDlg && m_pDlg->IsJobRunning();
+}
 
 void CAddressBookLink::DeleteReader() {
     if (m_pDlg && m_pDlg->Hooks().pRecorded) m_pDlg->Hooks().pRecorded->DeleteReader();
@@ -96,7 +135,9 @@ void CAddressBookLink::RebuildMediaTree() {
     if (m_pDlg && m_pDlg->Hooks().pRecorded) m_pDlg->Hooks().pRecorded->UpdateMediaTab();
 }
 
-void CAddressBookLink::ListBackupFolder() { RebuildMediaTree(); }
+void CAddressBookLink::ListBackupFolder() {
+    RebuildMediaTree();
+}
 
 void CAddressBookLink::FreeHddIndex() {
     if (m_pDlg && m_pDlg->Hooks().pRecorded) m_pDlg->Hooks().pRecorded->FreeHddIndex();

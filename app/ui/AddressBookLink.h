@@ -9,6 +9,7 @@
 #include "app/AccountServices.h"
 
 class CMyPellamDlg;
+class QAction;
 
 class CAddressBookLink : public IAccountServices, public IAccountHooks {
 public:
@@ -23,8 +24,13 @@ public:
     bool RunLoginDialog(CMyPellamDlg& dlg);
     // File menu "Log In" (32777): the Login dialog, or the log-out.
     void OnLogIn();
-    // Copies the log-in state into the main dialog's members.
+    // Copies the log-in state into the main dialog's members and names the
+    // Log In command after it.
     void MirrorState();
+
+    static constexpr int ID_LOG_IN = 32777;
+    static constexpr int IDS_LOG_OUT = 41502;
+    static constexpr int IDS_LOG_IN = 41503;
 
     // IAccountServices
     void LoadUserFile() override;
@@ -35,6 +41,7 @@ public:
     // IAccountHooks
     void ShowMessage(int id, const std::string& text) override;
     void UpdateControlPanel(bool bPtz) override;
+    void GrayAdminCommands() override;
     std::string FullPath() override;
     void CloseAllWatchSockets() override;
     bool IsJobRunning() override;
@@ -47,6 +54,9 @@ public:
     void PostStartupLogin() override;
 
 private:
+    // The File menu's Log In item, first of its popup, once the menu exists.
+    QAction* LogInCommand();
+
     CAddressBook& m_Book;
     CMyPellamDlg* m_pDlg = nullptr;
 };

@@ -115,8 +115,8 @@ TEST(AddressBookFile, RefusesHugeCountsAndBooksBeyondTheEditorsLimits) {
              header(w);
              w.U32(0);
              w.U32(1);
-             site(w, 0);
-             w.Data().resize(w.Size() - 2);
+             PutText(w, "S");
+             PutText(w, "");
              w.U16(0xFFFF);
          }},
         {"text length 0xFFFF",

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -57,7 +58,9 @@ bool WaitUntil(const std::function<bool()>& done, int limitMs = 15000) {
     return true;
 }
 
-CLoginDlg* OpenLoginDialog() { return qobject_cast<CLoginDlg*>(QApplication::activeModalWidget()); }
+CLoginDlg* OpenLoginDialog() {
+    return qobject_cast<CLoginDlg*>(QApplication::activeModalWidget());
+}
 
 // A modal dialog runs its own loop, so the steps that work in one run from a
 // timer. Each step runs once, when a Login dialog is open; a dialog still open
@@ -173,21 +176,25 @@ TEST(StartupLogin, CancelLeavesTheProgramRunningWithNobodyLoggedIn) {
         dlg.show();
         const QString adminPw = QString::fromStdString(book.DefaultAdminPassword());
         CLoginScript script({
-            [](CLoginDlg& login) { login.CancelButton()->click(); },  // the start-up login
+            [](CLoginDlg& login) { login.CancelButton()->click(); },        // the start-up login
             [&](CLoginDlg& login) { TypeAndOk(login, "admin", adminPw); },  // the Log In command
-            [](CLoginDlg& login) { login.CancelButton()->click(); },  // after the log-out
+            [](CLoginDlg& login) { login.CancelButton()->click(); },        // after the log-out
         });
         ASSERT_TRUE(WaitUntil([&] { return dlg.StartupLoginCount() == 1 && !OpenLoginDialog(); }));
         EXPECT_TRUE(dlg.isVisible());
         EXPECT_FALSE(dlg.m_bLoggedIn.load());
         EXPECT_FALSE(book.m_bLoggedIn);
         // The File menu's Log In command asks again.
-        accounts.OnLogIn();
+        QAction* logIn = dlg.FindMenuCommand(CAddressBookLink::ID_LOG_IN);
+        ASSERT_NE(logIn, nullptr);
+        EXPECT_EQ(logIn->text(), "&Log In");
+        logIn->trigger();
         EXPECT_TRUE(dlg.m_bLoggedIn.load());
         EXPECT_TRUE(dlg.m_bAdminLoggedIn.load());
         EXPECT_EQ(dlg.m_strUserName, "admin");
+        EXPECT_EQ(logIn->text(), "&Log Out");
         // Log Out: nobody is logged in and the Login dialog is asked for again.
-        accounts.OnLogIn();
+        logIn->trigger();
         EXPECT_FALSE(dlg.m_bLoggedIn.load());
         EXPECT_TRUE(dlg.m_strUserName.empty());
         ASSERT_TRUE(WaitUntil([&] { return script.Done() && dlg.StartupLoginCount() == 2 && !OpenLoginDialog(); }));

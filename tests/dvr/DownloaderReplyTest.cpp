@@ -217,3 +217,17 @@ TEST_F(ReplyFixture, FailuresRefusalAndMissingTime) {
     EXPECT_EQ(Feed(1, Reply("", 10, nullptr)), CDownloader::REPLY_OK);
     EXPECT_EQ(Queued(), 0);
 }
+
+TEST_F(ReplyFixture, ClipOpensOnceForASavedFieldAndWritesOnlyReadBodies) {
+    host.m_wSave = 1;
+    Feed(0, Reply("", 5, "2024-01-31 23:59:58", 10), HttpError::Transfer);  // cut off
+    EXPECT_EQ(host.m_nClipOpens.load(), 1);
+    EXPECT_EQ(host.m_nClipWrites.load(), 0);
+    Feed(0, Reply("", 10, nullptr));  // no time: neither
+    Feed(1, Reply("", 10));           // not saved
+    EXPECT_EQ(host.m_nClipWrites.load(), 0);
+    Feed(0, Reply("", 10));
+    Feed(1, Reply("RSubInfo: 128\r\n", 10));  // dual with the saved channel 0
+    EXPECT_EQ(host.m_nClipOpens.load(), 1);
+    EXPECT_EQ(host.m_nClipWrites.load(), 2);
+}

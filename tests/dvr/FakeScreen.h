@@ -39,8 +39,13 @@ public:
     int GetScreenPosition(int nChannel) const override { return nChannel; }
     uint16_t GetVisibleChannelMask() const override { return 0xFFFF; }
     void SetImageFormat(int, int) override {}
-    void DrawLiveFrame(int, int, const RecordTime&, int, const std::string&, int, int, const std::string&,
-                       const uint32_t*) override {}
+    std::atomic<int> m_nLiveFrames{0};
+    std::atomic<int> m_nLastLiveChannel{-1};
+    void DrawLiveFrame(int, int nChannel, const RecordTime&, int, const std::string&, int, int, const std::string&,
+                       const uint32_t*) override {
+        m_nLastLiveChannel = nChannel;
+        ++m_nLiveFrames;
+    }
     void DrawStreamFrame(int, const RecordTime&, int, int, int, const std::string&, const uint32_t*) override {}
     void DrawPlaybackFrame(int, const std::string&, int, int, int, const uint32_t*, const std::string&) override {}
     void DrawLossCell(int nSlot, int nChannel, int nStatus, const std::string& strUnitName,

@@ -6,6 +6,8 @@
 #include <thread>
 
 #include "dvr/Downloader.h"
+#include "video/CodecThread.h"
+#include "video/WaveletCodec.h"
 #include "platform/Messages.h"
 #include "tests/dvr/FakeScreen.h"
 #include "tests/dvr/FakeStreamHost.h"
@@ -55,6 +57,7 @@ struct LiveFixture : SimFixture {
         du.m_strHost = "127.0.0.1";
         du.m_nPort = u.Port();
         du.m_nModelCode = u.Config().nModel;
+        du.m_nVideoStandard = u.Config().nStandard;
         d = std::make_unique<CDownloader>(0, slot, du, host, queue, screen);
         EXPECT_EQ(d->StartLive(), 1);
         return *d;
@@ -159,7 +162,9 @@ TEST_F(LiveFixture, StopReturnsWithinTheFirstWaitWhileAReplyStalls) {
     std::this_thread::sleep_for(100ms);
     auto start = std::chrono::steady_clock::now();
     d->StopAndWait();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 2000ms);
+    auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(took, 2000ms);
+    RecordProperty("stop_us", static_cast<int>(std::chrono::duration_cast<std::chrono::microseconds>(took).count()));
     EXPECT_FALSE(d->IsThreadRunning());
     EXPECT_EQ(sink.slotEnded.load(), 0);
 }
@@ -250,4 +255,47 @@ TEST_F(LiveFixture, StillFetchPausesRequests) {
     EXPECT_EQ(LiveRequests(u), 0u);
     host.m_bFetching = false;
     ASSERT_TRUE(WaitUntil([&] { return LiveRequests(u) >= 2; }));
+}
+
+namespace {
+struct RenderHost : CRenderHost {
+    std::atomic<bool> connected{true};
+    CDownloader* slot = nullptr;
+    int nSlot = 0;
+    bool IsConnected() const override { return connected; }
+    void ClearConnected() override { connected = false; }
+    bool IsFetchingImages() const override { return false; }
+    int GetViewMode() const override { return 2; }
+    bool HasMainWindow() const override { return true; }
+    CRenderSource* GetStreamSlot(int n) const override { return n == nSlot ? slot : nullptr; }
+    uint16_t GetLiveViewMask(int) const override { return 0xFFFF; }
+    int GetVideoStandard() const override { return 0; }
+    int GetModelCode() const override { return 1610; }
+    uint16_t GetViewMask() const override { return 0xFFFF; }
+};
+}  // namespace
+
+TEST_F(LiveFixture, RenderThreadDecodesAndDrawsTheServedPictures) {
+    CSimUnit& u = Start("[unit]\nvideo=picture\nmodel=1610\nstandard=1\n");
+    host.m_wView = (1 << 1) | (1 << 2);
+    CWaveletCodec codec;
+    RenderHost rh;
+    rh.nSlot = 3;
+    CCodecThread render(rh, queue, screen, MakeCodecDecoder(codec));
+    Run(u, 3);
+    {
+        std::lock_guard<std::mutex> lock(queue.m_csFrameQueue);
+        rh.slot = d.get();
+    }
+    ASSERT_EQ(render.StartCodecThread(), 1);
+    ASSERT_TRUE(WaitUntil([&] { return screen.m_nLiveFrames.load() >= 6; }, 15s));
+    EXPECT_GE(render.FieldsDecoded(), 6u);
+    int last = screen.m_nLastLiveChannel.load();
+    EXPECT_TRUE(last == 1 || last == 2) << last;
+    render.KillCodecThread();
+    {
+        std::lock_guard<std::mutex> lock(queue.m_csFrameQueue);
+        rh.slot = nullptr;
+    }
+    d->StopAndWait();
 }
