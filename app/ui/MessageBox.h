@@ -8,7 +8,6 @@
 
 class QWidget;
 
-
 // Shows a modal message box with the program's caption.
 void ShowMessageBox(QWidget* parent, const QString& text, MessageIcon icon = MessageIcon::Exclamation);
 

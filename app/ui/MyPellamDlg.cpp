@@ -1,7 +1,6 @@
 #include "app/ui/MyPellamDlg.h"
 
 #include <QApplication>
-#include <QMetaObject>
 #include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -9,6 +8,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMetaObject>
 #include <QPainter>
 #include <QScreen>
 #include <QStyle>
@@ -506,7 +506,8 @@ int CMyPellamDlg::DecodeField(uint8_t* field, int bytes, uint32_t* out, bool pal
 void CMyPellamDlg::ShowMessageBox(int stringId, MessageIcon icon, const std::string& arg) {
     const QString text = WithArgument(LoadText(static_cast<uint32_t>(stringId)), arg);
     // Queued to this window: dropped with it when it is gone.
-    QMetaObject::invokeMethod(this, [this, text, icon] { ::ShowMessageBox(this, text, icon); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, text, icon] { ::ShowMessageBox(this, text, icon); }, Qt::QueuedConnection);
 }
 
 void CMyPellamDlg::RedrawScreenNow() {
@@ -514,5 +515,6 @@ void CMyPellamDlg::RedrawScreenNow() {
         m_Screen.repaint();
         return;
     }
-    QMetaObject::invokeMethod(&m_Screen, [this] { m_Screen.repaint(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &m_Screen, [this] { m_Screen.repaint(); }, Qt::QueuedConnection);
 }
