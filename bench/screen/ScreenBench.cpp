@@ -164,7 +164,8 @@ void BM_RenderThread64(benchmark::State& state) {
                         if (g.queue.Count() < 48) g.queue.Push(u, ch);
                     }
                     ch = (ch + 1) % 16;
-                    std::this_thread::yield();
+                    // A unit's fields arrive one reply at a time, not in a spin.
+                    std::this_thread::sleep_for(std::chrono::microseconds(200));
                 }
             });
         const auto t0 = std::chrono::steady_clock::now();

@@ -1,5 +1,6 @@
 #include "video/ui/VideoScreen.h"
 
+#include <QFontMetrics>
 #include <QMetaObject>
 #include <QPaintEvent>
 #include <QPainter>
@@ -265,12 +266,31 @@ void CVideoScreen::DrawLogo(QPainter& p, const QRect& dst, bool bStretch) {
 void CVideoScreen::FillInnerBlack(QPainter& p, const CellRect& inner) { p.fillRect(ToQRect(inner), Qt::black); }
 
 void CVideoScreen::DrawShadowText(QPainter& p, int x, int y, const QString& text, const QFont& font, QColor colour) {
-    p.setFont(font);
-    const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip | Qt::TextSingleLine;
-    p.setPen(Qt::black);
-    p.drawText(QRect(x + 1, y + 1, 1000, 100), flags, text);
-    p.setPen(colour);
-    p.drawText(QRect(x, y, 1000, 100), flags, text);
+    if (text.isEmpty()) return;
+    // Titles, names and labels repeat with every field: keep each shadowed
+    // text as a small picture and only blend it in.
+    QString key = font.key();
+    key += QChar(u'\x1f');
+    key += QString::number(colour.rgb(), 16);
+    key += QChar(u'\x1f');
+    key += text;
+    auto it = m_TextCache.find(key);
+    if (it == m_TextCache.end()) {
+        if (m_TextCache.size() >= 512) m_TextCache.clear();
+        const QSize size = QFontMetrics(font).size(Qt::TextSingleLine, text) + QSize(2, 2);
+        QImage img(size, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        QPainter tp(&img);
+        tp.setFont(font);
+        const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip | Qt::TextSingleLine;
+        tp.setPen(Qt::black);
+        tp.drawText(QRect(1, 1, size.width(), size.height()), flags, text);
+        tp.setPen(colour);
+        tp.drawText(QRect(0, 0, size.width(), size.height()), flags, text);
+        tp.end();
+        it = m_TextCache.emplace(key, std::move(img)).first;
+    }
+    p.drawImage(x, y, it->second);
 }
 
 void CVideoScreen::DrawChannelTitle(QPainter& p, int x, int y, int nChannel, const std::string& strTitle, int nFlag) {

@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "video/ScreenLayout.h"
@@ -113,6 +114,7 @@ private:
     std::vector<uint32_t> m_DecodeBuffer;
     std::vector<std::vector<uint32_t>> m_CellImages;
     std::vector<int> m_XMap;  // scratch of StretchPicture
+    std::unordered_map<QString, QImage> m_TextCache;  // shadowed texts by font, colour and text
     QImage m_Logo;
     QFont m_DateFont;
     QFont m_TitleFont;

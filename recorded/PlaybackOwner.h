@@ -1,0 +1,61 @@
+#pragma once
+// What the playback engine needs of the main dialog: its playback members, the
+// decoder, the screen and a way to show a message box. The main dialog
+// implements it; the engine never touches a window itself.
+#include <cstdint>
+#include <string>
+
+#include "recorded/SearchHit.h"
+
+class IPlaybackScreen;
+
+// Message-box string ids the engine reports.
+constexpr int IDS_CLIP_NOT_DOWNLOADED = 41489;   // "This file has not been downloaded successfully."
+constexpr int IDS_CANNOT_PLAY_MEDIA = 41557;     // "Can not play the media file."
+constexpr int IDS_BROKEN_WATERMARK = 41558;      // "Broken watermark code, file has been modified."
+constexpr int IDS_ERROR_WRITING_FILE = 41484;    // "Error writing to a file %s."
+
+enum class MessageIcon { Exclamation, Stop };
+
+// Local play states (m_nPlayState).
+constexpr int PLAY_FORWARD = 0;
+constexpr int PLAY_STOP = 1;
+constexpr int PLAY_PAUSE = 2;
+constexpr int PLAY_REVERSE = 3;
+constexpr int PLAY_LEAVE = 4;
+
+class IPlaybackOwner {
+public:
+    virtual ~IPlaybackOwner() = default;
+
+    // m_nPlayState: 0 forward, 1 stop, 2 pause, 3 reverse, 4 leave.
+    virtual int GetPlayState() const = 0;
+    virtual void SetPlayState(int state) = 0;
+    // m_nRemoteSpeed, -5..+5.
+    virtual int GetRemoteSpeed() const = 0;
+    // m_bAutoRepeat.
+    virtual bool IsAutoRepeat() const = 0;
+    // m_nViewMode (3 local file, 4 raw-disk log).
+    virtual int GetViewMode() const = 0;
+    virtual void SetViewMode(int mode) = 0;
+    // m_bSearchMode.
+    virtual void SetSearchMode(bool on) = 0;
+    // m_PositionSlider, 0..100; safe from any thread.
+    virtual void SetPositionSlider(int pos) = 0;
+    virtual bool IsPositionSliderDragging() const = 0;
+    // Entry of m_SearchHitArray; false when there is none.
+    virtual bool GetSearchHit(int index, SearchHit& out) const = 0;
+    // m_bWatermark, m_wPlaybackSaveMask, GetFullPath().
+    virtual bool IsWatermarkOn() const = 0;
+    virtual uint16_t GetPlaybackSaveMask() const = 0;
+    virtual std::string GetFullPath() const = 0;
+
+    virtual IPlaybackScreen* GetScreen() = 0;
+    // One field decode (CWaveletCodec::DecodeField), made under the codec lock
+    // and only around the call. Returns 1 when a picture was written.
+    virtual int DecodeField(uint8_t* field, int bytes, uint32_t* out, bool pal, int modelCode, int outputMode) = 0;
+
+    // A message box (string id, icon, text for a %s) shown by the main dialog on
+    // its own thread; the caller does not wait for it.
+    virtual void ShowMessageBox(int stringId, MessageIcon icon, const std::string& arg) = 0;
+};

@@ -1,0 +1,69 @@
+#include "setup/RemoteSetupSession.h"
+
+#include "setup/SetupReply.h"
+#include "setup/SetupStrings.h"
+
+CRemoteSetupSession::CRemoteSetupSession(IRemoteSetupHost& host, ISetupUnitTree& units, ISetupOwner& owner,
+                                         IChannelStillFetch& stills, RemoteSetupDialogFactory factory)
+    : m_Host(host), m_Units(units), m_Owner(owner), m_Stills(stills), m_Factory(std::move(factory)) {}
+
+CRemoteSetupSession::Outcome CRemoteSetupSession::Run(int site, int unit) {
+    SetupUnitView u;
+    if (!m_Units.GetUnit(site, unit, u)) return Outcome::NoUnit;
+    const std::string address = "http://" + u.host + ":" + std::to_string(u.port);
+
+    std::string userId, password;
+    const int entry = m_Host.FindAddressBookEntry(u.host, u.port, userId, password);
+    const int login = m_Host.Authenticate(address, userId, password);
+    if (login == IRemoteSetupHost::kConnectUnauthorized) {
+        std::string newId, newPassword;
+        if (!m_Host.RunUnitLogin(address, newId, newPassword) || newId.empty() || newPassword.empty())
+            return Outcome::LoginCancelled;
+        if (m_Host.Authenticate(address, newId, newPassword) != IRemoteSetupHost::kConnectSuccess) {
+            m_Host.ShowMessage(IDS_SETUP_LOGIN_REFUSED, SetupStringWith(IDS_SETUP_LOGIN_REFUSED, u.name));
+            return Outcome::LoginRefused;
+        }
+        if (entry >= 0) m_Host.StoreAddressBookCredentials(entry, newId, newPassword);
+        // Every setup request takes its credentials from the tree's unit, so
+        // it must carry the accepted ones, not those the unit just refused.
+        m_Units.SetUnitCredentials(site, unit, newId, newPassword);
+    } else if (login != IRemoteSetupHost::kConnectSuccess) {
+        return Outcome::LoginFailed;
+    }
+
+    if (m_Host.LocalInitLive(site, unit)) m_Units.SetUnitReady(site, unit);
+    if (!m_Units.GetUnit(site, unit, u) || !u.unitReady) {
+        m_Host.ShowMessage(IDS_SETUP_UNABLE_TO_CONNECT, SetupStringWith(IDS_SETUP_UNABLE_TO_CONNECT, u.host));
+        return Outcome::NotReady;
+    }
+    if (m_Owner.SendCommand(site, unit, kSetupConnectPath, "") != "OK") {
+        m_Host.ShowMessage(IDS_SETUP_UNABLE_TO_CONNECT, SetupStringWith(IDS_SETUP_UNABLE_TO_CONNECT, u.host));
+        return Outcome::ConnectFailed;
+    }
+
+    m_Host.StopLocalPlayback();
+    m_Stills.FetchChannelImages(site, unit);
+
+    // The copy taken now carries the model code of the model query.
+    m_Units.GetUnit(site, unit, u);
+    Outcome outcome = Outcome::PageReadFailed;
+    {
+        std::unique_ptr<IRemoteSetupDialog> dialog = m_Factory(m_Owner, site, unit, m_Host.GetClientPermission(), u);
+        bool allRead = dialog != nullptr;
+        if (dialog)
+            for (CSetupPageModel* page : dialog->Pages())
+                if (page->GetInfoDVR() != 1) {
+                    allRead = false;
+                    break;
+                }
+        if (allRead) {
+            dialog->RunModal();
+            outcome = Outcome::Shown;
+        } else {
+            m_Host.ShowMessage(IDS_SETUP_READ_FAILED, SetupString(IDS_SETUP_READ_FAILED));
+        }
+        // The session ends whatever happened; its answer changes nothing.
+        m_Owner.SendCommand(site, unit, kSetupClosePath, "");
+    }
+    return outcome;
+}

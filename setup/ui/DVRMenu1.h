@@ -1,0 +1,77 @@
+#pragma once
+// "Remote Setup": the sheet of setup pages of one unit, Update for the active
+// page and the keep-alive of the setup session while the dialog is open.
+#include <QDialog>
+#include <QPushButton>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "setup/RemoteSetupSession.h"
+#include "setup/SetupDialogModel.h"
+#include "setup/SetupUnit.h"
+#include "setup/ui/MySheet.h"
+#include "setup/ui/SetupUiWaits.h"
+#include "setup/ui/SystemInfo.h"
+#include "setup/ui/TelemetrySetup.h"
+
+class CDVRMenu1 : public QDialog, public IRemoteSetupDialog {
+    Q_OBJECT
+public:
+    static constexpr int TIMER_KEEPALIVE = 1;
+    static constexpr int IDC_UPDATE = 1048;
+
+    // waits and clock may be left out (the window's waits, the steady clock).
+    CDVRMenu1(ISetupOwner& owner, int site, int unit, int clientPermission, const SetupUnitView& unitView,
+              QWidget* parent = nullptr, ISetupWaits* waits = nullptr, CSetupDialogModel::Clock clock = {});
+    ~CDVRMenu1() override;
+
+    std::vector<CSetupPageModel*> Pages() override;
+    void RunModal() override;
+
+    // Message boxes go here instead of to the screen when set (tests).
+    void SetMessageSink(CSetupDialogModel::MessageSink sink) { m_MessageSink = std::move(sink); }
+    // The system's language for the layout; 0: from the system locale.
+    void SetLanguageId(uint16_t langId) { m_nLanguageId = langId; }
+
+    CMySheet& Sheet() { return *m_pSheet; }
+    CSystemInfo& SysInfo() { return m_SysInfo; }
+    CTelemetrySetup& TelemetrySetup() { return m_TelemetrySetup; }
+    CSetupDialogModel& DialogModel() { return m_Model; }
+
+    bool OnInitDialog();
+    void OnUpdate();
+    void OnTimer(int id);
+
+    // Windows-style language identifier of a locale.
+    static uint16_t LanguageIdOf(const QLocale& locale);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void ShowMessage(int id, const std::string& text);
+
+    std::unique_ptr<CSetupUiWaits> m_pOwnWaits;
+    ISetupWaits* m_pWaits;
+    CSetupDialogModel m_Model;
+    // The pages in sheet order; the others join as they are built.
+    CSystemInfo m_SysInfo;
+    CTelemetrySetup m_TelemetrySetup;
+    std::vector<CSetupPage*> m_Pages;
+    CMySheet* m_pSheet;
+    QPushButton* m_pUpdate;
+    QPushButton* m_pClose;
+    QTimer m_KeepAliveTimer;
+    std::string m_strUnitName;
+    int m_nClientPermission;
+    int m_nModelCode;
+    uint16_t m_nLanguageId = 0;
+    bool m_bInitialised = false;
+    CSetupDialogModel::MessageSink m_MessageSink;
+};
+
+// Makes the session's dialog: a CDVRMenu1 over parent.
+RemoteSetupDialogFactory MakeDVRMenu1Factory(QWidget* parent);

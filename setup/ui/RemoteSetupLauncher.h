@@ -1,0 +1,41 @@
+#pragma once
+// Everything one Live page needs for remote setups: the setup transaction
+// over HTTP (also the one the Log View uses), the main dialog's side, and the
+// run of one remote setup for a unit of the tree.
+#include <QWidget>
+
+#include "addressbook/AddressBook.h"
+#include "dvr/DvrModel.h"
+#include "setup/ConnTreeSetupUnits.h"
+#include "setup/RemoteSetupSession.h"
+#include "setup/SetupHttpTransport.h"
+#include "setup/SetupTransaction.h"
+#include "setup/ui/RemoteSetupHost.h"
+#include "setup/ui/SetupUiWaits.h"
+
+class CRemoteSetupLauncher {
+public:
+    // parent: the Live page, parent of the dialogs.
+    CRemoteSetupLauncher(CAddressBook& book, DvrModelState& model, QWidget* parent);
+
+    // The remote setup of the unit at (site, unit) of the connection tree.
+    CRemoteSetupSession::Outcome Run(int site, int unit);
+    // The Live page's command 32820 on a unit item.
+    void OnTreeConfigure(int site, int unit) { Run(site, unit); }
+
+    CSetupTransaction& Transaction() { return m_Transaction; }
+    CRemoteSetupHost& Host() { return m_Host; }
+    void SetStillFetch(IChannelStillFetch* fetch) { m_pStills = fetch ? fetch : &m_NoStills; }
+    // The dialog the session opens; MakeDVRMenu1Factory by default.
+    void SetDialogFactory(RemoteSetupDialogFactory factory) { m_Factory = std::move(factory); }
+
+private:
+    CConnTreeSetupUnits m_Units;
+    CSetupHttpTransport m_Transport;
+    CSetupUiWaits m_Waits;
+    CSetupTransaction m_Transaction;
+    CRemoteSetupHost m_Host;
+    CNoChannelStills m_NoStills;
+    IChannelStillFetch* m_pStills = &m_NoStills;
+    RemoteSetupDialogFactory m_Factory;
+};

@@ -1,0 +1,72 @@
+#pragma once
+// Test doubles shared by the setup tests.
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "setup/SetupPageModel.h"
+#include "setup/SetupTransport.h"
+#include "setup/SetupUnit.h"
+#include "setup/SetupWaits.h"
+
+class CFakeUnitTree : public ISetupUnitTree {
+public:
+    std::map<std::pair<int, int>, SetupUnitView> units;
+    bool GetUnit(int site, int unit, SetupUnitView& out) const override {
+        auto it = units.find({site, unit});
+        if (it == units.end()) return false;
+        out = it->second;
+        return true;
+    }
+    void SetUnitCredentials(int site, int unit, const std::string& id, const std::string& pw) override {
+        units[{site, unit}].userId = id;
+        units[{site, unit}].password = pw;
+    }
+    void SetUnitReady(int site, int unit) override { units[{site, unit}].unitReady = 1; }
+};
+
+// Answers each request with what the script returns and keeps every request.
+class CScriptedTransport : public ISetupTransport {
+public:
+    std::function<SetupHttpReply(const SetupHttpRequest&)> script;
+    std::vector<SetupHttpRequest> requests;
+    SetupHttpReply Get(const SetupHttpRequest& r) override {
+        requests.push_back(r);
+        return script ? script(r) : SetupHttpReply{};
+    }
+    static SetupHttpReply Ok(const std::string& ret) {
+        return {true, 200, "HTTP/1.1 200 OK\r\nRetString: " + ret + "\r\n\r\n"};
+    }
+};
+
+// Records the waits and the wait-cursor nesting instead of sleeping.
+class CRecordingWaits : public ISetupWaits {
+public:
+    std::vector<int> waits;
+    int busyDepth = 0;
+    int maxBusyDepth = 0;
+    std::function<void(int)> onWait;
+    void Wait(std::chrono::milliseconds ms) override {
+        waits.push_back(static_cast<int>(ms.count()));
+        if (onWait) onWait(static_cast<int>(ms.count()));
+    }
+    void BeginBusy() override { maxBusyDepth = std::max(maxBusyDepth, ++busyDepth); }
+    void EndBusy() override { --busyDepth; }
+};
+
+// A page that reads one block, standing in for a page of the sheet that has
+// no model of its own yet.
+class CCodePage : public CSetupPageModel {
+public:
+    CCodePage(int index, std::string code) : m_nIndex(index), m_strCode(std::move(code)) {}
+    int SheetIndex() const override { return m_nIndex; }
+    int GetCameraInfoFromDVR() override { return ParsePropertyBlock(0, SendGet(m_strCode)); }
+    int ParsePropertyBlock(int, std::string_view r) override { return r.empty() ? 0 : 1; }
+    int OnUpdate() override { return 1; }
+
+private:
+    int m_nIndex;
+    std::string m_strCode;
+};

@@ -1,0 +1,251 @@
+// The setup CGI of a unit: "Connect:000", "Get:", "Set:" and "Close", each
+// behind HTTP Basic with the unit's ID and password, answered in the
+// "RetString:" header.
+#include <cstdio>
+
+#include "dvr/HexText.h"
+#include "tools/dvrsim/SimRegistry.h"
+#include "tools/dvrsim/SimSetupStore.h"
+#include "tools/dvrsim/SimUnit.h"
+
+namespace {
+
+constexpr const char* kSetupCgi = "/cgi-bin/setup-cgi";
+constexpr size_t kMaxRecorded = 10000;
+
+std::vector<uint8_t> HexBytes(std::string_view text) {
+    std::vector<uint8_t> out;
+    for (size_t i = 0; i + 1 < text.size(); i += 2) out.push_back(static_cast<uint8_t>(HexToInt(text.substr(i, 2))));
+    return out;
+}
+
+bool IsHex(std::string_view text) {
+    for (char c : text)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) return false;
+    return true;
+}
+
+std::string FrameText(uint8_t code, const std::vector<uint8_t>& data, bool badChecksum) {
+    // A block longer than 255 bytes (the motion area of 16 channels) still
+    // carries its low byte in the length field; readers go by position.
+    std::vector<uint8_t> bytes{code, static_cast<uint8_t>(data.size() & 0xFF)};
+    bytes.insert(bytes.end(), data.begin(), data.end());
+    unsigned sum = 0;
+    for (uint8_t b : bytes) sum += b;
+    bytes.push_back(static_cast<uint8_t>((sum + (badChecksum ? 1 : 0)) & 0xFF));
+    const bool upper = code >= 0x90 && code <= 0x93;
+    std::string out;
+    char buf[3];
+    for (uint8_t b : bytes) {
+        std::snprintf(buf, sizeof buf, upper ? "%02X" : "%02x", b);
+        out += buf;
+    }
+    return out;
+}
+
+bool Authorized(const CSimUnit& unit, const SimRequest& req) {
+    return req.bHasCredentials && req.strAuthUser == unit.Config().strId &&
+           req.strAuthPassword == unit.Config().strPassword;
+}
+
+void SendRefusal(CSimUnit& unit, const SimRequest& req, CSimConnection& conn) {
+    SimReply r;
+    r.nStatus = 401;
+    r.strReason = "Unauthorized";
+    r.Add("WWW-Authenticate", "Basic realm=\"DVR\"");
+    r.Add("Content-Type", "text/html");
+    std::string page = "<html><body>401 Unauthorized</body></html>";
+    r.body.assign(page.begin(), page.end());
+    unit.Reply(conn, req, std::move(r));
+}
+
+// Answers with "RetString: <value>" unless a fault says otherwise.
+void SendAnswer(CSimUnit& unit, const SimRequest& req, CSimConnection& conn, SimSetupFault fault,
+                const std::string& value, SimSetupFrame frame) {
+    CSimSetupStore& store = unit.State<CSimSetupStore>();
+    if (fault == SimSetupFault::Stall && !conn.Sleep(2500)) return;
+    SimReply r;
+    r.Add("Server", "dvrsim");
+    if (fault == SimSetupFault::NoOk) {
+        r.Add("RetString", "NG");
+        frame.strReply = "NG";
+    } else if (fault != SimSetupFault::EmptyReply) {
+        r.Add("RetString", value);
+        frame.strReply = value;
+    }
+    r.Add("Content-Type", "text/plain");
+    store.Record(std::move(frame));
+    unit.Reply(conn, req, std::move(r));
+}
+
+void OnSetup(CSimUnit& unit, const SimRequest& req, CSimConnection& conn) {
+    CSimSetupStore& store = unit.State<CSimSetupStore>();
+    store.EnsureLoaded(unit);
+    const std::string& q = req.strQuery;
+    SimSetupFrame frame;
+    frame.bAuthorized = Authorized(unit, req);
+    int key = -1;
+    if (q == "Connect:000") {
+        frame.strKind = "Connect";
+        key = CSimSetupStore::kConnect;
+    } else if (q == "Close") {
+        frame.strKind = "Close";
+        key = CSimSetupStore::kClose;
+    } else if (q.rfind("Get:", 0) == 0 || q.rfind("Set:", 0) == 0) {
+        frame.strKind = q.substr(0, 3);
+        frame.strData = q.substr(4);
+        if (frame.strData.size() >= 2 && IsHex(frame.strData.substr(0, 2)))
+            frame.nCode = static_cast<int>(HexToInt(frame.strData.substr(0, 2)));
+        key = frame.nCode;
+    } else {
+        frame.strKind = "Unknown";
+        frame.strData = q;
+    }
+    if (!frame.bAuthorized) {
+        store.Record(frame);
+        return SendRefusal(unit, req, conn);
+    }
+    SimSetupFault fault = key >= 0 ? store.TakeFault(key) : SimSetupFault::None;
+
+    if (frame.strKind == "Connect") {
+        store.SetSessionOpen(true);
+        return SendAnswer(unit, req, conn, fault, "OK", std::move(frame));
+    }
+    if (frame.strKind == "Close") {
+        store.SetSessionOpen(false);
+        return SendAnswer(unit, req, conn, fault, "OK", std::move(frame));
+    }
+    if (frame.strKind == "Get") {
+        // The bare code, or a whole zero-length frame for 0x44, 0x45, 0x6F.
+        std::optional<std::vector<uint8_t>> block;
+        if (frame.nCode >= 0 && IsHex(frame.strData) && (frame.strData.size() == 2 || frame.strData.size() == 6))
+            block = store.Block(static_cast<uint8_t>(frame.nCode));
+        if (!block) return SendAnswer(unit, req, conn, SimSetupFault::NoOk, "", std::move(frame));
+        std::string text = FrameText(static_cast<uint8_t>(frame.nCode), *block, fault == SimSetupFault::BadChecksum);
+        return SendAnswer(unit, req, conn, fault, "OK " + text, std::move(frame));
+    }
+    if (frame.strKind == "Set") {
+        const std::string& d = frame.strData;
+        std::vector<uint8_t> bytes = IsHex(d) && d.size() % 2 == 0 ? HexBytes(d) : std::vector<uint8_t>{};
+        bool valid = bytes.size() >= 3;
+        if (valid) {
+            unsigned sum = 0;
+            for (size_t i = 0; i + 1 < bytes.size(); ++i) sum += bytes[i];
+            valid = (sum & 0xFF) == bytes.back();
+        }
+        if (!valid) return SendAnswer(unit, req, conn, SimSetupFault::NoOk, "", std::move(frame));
+        uint8_t code = bytes[0];
+        std::vector<uint8_t> data(bytes.begin() + 2, bytes.end() - 1);
+        // Control frames carry no block; every other Set replaces its block.
+        if (code != 0x80 && code != 0x96 && code != 0x98 && code != 0x1F && fault == SimSetupFault::None)
+            store.SetBlock(code, std::move(data));
+        return SendAnswer(unit, req, conn, fault, "OK", std::move(frame));
+    }
+    SendAnswer(unit, req, conn, SimSetupFault::NoOk, "", std::move(frame));
+}
+
+SimRegistrar s_reg([](CSimRegistry& r) { r.AddCgi(kSetupCgi, "", &OnSetup); });
+
+}  // namespace
+
+void CSimSetupStore::EnsureLoaded(const CSimUnit& unit) {
+    std::lock_guard<std::mutex> lock(m_cs);
+    if (m_bLoaded) return;
+    m_bLoaded = true;
+    const SimUnitConfig& cfg = unit.Config();
+    for (const auto& [code, len] : DefaultLengths(cfg.nModel)) m_blocks[code].assign(len, 0);
+    // A unit that answers with something to show: versions, port texts.
+    m_blocks[0x70] = {'3', '2', '1', '1', '4', '0', '2'};
+    auto& tel = m_blocks[0x72];
+    tel[0] = 1;
+    tel[1] = 3;
+    const std::string portA = "PTZ Pelco-D", portB = "Keyboard";
+    std::copy(portA.begin(), portA.end(), tel.begin() + 2);
+    std::copy(portB.begin(), portB.end(), tel.begin() + 32);
+    for (const auto& [k, v] : cfg.extra) {
+        if (k.rfind("setup.fault.", 0) == 0 && k.size() == 14 && IsHex(k.substr(12))) {
+            static const std::map<std::string, SimSetupFault> kinds{{"empty", SimSetupFault::EmptyReply},
+                                                                     {"nook", SimSetupFault::NoOk},
+                                                                     {"stall", SimSetupFault::Stall},
+                                                                     {"badsum", SimSetupFault::BadChecksum}};
+            if (auto it = kinds.find(v); it != kinds.end())
+                m_faults[static_cast<int>(HexToInt(k.substr(12)))] = {it->second, -1};
+            continue;
+        }
+        if (k.rfind("setup.", 0) != 0 || k.size() != 8 || !IsHex(k.substr(6)) || !IsHex(v)) continue;
+        m_blocks[static_cast<uint8_t>(HexToInt(k.substr(6)))] = HexBytes(v);
+    }
+}
+
+std::map<uint8_t, size_t> CSimSetupStore::DefaultLengths(int model) {
+    const bool nine = model == 900 || model == 910 || model == 920;
+    const size_t n = nine ? 9 : 16;
+    const size_t rows = (model == 1610 || model == 910) ? 16 : 12;
+    return {
+        {0x12, 1},  {0x13, 1},  {0x16, 2 * n},  {0x17, n * (1 + 2 * rows)},
+        {0x20, 2},  {0x21, 5},  {0x30, 2},      {0x41, 0x80},
+        {0x42, 0x80}, {0x43, 0x80}, {0x44, 16}, {0x45, 6},
+        {0x51, 4},  {0x60, 16 * 17}, {0x62, nine ? 36u : 64u}, {0x64, nine ? 36u : 59u},
+        {0x66, 4},  {0x68, 5},  {0x6A, 2},      {0x6C, 3},
+        {0x6E, 0x2C}, {0x6F, 1}, {0x70, 7},     {0x72, 62},
+        {0x74, 0x80}, {0x75, 0x80}, {0x7A, 2},  {0x90, 7},
+        {0x91, 0x21}, {0x92, 0x0B}, {0x93, 0x0D}, {0x94, 2},
+        {0xD0, 8},
+    };
+}
+
+std::optional<std::vector<uint8_t>> CSimSetupStore::Block(uint8_t code) const {
+    std::lock_guard<std::mutex> lock(m_cs);
+    auto it = m_blocks.find(code);
+    if (it == m_blocks.end()) return std::nullopt;
+    return it->second;
+}
+
+void CSimSetupStore::SetBlock(uint8_t code, std::vector<uint8_t> data) {
+    std::lock_guard<std::mutex> lock(m_cs);
+    m_blocks[code] = std::move(data);
+}
+
+void CSimSetupStore::SetFault(int key, SimSetupFault fault, int count) {
+    std::lock_guard<std::mutex> lock(m_cs);
+    m_faults[key] = {fault, count};
+}
+
+void CSimSetupStore::ClearFaults() {
+    std::lock_guard<std::mutex> lock(m_cs);
+    m_faults.clear();
+}
+
+SimSetupFault CSimSetupStore::TakeFault(int key) {
+    std::lock_guard<std::mutex> lock(m_cs);
+    auto it = m_faults.find(key);
+    if (it == m_faults.end() || it->second.count == 0) return SimSetupFault::None;
+    if (it->second.count > 0) --it->second.count;
+    return it->second.kind;
+}
+
+bool CSimSetupStore::SessionOpen() const {
+    std::lock_guard<std::mutex> lock(m_cs);
+    return m_bOpen;
+}
+
+void CSimSetupStore::SetSessionOpen(bool open) {
+    std::lock_guard<std::mutex> lock(m_cs);
+    m_bOpen = open;
+}
+
+void CSimSetupStore::Record(SimSetupFrame frame) {
+    std::lock_guard<std::mutex> lock(m_cs);
+    if (m_transcript.size() >= kMaxRecorded) m_transcript.erase(m_transcript.begin(), m_transcript.begin() + kMaxRecorded / 2);
+    m_transcript.push_back(std::move(frame));
+}
+
+std::vector<SimSetupFrame> CSimSetupStore::Transcript() const {
+    std::lock_guard<std::mutex> lock(m_cs);
+    return m_transcript;
+}
+
+void CSimSetupStore::ClearTranscript() {
+    std::lock_guard<std::mutex> lock(m_cs);
+    m_transcript.clear();
+}

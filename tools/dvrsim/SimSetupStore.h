@@ -1,0 +1,71 @@
+#pragma once
+// The unit's side of the setup CGI: the setup blocks it holds per code, the
+// session state, a transcript of every frame, and faults per code. Handlers
+// and tests reach it through CSimUnit::State<CSimSetupStore>().
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+class CSimUnit;
+
+enum class SimSetupFault {
+    None,
+    EmptyReply,   // headers without "RetString:"
+    NoOk,         // "RetString: NG"
+    Stall,        // the reply comes after 2500 ms, past the client's 2 s time-out
+    BadChecksum,  // a Get frame whose checksum is off by one
+};
+
+struct SimSetupFrame {
+    std::string strKind;    // "Connect", "Get", "Set", "Close"
+    std::string strData;    // as the query carried it, after "Get:" / "Set:"
+    int nCode = -1;         // the command byte of a Get or Set, -1 otherwise
+    bool bAuthorized = false;
+    std::string strReply;   // the RetString value sent, empty when none
+};
+
+class CSimSetupStore {
+public:
+    // Fault keys besides the command codes 0..255.
+    static constexpr int kConnect = 0x100;
+    static constexpr int kClose = 0x101;
+
+    // Fills the blocks for the unit's model on first use. Config keys:
+    // "setup.<code in hex> = <hex bytes>" replaces a block's data,
+    // "setup.fault.<code in hex> = empty | nook | stall | badsum" sets a fault.
+    void EnsureLoaded(const CSimUnit& unit);
+
+    std::optional<std::vector<uint8_t>> Block(uint8_t code) const;
+    void SetBlock(uint8_t code, std::vector<uint8_t> data);
+
+    // A fault for a code (or kConnect, kClose); count: how many requests it
+    // hits (-1: all of them).
+    void SetFault(int key, SimSetupFault fault, int count = -1);
+    void ClearFaults();
+    SimSetupFault TakeFault(int key);
+
+    bool SessionOpen() const;
+    void SetSessionOpen(bool open);
+
+    void Record(SimSetupFrame frame);
+    std::vector<SimSetupFrame> Transcript() const;
+    void ClearTranscript();
+
+    // Default data length of each block a unit of this model answers.
+    static std::map<uint8_t, size_t> DefaultLengths(int model);
+
+private:
+    mutable std::mutex m_cs;
+    bool m_bLoaded = false;
+    bool m_bOpen = false;
+    std::map<uint8_t, std::vector<uint8_t>> m_blocks;
+    struct Fault {
+        SimSetupFault kind;
+        int count;
+    };
+    std::map<int, Fault> m_faults;
+    std::vector<SimSetupFrame> m_transcript;
+};
