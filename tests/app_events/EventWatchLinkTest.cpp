@@ -1,7 +1,7 @@
 // The main window with the event side joined: a log-in opens the channels of
-// watched units on simulated DVRs, their records reach the window's thread,
-// a channel given up is cleared from the tree, and shut-down joins every
-// receive thread.
+// watched units on simulated DVRs, records of both event paths reach the
+// window's thread, a channel given up is cleared from the tree, and shut-down
+// joins every receive thread.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -28,6 +28,7 @@
 #include "platform/DataFiles.h"
 #include "platform/ProcessGlobals.h"
 #include "platform/Settings.h"
+#include "platform/Socket.h"
 #include "tools/dvrsim/SimEvents.h"
 #include "tools/dvrsim/SimServer.h"
 
@@ -207,13 +208,34 @@ TEST(EventWatchLink, LogInWatchesUnitsEventsReachTheWindowAndShutDownJoinsEveryT
         EXPECT_EQ(received[0].ev.strHost, "127.0.0.1");
         EXPECT_EQ(received[0].ev.strField, rec.substr(12, 16));
 
+        // The watch-port path: after a port change, unit 0 reports to the
+        // client's listener and its record reaches the window the same way.
+        int nErr = 0;
+        int fd = ListenTcp("127.0.0.1", 0, 1, nErr, err);
+        ASSERT_GE(fd, 0) << err;
+        int port = LocalPort(fd);
+        CloseSocket(fd);
+        WatchPortChangeResult change = events.Watch().WatchPortChange(port);
+        ASSERT_TRUE(change.bListening) << change.strListenError;
+        EXPECT_EQ(change.nAccepted, 2);
+        EXPECT_EQ(settings.GetProfileInt("User Set", "WatchPort", 0), port);
+        std::string reported = SimEventRecord(0, 2026, 12, 19, 4, 31, 0, 8, 5);
+        EXPECT_EQ(s0.Report(reported), 1);
+        ASSERT_TRUE(WaitUntil([&] { return events.EventsReceived() == 2; }));
+        ASSERT_EQ(received.size(), 2u);
+        EXPECT_TRUE(received[1].bOnUiThread);
+        EXPECT_EQ(received[1].ev.source, PendingEvent::WatchPort);
+        EXPECT_EQ(received[1].ev.nUniqueIden, 0);
+        EXPECT_EQ(received[1].ev.strField, reported.substr(12, 16));
+        s0.CloseReports();
+
         // Unit 1 sends a record without ':' after its keyword: its channel is
         // given up and the tree loses its mark; unit 0 keeps watching.
         s1.Send(std::string("KAVEVENTS:") + std::string(18, '1'));
         ASSERT_TRUE(WaitUntil([&] { return book.m_ConnSiteArray[0].units[1].eventFlag == 0; }));
         EXPECT_EQ(book.m_ConnSiteArray[0].units[0].eventFlag, 1);
         EXPECT_EQ(book.m_ConnSiteArray[0].watchFlag, 1);
-        EXPECT_EQ(events.EventsReceived(), 1);
+        EXPECT_EQ(events.EventsReceived(), 2);
 
         // The popup asked for by the event handling.
         events.SetPopupText("Yard Unit0 motion");
@@ -234,7 +256,8 @@ TEST(EventWatchLink, LogInWatchesUnitsEventsReachTheWindowAndShutDownJoinsEveryT
     EXPECT_FALSE(channels->HasOpenChannel(0, 0));
     EXPECT_TRUE(sim.Unit(0).State<CSimEventState>().WaitForOpenChannels(0, 10s));
     EXPECT_EQ(events.Popup(), nullptr);
-    EXPECT_EQ(events.EventsReceived(), 1);
+    EXPECT_EQ(events.Watch().WatchServer(), nullptr);
+    EXPECT_EQ(events.EventsReceived(), 2);
     EXPECT_TRUE(boxes.empty());
     g_bThreadDestroy = false;
     SetMessageBoxHandler({});
