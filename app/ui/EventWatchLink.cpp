@@ -50,8 +50,7 @@ intptr_t CEventWatchLink::OnEventReceived(intptr_t lParam) {
     if (!ev) return 0;
     ++m_nEventsReceived;
     if (ev->source == PendingEvent::ClientChannel)
-        TRACE("event from site %d unit %d (%s): %s\n", ev->nSite, ev->nUnit, ev->strHost.c_str(),
-              ev->strField.c_str());
+        TRACE("event from site %d unit %d (%s): %s\n", ev->nSite, ev->nUnit, ev->strHost.c_str(), ev->strField.c_str());
     else
         TRACE("event from unit index %d (%s): %s\n", ev->nUniqueIden, ev->strHost.c_str(), ev->strField.c_str());
     if (m_fnEvent) m_fnEvent(*ev);
@@ -61,9 +60,8 @@ intptr_t CEventWatchLink::OnEventReceived(intptr_t lParam) {
 intptr_t CEventWatchLink::OnShowEventPopup(uintptr_t wParam) {
     // Only while the main window with its screen is there.
     if (!m_pDlg || !m_pDlg->Screen()) return 0;
-    CAlertPopupWnd::ShowEventPopup(m_pPopup, m_strPopupText,
-                                   wParam == static_cast<uintptr_t>(CAlertPopupWnd::kMotion) ? CAlertPopupWnd::kMotion
-                                                                                             : 0);
+    int nKind = wParam == static_cast<uintptr_t>(CAlertPopupWnd::kMotion) ? CAlertPopupWnd::kMotion : 0;
+    CAlertPopupWnd::ShowEventPopup(m_pPopup, m_strPopupText, nKind);
     return 0;
 }
 
