@@ -64,7 +64,7 @@ void CAddressBook::LoadFile(const std::string& userName, const std::string& path
         } else {
             m_UnitRecArray.clear();
             m_SiteRecArray.clear();
-            Refuse("The administrator name \"" + m_strAdminName + "\" cannot name an address book file.");
+            Refuse("The administrator name of the user file cannot name an address book file.");
             ok = false;
         }
     }
@@ -81,12 +81,10 @@ void CAddressBook::LoadFile(const std::string& userName, const std::string& path
         AddressBookData book;
         if (!ReadWholeFile(file, bytes, 64u << 20, &error)) {
             Refuse("The address book " + file + " cannot be read (" + error +
-                   "). It is not loaded and is not "
-                   "overwritten.");
+                   "). It is not loaded and is not overwritten.");
         } else if (!ParseAddressBook(bytes, book, error)) {
             Refuse("The address book " + file + " cannot be loaded: " + error +
-                   ". It is not loaded and is not "
-                   "overwritten.");
+                   ". It is not loaded and is not overwritten.");
         } else {
             if (book.droppedLinks) TRACE("addressbook: %d site links name no unit\n", book.droppedLinks);
             m_UnitRecArray = std::move(book.units);
@@ -286,14 +284,6 @@ void CAddressBook::Logout() {
     h.FreeHddIndex();
     h.ReleaseDvrDisks();
     h.PostStartupLogin();
-}
-
-void CAddressBook::SaveOnShutdown() {
-    if (m_bAdminLoggedIn && m_bLoggedIn) {
-        SaveUserFile();
-        SaveAddressFile();
-    }
-    if (m_bLoggedIn) SaveSiteFile();
 }
 
 bool CAddressBook::AddUser(UserRec rec) {

@@ -54,8 +54,6 @@ public:
     int Login(const std::string& name, const std::string& password);
     // The Log In command while somebody is logged in, in its order.
     void Logout();
-    // Shut-down: user file and book for the administrator, session file for anybody.
-    void SaveOnShutdown();
     // Appends an account; password is the typed text and is stored hashed. False
     // when the list is full or the name is not a safe file name.
     bool AddUser(UserRec rec);

@@ -32,13 +32,33 @@ bool CDvrCgi::Request(const std::string& strBase, const std::string& strPathComm
     int port = 0;
     if (!CHttpClient::ParseBaseAddress(strBase, host, port)) return false;
     CHttpClient http(m_Options);
+    {
+        std::lock_guard<std::mutex> lock(m_pAbort->cs);
+        if (m_pAbort->bAborted) return false;
+        m_pAbort->pActive = &http;
+    }
     HttpResponse resp;
     HttpError e = http.Get(host, port, strPathCommand, resp, pCredentials);
+    {
+        std::lock_guard<std::mutex> lock(m_pAbort->cs);
+        m_pAbort->pActive = nullptr;
+    }
     // A body the one-shot commands never read may be cut off; the headers count.
     if (e != HttpError::None && !(e == HttpError::BodyTooLarge && resp.bHeadersComplete)) return false;
     strHeaders = std::move(resp.strHeaders);
     if (pStatus) *pStatus = resp.nStatus;
     return true;
+}
+
+void CDvrCgi::Abort() const {
+    std::lock_guard<std::mutex> lock(m_pAbort->cs);
+    m_pAbort->bAborted = true;
+    if (m_pAbort->pActive) m_pAbort->pActive->Abort();
+}
+
+void CDvrCgi::ResetAbort() const {
+    std::lock_guard<std::mutex> lock(m_pAbort->cs);
+    m_pAbort->bAborted = false;
 }
 
 int CDvrCgi::Authenticate(const std::string& strBase, const std::string& strId, const std::string& strPassword) const {

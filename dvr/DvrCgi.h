@@ -4,6 +4,8 @@
 // the end of a playback session. Each request opens and closes its own
 // connection and is bounded in time. Nothing here shows or logs anything;
 // the callers report.
+#include <memory>
+#include <mutex>
 #include <string>
 
 #include "dvr/DvrModel.h"
@@ -40,6 +42,18 @@ public:
     // One-shot requests: 5 s to connect, 15 s in all.
     static HttpOptions DefaultOptions();
     explicit CDvrCgi(HttpOptions options = DefaultOptions()) : m_Options(std::move(options)) {}
+    // A copy has the options, not the abort state.
+    CDvrCgi(const CDvrCgi& other) : m_Options(other.m_Options) {}
+    CDvrCgi& operator=(const CDvrCgi& other) {
+        m_Options = other.m_Options;
+        return *this;
+    }
+
+    // From any thread: the request in flight fails at once, and so does every
+    // later one until ResetAbort (a stream thread's stop routine uses it when
+    // the thread is inside a model query).
+    void Abort() const;
+    void ResetAbort() const;
 
     // One GET of base address + path and command; false when no complete
     // reply came. strHeaders gets the raw header text.
@@ -61,5 +75,11 @@ public:
     void SendDisconnect(int nPlaybackUnit, const std::string& strHost, int nPort) const;
 
 private:
+    struct AbortState {
+        std::mutex cs;
+        CHttpClient* pActive = nullptr;
+        bool bAborted = false;
+    };
     HttpOptions m_Options;
+    std::unique_ptr<AbortState> m_pAbort = std::make_unique<AbortState>();
 };

@@ -55,6 +55,8 @@ struct HttpCredentials {
     std::string strPassword;
 };
 
+// One thread makes the requests of a client; only Abort() and ResetAbort()
+// may come from others.
 class CHttpClient {
 public:
     explicit CHttpClient(HttpOptions options = {});

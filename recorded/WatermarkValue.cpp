@@ -6,7 +6,7 @@
 
 namespace {
 // zlib's form of the running value (already complemented), so that it can be
-// handed back to crc32_z for the next piece.
+// handed back to crc32_z for the next chunk.
 thread_local uLong t_nRunningCrc = 0;
 }  // namespace
 

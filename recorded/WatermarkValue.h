@@ -17,7 +17,7 @@ uint32_t ReflectBits(uint32_t value, int count);
 uint32_t Crc32TableEntry(uint32_t i);
 
 // Running CRC-32, kept per thread. restart begins a new CRC; the result is the
-// CRC-32 of every piece since the last restart.
+// CRC-32 of every chunk since the last restart.
 uint32_t Crc32Update(const void* data, size_t length, bool restart);
 
 WatermarkValue ExpandNibbles(uint32_t crc);

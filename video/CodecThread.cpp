@@ -9,17 +9,26 @@ namespace {
 
 constexpr auto kIdleSleep = std::chrono::milliseconds(5);
 
-bool HasBit(uint16_t wMask, int nBit) { return nBit >= 0 && nBit < 16 && (wMask >> nBit) & 1u; }
+bool HasBit(uint16_t wMask, int nBit) {
+    return nBit >= 0 && nBit < 16 && (wMask >> nBit) & 1u;
+}
 
-std::string First15(const std::string& s) { return s.size() > 15 ? s.substr(0, 15) : s; }
+std::string First15(const std::string& s) {
+    return s.size() > 15 ? s.substr(0, 15) : s;
+}
 
 }  // namespace
 
 CCodecThread::CCodecThread(CRenderHost& host, FrameQueue& queue, CScreenTarget& screen, FieldDecoder decode)
-    : m_Host(host), m_Queue(queue), m_Screen(screen), m_Decode(std::move(decode)),
+    : m_Host(host),
+      m_Queue(queue),
+      m_Screen(screen),
+      m_Decode(std::move(decode)),
       m_DecodeBuffer(WAVELET_OUTPUT_VALUES, 0) {}
 
-CCodecThread::~CCodecThread() { KillCodecThread(); }
+CCodecThread::~CCodecThread() {
+    KillCodecThread();
+}
 
 int CCodecThread::StartCodecThread() {
     if (m_Thread.IsRunning()) return 0;
@@ -36,9 +45,13 @@ void CCodecThread::KillCodecThread() {
     m_Thread.Stop();
 }
 
-bool CCodecThread::Sleep5() { return m_Thread.WaitFor(kIdleSleep); }
+bool CCodecThread::Sleep5() {
+    return m_Thread.WaitFor(kIdleSleep);
+}
 
-bool CCodecThread::ShouldEnd() const { return !m_Thread.ShouldRun() || !m_Host.IsConnected(); }
+bool CCodecThread::ShouldEnd() const {
+    return !m_Thread.ShouldRun() || !m_Host.IsConnected();
+}
 
 void CCodecThread::CodecThreadProc(CCodecThread* pThis) {
     CCodecThread& t = *pThis;

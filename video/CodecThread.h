@@ -22,11 +22,11 @@ public:
     virtual ~CRenderHost() = default;
 
     // Single values read without a lock at every step (atomics).
-    virtual bool IsConnected() const = 0;        // m_bConnected: a stream is open; the thread's run flag
-    virtual void ClearConnected() = 0;           // m_bConnected = 0 (the stop)
-    virtual bool IsFetchingImages() const = 0;   // m_bFetchingImages: the still fetch runs, the thread pauses
-    virtual int GetViewMode() const = 0;         // m_nViewMode: 1 remote playback or search, 2 live
-    virtual bool HasMainWindow() const = 0;      // the main window exists
+    virtual bool IsConnected() const = 0;       // m_bConnected: a stream is open; the thread's run flag
+    virtual void ClearConnected() = 0;          // m_bConnected = 0 (the stop)
+    virtual bool IsFetchingImages() const = 0;  // m_bFetchingImages: the still fetch runs, the thread pauses
+    virtual int GetViewMode() const = 0;        // m_nViewMode: 1 remote playback or search, 2 live
+    virtual bool HasMainWindow() const = 0;     // the main window exists
 
     // Called with m_csFrameQueue held: the stream client of a slot (0..15), or nullptr.
     virtual CRenderSource* GetStreamSlot(int nSlot) const = 0;
@@ -42,8 +42,7 @@ public:
 // and returns the decoder's result (1 = picture written). Called with the
 // frame queue's lock held; it takes the codec lock itself, just around the
 // decode.
-using FieldDecoder =
-    std::function<int(const uint8_t* pField, int nBytes, uint32_t* pOut, int bPal, int nModelCode)>;
+using FieldDecoder = std::function<int(const uint8_t* pField, int nBytes, uint32_t* pOut, int bPal, int nModelCode)>;
 
 // The shared decoder behind the codec lock (CodecMutex()).
 FieldDecoder MakeCodecDecoder(CWaveletCodec& codec);

@@ -16,7 +16,18 @@ struct FrameEntry {
 };
 
 struct FrameQueue {
-    std::mutex m_csFrameQueue;
+    // The queue's own lock, or the owner's frame lock (the main dialog's
+    // m_csFrameQueue) when it keeps one of its own.
+    FrameQueue() : m_csFrameQueue(m_csOwnLock) {}
+    explicit FrameQueue(std::mutex& csFrameQueue) : m_csFrameQueue(csFrameQueue) {}
+    FrameQueue(const FrameQueue&) = delete;
+    FrameQueue& operator=(const FrameQueue&) = delete;
+
+private:
+    std::mutex m_csOwnLock;
+
+public:
+    std::mutex& m_csFrameQueue;
     int m_bFlush = 0;
     int m_nRead = -1;   // -1..63; entries lie after it up to m_nWrite
     int m_nWrite = -1;  // -1..63

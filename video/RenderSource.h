@@ -14,12 +14,12 @@ constexpr uint32_t CHANNEL_BUFFER_SIZE = 65536;
 
 // One channel's values from its last reply.
 struct RenderChannelState {
-    uint8_t m_byStatus = 1;      // ChannelStatus: own in the low nibble, the dual partner's in the high nibble
-    int m_bDual = 0;             // the field carries two channels side by side
-    int m_bSecondHalf = 0;       // this channel is the field's right half
-    int m_nPartner = -1;         // the other channel of a dual field
-    uint16_t m_wVideoMode = 0;   // live VideoMode word (bit 13/14: first/second half has no picture)
-    std::string m_strTitle;      // camera title as received; a trailing CR is not shown
+    uint8_t m_byStatus = 1;     // ChannelStatus: own in the low nibble, the dual partner's in the high nibble
+    int m_bDual = 0;            // the field carries two channels side by side
+    int m_bSecondHalf = 0;      // this channel is the field's right half
+    int m_nPartner = -1;        // the other channel of a dual field
+    uint16_t m_wVideoMode = 0;  // live VideoMode word (bit 13/14: first/second half has no picture)
+    std::string m_strTitle;     // camera title as received; a trailing CR is not shown
 };
 
 // The unit values the render thread needs (from the client's copy of the unit).

@@ -26,13 +26,20 @@ CScreenLayout::CScreenLayout() {
 
 int CScreenLayout::CellsPerRow(int nCount) {
     switch (nCount) {
-    case 1: return 1;
-    case 4: return 2;
-    case 9: return 3;
-    case 16: return 4;
-    case 36: return 6;
-    case 64: return 8;
-    default: return 0;
+        case 1:
+            return 1;
+        case 4:
+            return 2;
+        case 9:
+            return 3;
+        case 16:
+            return 4;
+        case 36:
+            return 6;
+        case 64:
+            return 8;
+        default:
+            return 0;
     }
 }
 

@@ -5,19 +5,21 @@
 std::string FormatRecordDate(const RecordTime& t, int nDateType) {
     char buf[64];
     if (nDateType == 1)
-        std::snprintf(buf, sizeof buf, "%02d/%02d/%04d   %02d:%02d:%02d", t.wMonth, t.wDay, t.wYear, t.wHour,
-                      t.wMinute, t.wSecond);
+        std::snprintf(buf, sizeof buf, "%02d/%02d/%04d   %02d:%02d:%02d", t.wMonth, t.wDay, t.wYear, t.wHour, t.wMinute,
+                      t.wSecond);
     else if (nDateType == 2)
-        std::snprintf(buf, sizeof buf, "%02d/%02d/%04d   %02d:%02d:%02d", t.wDay, t.wMonth, t.wYear, t.wHour,
-                      t.wMinute, t.wSecond);
+        std::snprintf(buf, sizeof buf, "%02d/%02d/%04d   %02d:%02d:%02d", t.wDay, t.wMonth, t.wYear, t.wHour, t.wMinute,
+                      t.wSecond);
     else
-        std::snprintf(buf, sizeof buf, "%04d/%02d/%02d   %02d:%02d:%02d", t.wYear, t.wMonth, t.wDay, t.wHour,
-                      t.wMinute, t.wSecond);
+        std::snprintf(buf, sizeof buf, "%04d/%02d/%02d   %02d:%02d:%02d", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute,
+                      t.wSecond);
     return buf;
 }
 
 namespace {
-std::string Part(const std::string& s, size_t pos, size_t len) { return pos < s.size() ? s.substr(pos, len) : ""; }
+std::string Part(const std::string& s, size_t pos, size_t len) {
+    return pos < s.size() ? s.substr(pos, len) : "";
+}
 }  // namespace
 
 std::string ReorderTimeText(const std::string& s, int nDateType) {

@@ -83,7 +83,8 @@ struct CoderLut {
     uint32_t fast[1 << BITS];
     // Up to two short value or run codes settled by the top BITS bits:
     // bits 0-3 length 1 (0: none), 4 run flag 1, 5-13 parameter 1 (signed),
-    // 14-17 length 2 (0: none), 18 run flag 2, 19-27 parameter 2.
+    // 14-17 length 2, 18 run flag 2, 19-27 parameter 2 (a run of 0 when the
+    // bits hold only one code).
     uint32_t pair[1 << BITS];
 };
 
@@ -142,7 +143,8 @@ CoderLut BuildLut(int table, bool coder1) {
         const int len1 = static_cast<int>(first & 31);
         const uint32_t second =
             len1 < CoderLut::BITS ? settled((top << (low + len1)) & 0xFFFF, CoderLut::BITS - len1) : 0;
-        lut.pair[top] = PairPart(first) | (second ? PairPart(second) << 14 : 0);
+        // No second code: a run of 0 with no bits, which changes nothing.
+        lut.pair[top] = PairPart(first) | ((second ? PairPart(second) : 1u << 4) << 14);
     }
     return lut;
 }
@@ -183,7 +185,7 @@ int DecodeCoder0(FieldBitReader& reader, BandInfo& band) {
                 pos += run1 ? p1 : 1;
                 int len = len1;
                 const uint32_t pr2 = pr >> 14;
-                if (pr2 && pos < total) {
+                if (pos < total) {
                     const bool run2 = (pr2 >> 4) & 1;
                     const int p2 = static_cast<int>(static_cast<int32_t>(pr2 << 18) >> 23);
                     a[pos] = run2 ? int16_t{0} : static_cast<int16_t>(p2);
@@ -245,7 +247,7 @@ int DecodeCoder1(FieldBitReader& reader, BandInfo& band, int table) {
                 pos += run1 ? p1 : 1;
                 int len = len1;
                 const uint32_t pr2 = pr >> 14;
-                if (pr2 && pos < total) {
+                if (pos < total) {
                     const bool run2 = (pr2 >> 4) & 1;
                     const int p2 = static_cast<int>(static_cast<int32_t>(pr2 << 18) >> 23);
                     a[pos] = run2 ? int16_t{0} : static_cast<int16_t>(p2);

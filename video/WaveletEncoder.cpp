@@ -22,13 +22,13 @@ const EncodeTable& EncodeTableOf(int t) {
     static const std::array<EncodeTable, 3> s_tables = [] {
         std::array<EncodeTable, 3> tabs{};
         for (int i = 0; i < 3; ++i) {
-            const WaveletHuffmanSpec& spec = g_WaveletHuffmanSpecs[i];
+            const WaveletCodeSet& codes = g_WaveletCodeSets[i];
             uint32_t code = 0;
             int n = 0;
             for (int len = 1; len <= 16; ++len) {
-                for (int k = 0; k < spec.pCounts[len - 1]; ++k, ++n, ++code) {
-                    tabs[i].code[spec.pSymbols[n]] = static_cast<uint16_t>(code);
-                    tabs[i].length[spec.pSymbols[n]] = static_cast<uint8_t>(len);
+                for (int k = 0; k < codes.pCounts[len - 1]; ++k, ++n, ++code) {
+                    tabs[i].code[codes.pSymbols[n]] = static_cast<uint16_t>(code);
+                    tabs[i].length[codes.pSymbols[n]] = static_cast<uint8_t>(len);
                 }
                 code <<= 1;
             }

@@ -3,7 +3,7 @@
 #include <cstddef>
 
 #ifdef __SSE2__
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include "video/WaveletColour.h"
@@ -46,14 +46,11 @@ void ConvertScalar(const uint32_t* src, int n, uint32_t* dst) {
 }
 
 #ifdef __SSE2__
-// (d x K + 32768) >> 16 for 16-bit d and K, in 32-bit lanes: the pair
-// (d, 2) times (K, 16384) gives d x K + 32768 exactly.
+// (d x k + 32768) >> 16 for 16-bit d and k: the high half of the product
+// plus one when its low half is 32768 or more.
 inline __m128i Term(__m128i d, short k) {
-    const __m128i kk = _mm_set1_epi32(static_cast<int>(static_cast<uint16_t>(k)) | (16384 << 16));
-    const __m128i two = _mm_set1_epi16(2);
-    const __m128i lo = _mm_srai_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(d, two), kk), 16);
-    const __m128i hi = _mm_srai_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(d, two), kk), 16);
-    return _mm_packs_epi32(lo, hi);
+    const __m128i kk = _mm_set1_epi16(k);
+    return _mm_add_epi16(_mm_mulhi_epi16(d, kk), _mm_srli_epi16(_mm_mullo_epi16(d, kk), 15));
 }
 
 // The table constants split as K = j x 65536 + k with k in 16 bits:
@@ -90,6 +87,55 @@ void ConvertSse2(const uint32_t* src, int n, uint32_t* dst) {
     ConvertScalar(src + k, n - k, dst + 2 * k);
 }
 
+#if defined(__x86_64__) || defined(__i386__)
+#define WAVELET_OUTPUT_AVX2 1
+__attribute__((target("avx2"))) inline __m256i Term256(__m256i d, short k) {
+    const __m256i kk = _mm256_set1_epi16(k);
+    return _mm256_add_epi16(_mm256_mulhi_epi16(d, kk), _mm256_srli_epi16(_mm256_mullo_epi16(d, kk), 15));
+}
+
+// As ConvertSse2, 16 words at a time.
+__attribute__((target("avx2"))) void ConvertAvx2(const uint32_t* src, int n, uint32_t* dst) {
+    const __m256i byteMask = _mm256_set1_epi32(0xFF);
+    const __m256i c16 = _mm256_set1_epi16(16), c128 = _mm256_set1_epi16(128), zero = _mm256_setzero_si256();
+    int k = 0;
+    for (; k + 16 <= n; k += 16) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + k));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + k + 8));
+        // packs works per 128-bit half: put the words back in order.
+        auto pack = [&](__m256i x, __m256i y) __attribute__((target("avx2"))) {
+            return _mm256_permute4x64_epi64(_mm256_packs_epi32(x, y), 0xD8);
+        };
+        const __m256i y = pack(_mm256_srli_epi32(a, 24), _mm256_srli_epi32(b, 24));
+        const __m256i cb = pack(_mm256_and_si256(a, byteMask), _mm256_and_si256(b, byteMask));
+        const __m256i cr = pack(_mm256_and_si256(_mm256_srli_epi32(a, 16), byteMask),
+                                _mm256_and_si256(_mm256_srli_epi32(b, 16), byteMask));
+        const __m256i dy = _mm256_sub_epi16(y, c16), dcb = _mm256_sub_epi16(cb, c128),
+                      dcr = _mm256_sub_epi16(cr, c128);
+        const __m256i l = _mm256_add_epi16(dy, Term256(dy, 10773));
+        const __m256i crRed = _mm256_add_epi16(_mm256_add_epi16(dcr, dcr), Term256(dcr, -26475));
+        const __m256i cbBlue = _mm256_add_epi16(_mm256_add_epi16(dcb, dcb), Term256(dcb, 1129));
+        const __m256i crGreen = _mm256_sub_epi16(Term256(dcr, 12257), dcr);
+        const __m256i cbGreen = Term256(dcb, -25674);
+        const __m256i r = _mm256_packus_epi16(_mm256_add_epi16(l, crRed), zero);
+        const __m256i g = _mm256_packus_epi16(_mm256_add_epi16(l, _mm256_add_epi16(cbGreen, crGreen)), zero);
+        const __m256i bl = _mm256_packus_epi16(_mm256_add_epi16(l, cbBlue), zero);
+        // Per half: words 0-7 and 8-15.
+        const __m256i bg = _mm256_unpacklo_epi8(bl, g);
+        const __m256i r0 = _mm256_unpacklo_epi8(r, zero);
+        const __m256i p0 = _mm256_unpacklo_epi16(bg, r0), p1 = _mm256_unpackhi_epi16(bg, r0);
+        const __m256i A = _mm256_unpacklo_epi32(p0, p0), B = _mm256_unpackhi_epi32(p0, p0);
+        const __m256i C = _mm256_unpacklo_epi32(p1, p1), D = _mm256_unpackhi_epi32(p1, p1);
+        __m256i* o = reinterpret_cast<__m256i*>(dst + 2 * k);
+        _mm256_storeu_si256(o, _mm256_permute2x128_si256(A, B, 0x20));
+        _mm256_storeu_si256(o + 1, _mm256_permute2x128_si256(C, D, 0x20));
+        _mm256_storeu_si256(o + 2, _mm256_permute2x128_si256(A, B, 0x31));
+        _mm256_storeu_si256(o + 3, _mm256_permute2x128_si256(C, D, 0x31));
+    }
+    ConvertSse2(src + k, n - k, dst + 2 * k);
+}
+#endif
+
 void DoubleSse2(const uint32_t* src, int n, uint32_t* dst) {
     int k = 0;
     for (; k + 4 <= n; k += 4) {
@@ -104,6 +150,9 @@ void DoubleSse2(const uint32_t* src, int n, uint32_t* dst) {
 }  // namespace
 
 void WaveletConvertWords(const uint32_t* pWords, int n, uint32_t* pOut, WaveletSimdLevel level) {
+#ifdef WAVELET_OUTPUT_AVX2
+    if (level >= WAVELET_SIMD_AVX2) return ConvertAvx2(pWords, n, pOut);
+#endif
 #ifdef __SSE2__
     if (level >= WAVELET_SIMD_SSE2) return ConvertSse2(pWords, n, pOut);
 #endif

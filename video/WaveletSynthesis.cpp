@@ -54,19 +54,25 @@ inline int Reflect(int j, int n) {
 // hbuf at EXT_FRONT: two samples before them and four after, taken from the
 // interleaved line s[2i] = L[i], s[2i+1] = H[i].
 void ExtendLine(int nLow, int nHigh, int16_t* lbuf, int16_t* hbuf) {
-    const int n = nLow + nHigh;
     int16_t* L = lbuf + EXT_FRONT;
     int16_t* H = hbuf + EXT_FRONT;
-    auto s = [&](int j) {
-        j = Reflect(j, n);
-        return (j & 1) ? H[j >> 1] : L[j >> 1];
-    };
-    for (int k = 1; k <= 2; ++k) {
-        L[-k] = s(-2 * k);
-        H[-k] = s(-2 * k + 1);
+    // s[-1] = s[1] = H[0], s[-2] = s[2] = L[1], s[-3] = H[1], s[-4] = L[2].
+    L[-1] = L[1];
+    L[-2] = L[2];
+    H[-1] = H[0];
+    H[-2] = H[1];
+    // Mirrored about the last sample: a high one when n is even, else a low one.
+    if (nLow == nHigh) {
+        for (int k = 0; k < 4; ++k) {
+            L[nLow + k] = L[nLow - 1 - k];
+            H[nHigh + k] = H[nHigh - 2 - k];
+        }
+    } else {
+        for (int k = 0; k < 4; ++k) {
+            L[nLow + k] = L[nLow - 2 - k];
+            H[nHigh + k] = H[nHigh - 1 - k];
+        }
     }
-    for (int k = nLow; k < nLow + 4; ++k) L[k] = s(2 * k);
-    for (int k = nHigh; k < nHigh + 4; ++k) H[k] = s(2 * k + 1);
 }
 
 inline void ScaleCopyScalar(const int16_t* src, int n, int m, int16_t* dst) {

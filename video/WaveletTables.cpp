@@ -96,18 +96,18 @@ static const uint8_t kSymbols3[138] = {
     239,  // length 16
 };
 
-const WaveletHuffmanSpec g_WaveletHuffmanSpecs[3] = {
+const WaveletCodeSet g_WaveletCodeSets[3] = {
     {kCounts1, kSymbols1, 256},
     {kCounts2, kSymbols2, 138},
     {kCounts3, kSymbols3, 138},
 };
 
-void BuildHuffmanDecodeTable(const WaveletHuffmanSpec& spec, HuffmanDecodeTable& table) {
+void BuildHuffmanDecodeTable(const WaveletCodeSet& codes, HuffmanDecodeTable& table) {
     int n = 0;
     uint32_t code = 0;
     for (int len = 1; len <= 16; ++len) {
-        for (int i = 0; i < spec.pCounts[len - 1] && n < spec.nSymbols; ++i, ++n, ++code)
-            table.entries[n] = {static_cast<uint16_t>(code << (16 - len)), static_cast<uint8_t>(len), spec.pSymbols[n]};
+        for (int i = 0; i < codes.pCounts[len - 1] && n < codes.nSymbols; ++i, ++n, ++code)
+            table.entries[n] = {static_cast<uint16_t>(code << (16 - len)), static_cast<uint8_t>(len), codes.pSymbols[n]};
         code <<= 1;
     }
     table.nEntries = n;
@@ -126,7 +126,7 @@ void BuildHuffmanDecodeTable(const WaveletHuffmanSpec& spec, HuffmanDecodeTable&
 const HuffmanDecodeTable& WaveletDecodeTable(int nTable) {
     static const std::array<HuffmanDecodeTable, 3> s_tables = [] {
         std::array<HuffmanDecodeTable, 3> t;
-        for (int i = 0; i < 3; ++i) BuildHuffmanDecodeTable(g_WaveletHuffmanSpecs[i], t[i]);
+        for (int i = 0; i < 3; ++i) BuildHuffmanDecodeTable(g_WaveletCodeSets[i], t[i]);
         return t;
     }();
     return s_tables[nTable];

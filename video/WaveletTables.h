@@ -30,14 +30,14 @@ extern const uint8_t g_WaveletBandOrder[WAVELET_BAND_COUNT];
 
 // A canonical code set: number of codes of each length 1..16, then the
 // symbols in code order.
-struct WaveletHuffmanSpec {
+struct WaveletCodeSet {
     const uint8_t* pCounts;  // 16 entries
     const uint8_t* pSymbols;
     int nSymbols;
 };
 
 // 0: coefficient coder 0; 1: coder 1 in luma bands; 2: coder 1 in Cb and Cr.
-extern const WaveletHuffmanSpec g_WaveletHuffmanSpecs[3];
+extern const WaveletCodeSet g_WaveletCodeSets[3];
 
 // One code of a table in code order: the code left-aligned in 16 bits.
 struct HuffmanDecodeEntry {
@@ -75,7 +75,7 @@ struct HuffmanDecodeTable {
 
 // The three decode tables, built once and shared read-only by every decoder.
 const HuffmanDecodeTable& WaveletDecodeTable(int nTable);
-void BuildHuffmanDecodeTable(const WaveletHuffmanSpec& spec, HuffmanDecodeTable& table);
+void BuildHuffmanDecodeTable(const WaveletCodeSet& codes, HuffmanDecodeTable& table);
 
 // Escape rows: symbol, extra bits, negative bound (value escapes only), bound.
 // Row 0 only supplies the bound before row 1.

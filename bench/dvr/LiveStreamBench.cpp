@@ -68,6 +68,61 @@ void BM_StreamClientFields(benchmark::State& state) {
 }
 BENCHMARK(BM_StreamClientFields)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// Sixteen slots at once, one unit each, every channel shown.
+void BM_SixteenClients(benchmark::State& state) {
+    static CSimServer* server = [] {
+        auto* s = new CSimServer;
+        std::string text, err;
+        // Empty-band fields: sixteen units encoding pictures would take the machine.
+        for (int i = 0; i < 16; ++i) text += "[unit]\nmodel=1610\nvideo=empty\n";
+        if (!s->LoadConfigText(text, err) || !s->Start(err)) {
+            std::fprintf(stderr, "simulator: %s\n", err.c_str());
+            std::exit(1);
+        }
+        return s;
+    }();
+    CFakeStreamHost host;
+    CFakeScreen screen;
+    FrameQueue queue;
+    std::vector<std::unique_ptr<CDownloader>> clients;
+    for (int i = 0; i < 16; ++i) {
+        DownloaderUnit du;
+        du.m_strHost = "127.0.0.1";
+        du.m_nPort = server->Unit(static_cast<size_t>(i)).Port();
+        clients.push_back(std::make_unique<CDownloader>(0, i, du, host, queue, screen));
+    }
+    std::atomic<bool> run{true};
+    std::thread render([&] {
+        FrameEntry e;
+        while (run) {
+            {
+                std::lock_guard<std::mutex> lock(queue.m_csFrameQueue);
+                while (queue.Take(e)) {
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    auto total = [&] {
+        uint64_t n = 0;
+        for (auto& c : clients) n += c->FieldsQueued();
+        return n;
+    };
+    for (auto& c : clients) c->StartLive();
+    uint64_t start = total();
+    for (auto _ : state) {
+        uint64_t target = total() + 4000;
+        while (total() < target) std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    uint64_t fields = total() - start;
+    for (auto& c : clients) c->StopAndWait();
+    run = false;
+    render.join();
+    state.SetItemsProcessed(static_cast<int64_t>(fields));
+    state.counters["fields/s"] = benchmark::Counter(static_cast<double>(fields), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_SixteenClients)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
 // The same requests from the curl program, one connection for all.
 void BM_CurlLoop(benchmark::State& state) {
     CSimUnit& unit = Server().Unit(0);

@@ -104,7 +104,8 @@ void BM_DecodeOnly(benchmark::State& state) {
         ++i;
     }
     state.SetItemsProcessed(state.iterations());
-    state.counters["fields/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["fields/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_DecodeOnly)->UseRealTime();
 
@@ -118,7 +119,8 @@ void BM_DrawOnly(benchmark::State& state) {
         g.screen.DrawLiveFrame((i / 16) % kUnits, i % 16, t, 0x01, "Unit", 0, 0, "Camera\r", pic.data());
         ++i;
     }
-    state.counters["fields/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["fields/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_DrawOnly)->UseRealTime();
 
@@ -140,7 +142,8 @@ void BM_RenderPath64(benchmark::State& state) {
         }
         ++i;
     }
-    state.counters["fields/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["fields/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_RenderPath64)->UseRealTime();
 

@@ -1,8 +1,10 @@
 // One PAL field of the test picture through the wavelet decoder, beside
 // libjpeg-turbo decoding a 720 x 288 JPEG of the same picture (quality 75) to
-// 32-bit pixels, in the same run. Prints the time ratio at the end.
+// 32-bit pixels, in the same run. Prints the quality of both first (the
+// quantiser is chosen to match the JPEG's) and the time ratio at the end.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdio>
 #include <jpeglib.h>
 #include <map>
@@ -11,6 +13,7 @@
 
 #include "video/WaveletBitstream.h"
 #include "video/WaveletCodec.h"
+#include "video/WaveletColour.h"
 #include "video/WaveletEncoder.h"
 #include "video/WaveletSynthesis.h"
 
@@ -173,8 +176,48 @@ private:
 
 }  // namespace
 
+// RGB PSNR of a 720 x 288 picture against the test picture.
+double Psnr(const std::vector<uint8_t>& rgb) {
+    double se = 0;
+    const std::vector<uint32_t>& pic = Picture();
+    for (size_t i = 0; i < pic.size(); ++i)
+        for (int c = 0; c < 3; ++c) {
+            const double d = rgb[3 * i + c] - static_cast<double>((pic[i] >> (16 - 8 * c)) & 0xFF);
+            se += d * d;
+        }
+    return 10 * std::log10(255.0 * 255.0 * 3 * static_cast<double>(pic.size()) / se);
+}
+
+// Both codecs' quality on the picture, so the quantiser can be compared at
+// equal quality: the field at full luma resolution, the JPEG as decoded.
+void PrintQuality() {
+    WaveletFieldBands bands;
+    bands.Layout(true);
+    WaveletDecodeBands(Field().data(), static_cast<int>(Field().size()), bands);
+    std::vector<uint32_t> packed(360 * 288);
+    WaveletReconstructor recon;
+    recon.Run(bands, packed.data(), WaveletSimdSupported());
+    std::vector<uint8_t> rgb(static_cast<size_t>(WAVELET_FIELD_WIDTH) * WAVELET_PAL_HEIGHT * 3);
+    for (size_t k = 0; k < packed.size(); ++k) {
+        const uint32_t w = packed[k];
+        for (int j = 0; j < 2; ++j) {
+            const uint32_t px = ConvertYCbCrPixel(j ? w >> 24 : (w >> 8) & 0xFF, w & 0xFF, (w >> 16) & 0xFF);
+            for (int c = 0; c < 3; ++c) rgb[3 * (2 * k + j) + c] = static_cast<uint8_t>(px >> (16 - 8 * c));
+        }
+    }
+    const double pw = Psnr(rgb);
+    const std::vector<uint8_t> jpg = EncodeJpeg(75, false);
+    std::vector<uint8_t> bgrx(static_cast<size_t>(WAVELET_FIELD_WIDTH) * WAVELET_PAL_HEIGHT * 4);
+    DecodeJpeg(jpg, bgrx);
+    for (size_t i = 0; i < bgrx.size() / 4; ++i)
+        for (int c = 0; c < 3; ++c) rgb[3 * i + c] = bgrx[4 * i + 2 - c];
+    std::printf("quality: wavelet quantiser %d %zu bytes %.2f dB, JPEG quality 75 %zu bytes %.2f dB (RGB PSNR)\n",
+                kQuantiser, Field().size(), pw, jpg.size(), Psnr(rgb));
+}
+
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
+    PrintQuality();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

@@ -3,6 +3,9 @@
 // over HTTP (also the one the Log View uses), the main dialog's side, and the
 // run of one remote setup for a unit of the tree.
 #include <QWidget>
+#include <functional>
+
+#include "app/RemoteSetupServices.h"
 
 #include "addressbook/AddressBook.h"
 #include "dvr/DvrModel.h"
@@ -13,15 +16,20 @@
 #include "setup/ui/RemoteSetupHost.h"
 #include "setup/ui/SetupUiWaits.h"
 
-class CRemoteSetupLauncher {
+class CRemoteSetupLauncher : public IRemoteSetupServices {
 public:
     // parent: the Live page, parent of the dialogs.
     CRemoteSetupLauncher(CAddressBook& book, DvrModelState& model, QWidget* parent);
 
     // The remote setup of the unit at (site, unit) of the connection tree.
     CRemoteSetupSession::Outcome Run(int site, int unit);
-    // The Live page's command 32820 on a unit item.
-    void OnTreeConfigure(int site, int unit) { Run(site, unit); }
+    // The Live page's commands on a unit item: 32820 Remote Setup, and 32819
+    // Log View, which goes to m_LogView (nothing while no Log View is built in).
+    void OnTreeConfigure(int site, int unit) override { Run(site, unit); }
+    void OnLogView(int site, int unit) override {
+        if (m_LogView) m_LogView(site, unit);
+    }
+    std::function<void(int, int)> m_LogView;
 
     CSetupTransaction& Transaction() { return m_Transaction; }
     CRemoteSetupHost& Host() { return m_Host; }

@@ -1,6 +1,9 @@
 // Log-in, model query and stream connect against simulated units.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "dvr/DvrCgi.h"
 #include "tests/dvr/SimFixture.h"
 
@@ -134,4 +137,29 @@ TEST_F(CgiFixture, ModelAndConnectTable) {
     cgi.SendDisconnect(0, "127.0.0.1", sim.Unit(0).Port());
     EXPECT_EQ(Count(sim.Unit(0), "Disconnect"), 1u);
     cgi.SendCgiRequest("127.0.0.1:" + std::to_string(DeadPort()), "/cgi-bin/nph-cgi-search?Disconnect");
+}
+
+TEST_F(CgiFixture, StalledRequestsEndByTheTotalTimeOutOrAnAbort) {
+    CSimUnit& u = Start("[unit]\nfault.match=nph-cgi-search\nfault.stall_ms=-1\n");
+    HttpOptions o = CDvrCgi::DefaultOptions();
+    o.nTotalTimeoutMs = 300;
+    CDvrCgi quick(o);
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(quick.Authenticate(u.BaseAddress(), "admin", "1234"), URL_CONNECT_FAIL);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+
+    DvrModelState state;
+    int result = -1;
+    std::thread t([&] { result = cgi.QueryModelAndMode("127.0.0.1", u.Port(), state); });
+    ASSERT_TRUE(u.WaitForLog([](const auto& log) { return log.size() >= 2; }, std::chrono::seconds(5)));
+    start = std::chrono::steady_clock::now();
+    cgi.Abort();
+    t.join();
+    EXPECT_EQ(result, 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+    EXPECT_EQ(cgi.Authenticate(u.BaseAddress(), "admin", "1234"), URL_CONNECT_FAIL);  // sticks
+    EXPECT_EQ(u.Log().size(), 2u);
+    cgi.ResetAbort();
+    u.UpdateFaults([](SimFaults& f) { f.nStallMs = 0; });
+    EXPECT_EQ(cgi.Authenticate(u.BaseAddress(), "admin", "1234"), URL_CONNECT_SUCCESS);
 }

@@ -91,6 +91,7 @@ TEST_F(HttpFixture, AbortFromAnotherThreadEndsAStalledRequestAtOnceAndSticks) {
     EXPECT_EQ(result, HttpError::Aborted);
     // 100 ms is the promise; the margin is for a loaded sanitizer run.
     EXPECT_LT(returned - asked, 500ms);
+    RecordProperty("abort_us", static_cast<int>(std::chrono::duration_cast<std::chrono::microseconds>(returned - asked).count()));
     HttpResponse r;
     EXPECT_EQ(http.Get("127.0.0.1", unit->Port(), "/", r), HttpError::Aborted);
     http.ResetAbort();

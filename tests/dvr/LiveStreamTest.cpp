@@ -162,7 +162,9 @@ TEST_F(LiveFixture, StopReturnsWithinTheFirstWaitWhileAReplyStalls) {
     std::this_thread::sleep_for(100ms);
     auto start = std::chrono::steady_clock::now();
     d->StopAndWait();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 2000ms);
+    auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(took, 2000ms);
+    RecordProperty("stop_us", static_cast<int>(std::chrono::duration_cast<std::chrono::microseconds>(took).count()));
     EXPECT_FALSE(d->IsThreadRunning());
     EXPECT_EQ(sink.slotEnded.load(), 0);
 }

@@ -189,3 +189,22 @@ TEST_F(SimFixture, ConnectionCloseAndPipelinedKeepAlive) {
     // Garbage instead of a request line gets a 400 and the connection ends.
     EXPECT_EQ(RawExchange(u.Port(), "nonsense\r\n\r\n").rfind("HTTP/1.1 400", 0), 0u);
 }
+
+TEST_F(SimFixture, RunningUnitsTakeFaultAndChannelSwitches) {
+    CSimUnit& u = Start("[unit]\n");
+    CHttpClient http;
+    HttpResponse r;
+    ASSERT_EQ(http.Get("127.0.0.1", u.Port(), "/dvrsim?fault.refuse_stream_after=0&status.3=8&title.3=Back door", r),
+              HttpError::None);
+    EXPECT_EQ(r.nStatus, 200);
+    EXPECT_EQ(u.Faults().nRefuseStreamAfter, 0);
+    EXPECT_EQ(u.Channel(3).nStatus, 8);
+    EXPECT_EQ(u.Channel(3).strTitle, "Back door");
+    ASSERT_EQ(http.Get("127.0.0.1", u.Port(), "/cgi-bin/live-cgi?Ch:3", r), HttpError::None);
+    EXPECT_NE(r.strHeaders.find("RetString: 5"), std::string::npos);
+    for (const char* bad : {"/dvrsim?port=1", "/dvrsim?fault.stall_ms=x", "/dvrsim?status.3", "/dvrsim?foo.bar=1"}) {
+        ASSERT_EQ(http.Get("127.0.0.1", u.Port(), bad, r), HttpError::None);
+        EXPECT_EQ(r.nStatus, 400) << bad;
+    }
+    EXPECT_EQ(u.Faults().nRefuseStreamAfter, 0);  // a refused switch changes nothing
+}

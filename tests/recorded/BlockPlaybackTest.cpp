@@ -73,6 +73,12 @@ TEST(BlockPlayback, OrderAtSeveralSpeedsAndDirections) {
         {"reverse 1610", 1610, 3, 3, PLAY_REVERSE, 0, true, 7,
          Ids({{2, 2}, {2, 1}, {2, 0}, {1, 2}, {1, 1}, {1, 0}, {2, 2}})},
         {"forward with repeat wraps to block 0", 1600, 2, 1, PLAY_FORWARD, 0, true, 3, Ids({{0, 0}, {1, 0}, {0, 0}})},
+        {"3 blocks, speed +1: the skip after block 0 reaches the end", 1600, 3, 3, PLAY_FORWARD, 1, false, 99,
+         Ids({{0, 0}, {0, 1}, {0, 2}})},
+        {"3 blocks, speed +1 with repeat", 1610, 3, 1, PLAY_FORWARD, 1, true, 3, Ids({{0, 0}, {1, 0}, {2, 0}})},
+        // A wrap in fast reverse lands on the last block and steps back once more.
+        {"3 blocks, speed +1 in reverse", 1600, 3, 2, PLAY_REVERSE, 1, true, 6,
+         Ids({{2, 1}, {2, 0}, {1, 1}, {1, 0}, {1, 1}, {1, 0}})},
         {"speed +1: one block played, two skipped", 1600, 20, 1, PLAY_FORWARD, 1, false, 99,
          Ids({{0, 0}, {3, 0}, {6, 0}, {9, 0}, {12, 0}, {15, 0}, {18, 0}})},
         {"speed +1, 1610", 1610, 20, 2, PLAY_FORWARD, 1, false, 99,

@@ -189,3 +189,49 @@ TEST(ClipFile, TrailersThatDoNotFitTheFileAreRefused) {
     h.dwDataSize = 0;
     EXPECT_FALSE(ClipRecordFits(idx, 2, h));
 }
+
+TEST(ClipFile, WatermarkOptionChangedWhileWriting) {
+    CTempFolder dir;
+    auto field = MakeEmptyBandField(5);
+    const std::string t = "2006/03/04   05:06:07";
+    auto write = [&](std::initializer_list<bool> perRecord, bool atFinish) {
+        CClipWriter w;
+        EXPECT_TRUE(w.Open(dir.Path(), t, false));
+        for (bool on : perRecord) EXPECT_EQ(w.Write(0, 0, 1, field.data(), uint32_t(field.size()), t, 1, on), CClipWriter::WRITTEN);
+        std::string path = w.Path();
+        EXPECT_TRUE(w.Finish(1610, atFinish));
+        return ReadAll(path);
+    };
+    const size_t rec = 32 + field.size();
+    // Off at the end: no table, type 0, positions right behind the records.
+    auto off = write({true, true}, false);
+    ASSERT_EQ(off.size(), 2 * rec + 8 + 16);
+    EXPECT_EQ(LoadLE16(off.data() + off.size() - 10), 0);
+    EXPECT_EQ(LoadLE32(off.data() + 2 * rec + 4), rec);
+    // On at the end: records written while it was off have zero values.
+    auto on = write({false, true, false}, true);
+    ASSERT_EQ(on.size(), 3 * rec + 24 + 12 + 16);
+    EXPECT_EQ(LoadLE16(on.data() + on.size() - 10), 1);
+    const uint8_t* table = on.data() + 3 * rec;
+    EXPECT_EQ(LoadWatermarkValue(table), 0u);
+    EXPECT_NE(LoadWatermarkValue(table + 8), 0u);
+    EXPECT_EQ(LoadWatermarkValue(table + 16), 0u);
+    Crc32Update(on.data() + rec, 32, true);
+    EXPECT_EQ(LoadWatermarkValue(table + 8), ExpandNibbles(Crc32Update(field.data(), field.size(), false)));
+}
+
+TEST(FilesInUse, OneFileUnderEverySpellingOfItsPath) {
+    CTempFolder dir;
+    ASSERT_TRUE(WriteBytes(dir.File("a.602"), {1}));
+    std::filesystem::create_symlink(dir.File("a.602"), dir.File("link.602"));
+    CFileInUseLock lock(dir.Path() + "/./a.602");
+    ASSERT_TRUE(lock.Held());
+    EXPECT_TRUE(CFilesInUse::Instance().IsInUse(dir.File("link.602")));
+    EXPECT_FALSE(CFilesInUse::Instance().Acquire(dir.Path() + "/../" + std::filesystem::path(dir.Path()).filename().string() + "/a.602"));
+    // A held file that is deleted meanwhile is still released.
+    std::filesystem::remove(dir.File("a.602"));
+    lock.Release();
+    EXPECT_FALSE(CFilesInUse::Instance().IsInUse(dir.File("a.602")));
+    EXPECT_TRUE(CFilesInUse::Instance().Acquire(dir.File("gone.602")));
+    CFilesInUse::Instance().Release(dir.File("gone.602"));
+}

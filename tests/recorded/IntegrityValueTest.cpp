@@ -14,7 +14,7 @@ TEST(IntegrityValue, TableIsTheReflectedCrc32Table) {
     EXPECT_EQ(ReflectBits(0x1FF, 8), 0xFFu);  // higher bits dropped
 }
 
-TEST(IntegrityValue, RunningCrcOverPiecesEqualsTheWhole) {
+TEST(IntegrityValue, RunningCrcOverChunksEqualsTheWhole) {
     const char text[] = "123456789";
     EXPECT_EQ(Crc32Update(text, 9, true), 0xCBF43926u);
     EXPECT_EQ(Crc32Update(text, 0, true), 0u);

@@ -83,8 +83,8 @@ public:
         m_nModel = nModel;
         m_bPal = bPal;
     }
-    void DrawLiveFrame(int nSlot, int nChannel, const RecordTime&, int nStatus, const std::string& strName,
-                       int bDual, int bRight, const std::string& strTitle, const uint32_t* p) override {
+    void DrawLiveFrame(int nSlot, int nChannel, const RecordTime&, int nStatus, const std::string& strName, int bDual,
+                       int bRight, const std::string& strTitle, const uint32_t* p) override {
         std::lock_guard<std::mutex> l(m_cs);
         m_Calls.push_back({true, nSlot, nChannel, nStatus, bDual, bRight, strName, strTitle, p ? p[0] : 0});
     }
@@ -219,13 +219,15 @@ struct DualCase {
     uint8_t byStatus;
     int bSecondHalf;
     uint16_t wVideoMode;
-    uint16_t wMask;     // live view mask, or remote-playback view mask
+    uint16_t wMask;  // live view mask, or remote-playback view mask
     // expected: channel drawn (status), partner drawn (status, right); -1 = not drawn
     int nChannelStatus;
     int nPartnerStatus;
 };
 
-void PrintTo(const DualCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const DualCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class DualFieldRules : public RenderTest, public ::testing::WithParamInterface<DualCase> {};
 
@@ -266,24 +268,23 @@ TEST_P(DualFieldRules, DrawsTheHalvesTheBitsAllow) {
 const uint16_t kBoth = (1 << 2) | (1 << 9);
 INSTANTIATE_TEST_SUITE_P(
     Cases, DualFieldRules,
-    ::testing::Values(
-        DualCase{"LiveBothHalves", 2, 0x21, 0, 0, kBoth, 0x01, 0x02},
-        // The partner's recording bit (0x10) does not hide it; its loss bit (0x80) does.
-        DualCase{"LivePartnerRecording", 2, 0x12, 0, 0, kBoth, 0x02, 0x01},
-        DualCase{"LivePartnerLoss", 2, 0x81, 0, 0, kBoth, 0x01, -1},
-        DualCase{"LiveFirstHalfNoPicture", 2, 0x11, 0, 0x2000, kBoth, -1, 0x01},
-        DualCase{"LiveSecondHalfNoPicture", 2, 0x11, 0, 0x4000, kBoth, 0x01, -1},
-        // A right half tests bit 14 for itself and bit 13 for its partner.
-        DualCase{"RightHalfOwnBit", 2, 0x11, 1, 0x4000, kBoth, -1, 0x01},
-        DualCase{"RightHalfPartnerBit", 2, 0x11, 1, 0x2000, kBoth, 0x01, -1},
-        DualCase{"LiveChannelHiddenPartnerShown", 2, 0x11, 0, 0, 1 << 9, -1, 0x01},
-        DualCase{"LivePartnerHidden", 2, 0x11, 0, 0, 1 << 2, 0x01, -1},
-        DualCase{"PlaybackBothHalves", 1, 0x42, 0, 0, kBoth, 0x02, 0x04},
-        DualCase{"PlaybackOwnLoss", 1, 0x48, 0, 0, kBoth, -1, 0x04},
-        DualCase{"PlaybackPartnerLoss", 1, 0x82, 0, 0, kBoth, 0x02, -1},
-        // The partner's bit of the playback view mask is not tested; video-mode bits are not used.
-        DualCase{"PlaybackPartnerMaskIgnored", 1, 0x11, 0, 0x6000, 1 << 2, 0x01, 0x01},
-        DualCase{"PlaybackChannelHidden", 1, 0x11, 1, 0, 1 << 9, -1, 0x01}),
+    ::testing::Values(DualCase{"LiveBothHalves", 2, 0x21, 0, 0, kBoth, 0x01, 0x02},
+                      // The partner's recording bit (0x10) does not hide it; its loss bit (0x80) does.
+                      DualCase{"LivePartnerRecording", 2, 0x12, 0, 0, kBoth, 0x02, 0x01},
+                      DualCase{"LivePartnerLoss", 2, 0x81, 0, 0, kBoth, 0x01, -1},
+                      DualCase{"LiveFirstHalfNoPicture", 2, 0x11, 0, 0x2000, kBoth, -1, 0x01},
+                      DualCase{"LiveSecondHalfNoPicture", 2, 0x11, 0, 0x4000, kBoth, 0x01, -1},
+                      // A right half tests bit 14 for itself and bit 13 for its partner.
+                      DualCase{"RightHalfOwnBit", 2, 0x11, 1, 0x4000, kBoth, -1, 0x01},
+                      DualCase{"RightHalfPartnerBit", 2, 0x11, 1, 0x2000, kBoth, 0x01, -1},
+                      DualCase{"LiveChannelHiddenPartnerShown", 2, 0x11, 0, 0, 1 << 9, -1, 0x01},
+                      DualCase{"LivePartnerHidden", 2, 0x11, 0, 0, 1 << 2, 0x01, -1},
+                      DualCase{"PlaybackBothHalves", 1, 0x42, 0, 0, kBoth, 0x02, 0x04},
+                      DualCase{"PlaybackOwnLoss", 1, 0x48, 0, 0, kBoth, -1, 0x04},
+                      DualCase{"PlaybackPartnerLoss", 1, 0x82, 0, 0, kBoth, 0x02, -1},
+                      // The partner's bit of the playback view mask is not tested; video-mode bits are not used.
+                      DualCase{"PlaybackPartnerMaskIgnored", 1, 0x11, 0, 0x6000, 1 << 2, 0x01, 0x01},
+                      DualCase{"PlaybackChannelHidden", 1, 0x11, 1, 0, 1 << 9, -1, 0x01}),
     [](const ::testing::TestParamInfo<DualCase>& info) { return std::string(info.param.name); });
 
 TEST_F(RenderTest, RemotePlaybackDecodesSlotZeroWithTheSessionsFormat) {

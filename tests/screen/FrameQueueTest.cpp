@@ -69,4 +69,12 @@ TEST(FrameQueue, NoFlushBeforeTheFirstTake) {
     EXPECT_EQ(q.m_bFlush, 0);
 }
 
+TEST(FrameQueue, CanShareTheOwnersFrameLock) {
+    std::mutex csOwner;
+    FrameQueue q(csOwner);
+    EXPECT_EQ(&q.m_csFrameQueue, &csOwner);
+    FrameQueue own;
+    EXPECT_NE(&own.m_csFrameQueue, &csOwner);
+}
+
 }  // namespace

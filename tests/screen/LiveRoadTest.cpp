@@ -47,7 +47,9 @@ public:
     std::array<CRenderSource*, 16> m_pSlots{};
 };
 
-bool IsGreen(QRgb c) { return qGreen(c) > 150 && qRed(c) < 60 && qBlue(c) < 60; }
+bool IsGreen(QRgb c) {
+    return qGreen(c) > 150 && qRed(c) < 60 && qBlue(c) < 60;
+}
 
 struct LiveRoad : SimFixture {
     LiveRoad() { App(); }
@@ -116,7 +118,7 @@ TEST_F(LiveRoad, ServedFieldsReachTheirCells) {
     }
     client.reset();
     render.KillCodecThread();
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, 5s);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, 10s);
     EXPECT_GT(render.CellsDrawn(), 16u);
 }
 

@@ -124,8 +124,8 @@ TEST(RealDecode, RenderThreadDrawsSixteenDecodedFieldsAtTheirCellCentres) {
         const auto o = Offsets(ch);
         unit.m_Fields[ch] = testfield::MakeFlatField(o[0], o[1], o[2], true);
         std::lock_guard<std::mutex> lock(CodecMutex());
-        ASSERT_EQ(codec.DecodeField(unit.m_Fields[ch].data(), static_cast<int>(unit.m_Fields[ch].size()), pic.data(),
-                                    1, 1610, 1),
+        ASSERT_EQ(codec.DecodeField(unit.m_Fields[ch].data(), static_cast<int>(unit.m_Fields[ch].size()), pic.data(), 1,
+                                    1610, 1),
                   1);
         expected[ch] = pic[140 * 704 + 340] & 0xFFFFFFu;
     }
@@ -151,8 +151,8 @@ TEST(RealDecode, RenderThreadDrawsSixteenDecodedFieldsAtTheirCellCentres) {
     for (int ch = 0; ch < 16; ++ch) {
         const CellRect r = screen.GetCellRect(4, ch / 4, ch % 4);
         const QRgb got = img.pixel((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-        EXPECT_TRUE(Near(got, expected[ch], 2)) << "channel " << ch << " got " << std::hex << got << " want "
-                                                << expected[ch];
+        EXPECT_TRUE(Near(got, expected[ch], 2))
+            << "channel " << ch << " got " << std::hex << got << " want " << expected[ch];
     }
 }
 

@@ -7,23 +7,25 @@
 namespace {
 
 TEST(ScreenLayout, MulDivRoundsHalfAwayFromZero) {
-    struct Case { int a, b, c, want; };
+    struct Case {
+        int a, b, c, want;
+    };
     const Case cases[] = {
-        {1, 803, 4, 201},    // 200.75
-        {2, 803, 4, 402},    // 401.5 rounds up
-        {3, 803, 4, 602},    // 602.25
-        {1, 5, 2, 3},        // 2.5
-        {-1, 5, 2, -3},      // -2.5 away from zero
+        {1, 803, 4, 201},  // 200.75
+        {2, 803, 4, 402},  // 401.5 rounds up
+        {3, 803, 4, 602},  // 602.25
+        {1, 5, 2, 3},      // 2.5
+        {-1, 5, 2, -3},    // -2.5 away from zero
         {1, -5, 2, -3},
         {-1, -5, 2, 3},
         {1, 5, -2, -3},
         {7, 3, 3, 7},
         {0, 100, 7, 0},
-        {1, 1, 3, 0},        // 0.33
-        {2, 1, 3, 1},        // 0.67
-        {1, 5, 0, -1},       // no divisor
-        {65536, 65536, 1, -1},          // does not fit
-        {65536, 65536, 65536, 65536},   // the product needs 64 bits
+        {1, 1, 3, 0},                  // 0.33
+        {2, 1, 3, 1},                  // 0.67
+        {1, 5, 0, -1},                 // no divisor
+        {65536, 65536, 1, -1},         // does not fit
+        {65536, 65536, 65536, 65536},  // the product needs 64 bits
     };
     for (const Case& c : cases) EXPECT_EQ(MulDiv(c.a, c.b, c.c), c.want) << c.a << "*" << c.b << "/" << c.c;
 }
@@ -63,7 +65,7 @@ TEST(ScreenLayout, CellsTileUnevenSizesWithoutGapsOrOverlap) {
     CellRect r = l.GetCellRectOfIndex(4, 6);  // row 1, column 2
     EXPECT_EQ(r.left, 402);
     EXPECT_EQ(r.right, 602);
-    EXPECT_EQ(r.top, 16 + 150);   // 150.25
+    EXPECT_EQ(r.top, 16 + 150);     // 150.25
     EXPECT_EQ(r.bottom, 16 + 301);  // 300.5
     CellRect in = CScreenLayout::Inner(r);
     EXPECT_EQ(in.left, 403);
@@ -76,15 +78,17 @@ TEST(ScreenLayout, CellsTileUnevenSizesWithoutGapsOrOverlap) {
 
 TEST(ScreenLayout, SourceRectangleCropsByStandard) {
     CScreenLayout l;
-    struct Case { int model, pal, dual, right; bool crop; int x, w, h; };
+    struct Case {
+        int model, pal, dual, right;
+        bool crop;
+        int x, w, h;
+    };
     const Case cases[] = {
-        {1610, 1, 0, 0, true, 0, 684, 281},    // PAL 704 loses 20
-        {1610, 0, 0, 0, true, 0, 688, 236},    // NTSC loses 16
-        {1600, 1, 0, 0, true, 0, 660, 281},
-        {900, 0, 1, 0, true, 0, 324, 236},
+        {1610, 1, 0, 0, true, 0, 684, 281},  // PAL 704 loses 20
+        {1610, 0, 0, 0, true, 0, 688, 236},  // NTSC loses 16
+        {1600, 1, 0, 0, true, 0, 660, 281},    {900, 0, 1, 0, true, 0, 324, 236},
         {1610, 1, 1, 1, true, 352, 332, 281},  // x 352 to 683
-        {1610, 1, 1, 1, false, 352, 352, 281},
-        {1610, 0, 0, 0, false, 0, 704, 236},
+        {1610, 1, 1, 1, false, 352, 352, 281}, {1610, 0, 0, 0, false, 0, 704, 236},
     };
     for (const Case& c : cases) {
         l.SetImageFormat(c.model, c.pal);
@@ -104,10 +108,10 @@ protected:
 
 TEST_F(CellMapTest, InitScreenStartsAtTheChannelAndWrapsThenAddsOtherLiveUnits) {
     owner.m_Units = {
-        {true, 0x0007, 1610},                     // unit 0: channels 0, 1, 2
+        {true, 0x0007, 1610},                          // unit 0: channels 0, 1, 2
         {true, (1 << 2) | (1 << 5) | (1 << 7), 1610},  // unit 1: 2, 5, 7
-        {false, 0xFFFF, 1610},                    // not live
-        {true, 0xFFFF, 910},                      // 9 channels
+        {false, 0xFFFF, 1610},                         // not live
+        {true, 0xFFFF, 910},                           // 9 channels
     };
     l.SetDivision(64);
     l.InitScreen(owner, 1, 5);
@@ -208,7 +212,12 @@ TEST_F(CellMapTest, SwapScreenPositionGivesTheOccupantTheOldCell) {
 
 TEST(ScreenText, DateStripInEachOrder) {
     RecordTime t;
-    t.wYear = 2024; t.wMonth = 3; t.wDay = 5; t.wHour = 7; t.wMinute = 8; t.wSecond = 9;
+    t.wYear = 2024;
+    t.wMonth = 3;
+    t.wDay = 5;
+    t.wHour = 7;
+    t.wMinute = 8;
+    t.wSecond = 9;
     EXPECT_EQ(FormatRecordDate(t, 0), "2024/03/05   07:08:09");
     EXPECT_EQ(FormatRecordDate(t, 1), "03/05/2024   07:08:09");
     EXPECT_EQ(FormatRecordDate(t, 2), "05/03/2024   07:08:09");
@@ -232,7 +241,11 @@ TEST(ScreenText, TitleRule) {
 }
 
 TEST(ScreenText, StatusLabelFirstMatchWins) {
-    struct Case { int s; const char* text; uint8_t r, g, b; };
+    struct Case {
+        int s;
+        const char* text;
+        uint8_t r, g, b;
+    };
     const Case cases[] = {
         {0, nullptr, 0, 0, 0},
         {255, "               ", 255, 255, 255},

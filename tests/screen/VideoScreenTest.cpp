@@ -4,15 +4,15 @@
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
 #include "FakeScreenOwner.h"
+#include "video/ScreenLayout.h"
 #include "video/WaveletCodec.h"
 #include "video/ui/OffscreenDC.h"
 #include "video/ui/VideoScreen.h"
-#include "video/ScreenLayout.h"
-#include <algorithm>
 
 namespace {
 
@@ -25,7 +25,9 @@ QApplication& App() {
 }
 
 // A decoded picture of one colour (bottom row first, as the decoder writes).
-std::vector<uint32_t> Picture(uint32_t rgb) { return std::vector<uint32_t>(WAVELET_OUTPUT_VALUES, rgb); }
+std::vector<uint32_t> Picture(uint32_t rgb) {
+    return std::vector<uint32_t>(WAVELET_OUTPUT_VALUES, rgb);
+}
 
 uint32_t ChannelColour(int i) {
     // 64 distinct colours, none near white, black or the strip colour.
@@ -33,7 +35,9 @@ uint32_t ChannelColour(int i) {
     return static_cast<uint32_t>((r << 16) | (g << 8) | b);
 }
 
-uint32_t Rgb(const QImage& img, int x, int y) { return img.pixel(x, y) & 0xFFFFFFu; }
+uint32_t Rgb(const QImage& img, int x, int y) {
+    return img.pixel(x, y) & 0xFFFFFFu;
+}
 
 // Pixels of a colour within a rectangle.
 int CountColour(const QImage& img, const QRect& r, bool (*match)(QRgb)) {
@@ -43,9 +47,15 @@ int CountColour(const QImage& img, const QRect& r, bool (*match)(QRgb)) {
             if (match(img.pixel(x, y))) ++n;
     return n;
 }
-bool IsWhite(QRgb c) { return qRed(c) > 230 && qGreen(c) > 230 && qBlue(c) > 230; }
-bool IsRecRed(QRgb c) { return qRed(c) > 200 && qGreen(c) < 60 && qBlue(c) < 60; }
-bool IsStripBlue(QRgb c) { return qRed(c) == 0 && qGreen(c) == 160 && qBlue(c) == 230; }
+bool IsWhite(QRgb c) {
+    return qRed(c) > 230 && qGreen(c) > 230 && qBlue(c) > 230;
+}
+bool IsRecRed(QRgb c) {
+    return qRed(c) > 200 && qGreen(c) < 60 && qBlue(c) < 60;
+}
+bool IsStripBlue(QRgb c) {
+    return qRed(c) == 0 && qGreen(c) == 160 && qBlue(c) == 230;
+}
 
 void SavePng(const QImage& img, const char* name) {
     const char* dir = std::getenv("QDVR_BINARY_DIR");
@@ -177,8 +187,7 @@ TEST_F(VideoScreenTest, DualHalvesAndPictureOrientation) {
     std::vector<uint32_t> pic(WAVELET_OUTPUT_VALUES);
     const int w = 704, h = 281;
     for (int row = 0; row < h; ++row)
-        for (int x = 0; x < w; ++x)
-            pic[row * w + x] = x < w / 2 ? (row >= h - 40 ? 0x00C800u : 0xC80000u) : 0x0000C8u;
+        for (int x = 0; x < w; ++x) pic[row * w + x] = x < w / 2 ? (row >= h - 40 ? 0x00C800u : 0xC80000u) : 0x0000C8u;
     screen.DrawLiveFrame(0, 0, time, 0, "", 1, 0, "", pic.data());
     screen.DrawLiveFrame(0, 1, time, 0, "", 1, 1, "", pic.data());
     QImage img = screen.CopyScreenImage();

@@ -161,8 +161,11 @@ TEST(WaveletSimd, ColourConversionMatchesTables) {
     std::vector<uint32_t> ref(2 * words.size()), got(2 * words.size());
     const int n = static_cast<int>(words.size());
     WaveletConvertWords(words.data(), n, ref.data(), WAVELET_SIMD_NONE);
-    WaveletConvertWords(words.data(), n, got.data(), WAVELET_SIMD_SSE2);
-    ASSERT_EQ(got, ref);
+    for (WaveletSimdLevel level : Levels()) {
+        std::fill(got.begin(), got.end(), 0u);
+        WaveletConvertWords(words.data(), n, got.data(), level);
+        ASSERT_EQ(got, ref) << "level " << level;
+    }
     for (int k = 0; k < n; ++k) {
         const uint32_t v = words[k];
         ASSERT_EQ(ref[2 * k], ConvertYCbCrPixel(v >> 24, v & 0xFF, (v >> 16) & 0xFF));

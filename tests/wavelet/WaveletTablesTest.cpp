@@ -13,18 +13,18 @@ TEST(WaveletTables, CodeSetsAreCompleteButForTheAllOnesPattern) {
     const int expectLast[3] = {251, 255, 239};
     for (int t = 0; t < 3; ++t) {
         SCOPED_TRACE(t);
-        const WaveletHuffmanSpec& spec = g_WaveletHuffmanSpecs[t];
+        const WaveletCodeSet& codes = g_WaveletCodeSets[t];
         int count = 0;
         uint32_t kraft = 0;  // in units of 2^-16
         for (int len = 1; len <= 16; ++len) {
-            count += spec.pCounts[len - 1];
-            kraft += spec.pCounts[len - 1] * (1u << (16 - len));
+            count += codes.pCounts[len - 1];
+            kraft += codes.pCounts[len - 1] * (1u << (16 - len));
         }
         EXPECT_EQ(count, expectSymbols[t]);
-        EXPECT_EQ(spec.nSymbols, expectSymbols[t]);
+        EXPECT_EQ(codes.nSymbols, expectSymbols[t]);
         EXPECT_EQ(kraft, 65535u);
-        std::set<int> distinct(spec.pSymbols, spec.pSymbols + spec.nSymbols);
-        EXPECT_EQ(static_cast<int>(distinct.size()), spec.nSymbols);
+        std::set<int> distinct(codes.pSymbols, codes.pSymbols + codes.nSymbols);
+        EXPECT_EQ(static_cast<int>(distinct.size()), codes.nSymbols);
         const HuffmanDecodeTable& dt = WaveletDecodeTable(t);
         ASSERT_EQ(dt.nEntries, expectSymbols[t]);
         const HuffmanDecodeEntry& last = dt.entries[dt.nEntries - 1];
@@ -44,8 +44,8 @@ TEST(WaveletTables, CodeSetsAreCompleteButForTheAllOnesPattern) {
     for (int s = 239; s <= 250; ++s) expected.insert(s);
     for (int s : {253, 254, 255}) expected.insert(s);
     for (int t = 1; t < 3; ++t) {
-        const WaveletHuffmanSpec& spec = g_WaveletHuffmanSpecs[t];
-        EXPECT_EQ(std::set<int>(spec.pSymbols, spec.pSymbols + spec.nSymbols), expected);
+        const WaveletCodeSet& codes = g_WaveletCodeSets[t];
+        EXPECT_EQ(std::set<int>(codes.pSymbols, codes.pSymbols + codes.nSymbols), expected);
     }
     // A few codes by hand: the first codes of each set.
     EXPECT_EQ(WaveletDecodeTable(0).entries[0].nCode, 0x0000);  // 127, "00"

@@ -80,6 +80,9 @@ struct SimUnitConfig {
 
 // Parses the text; false with a message naming the line on an error.
 bool ParseSimConfig(std::string_view text, std::vector<SimUnitConfig>& units, std::string& strError);
+// One "key = value" of a [unit] section; false with the reason when the value
+// is not valid for the key. Unknown keys go to `extra`.
+bool ApplySimKey(SimUnitConfig& unit, const std::string& key, std::string_view value, std::string& why);
 bool LoadSimConfigFile(const std::string& strPath, std::vector<SimUnitConfig>& units, std::string& strError);
 
 // How a unit expects the ID in the log-in command: every lower-case letter

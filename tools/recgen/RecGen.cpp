@@ -57,6 +57,12 @@ void CBlockFileBuilder::EndBlock() {
     m_bOpen = false;
 }
 
+bool CBlockFileBuilder::Fits(const GenRecord& rec) const {
+    const uint64_t len = uint64_t(RecordHeaderSize(m_nType)) + RECORD_EXT_SIZE + rec.audio.size() + rec.video.size();
+    const uint32_t used = m_bOpen ? m_nUsed : BLOCK_HEADER_SIZE;
+    return used + len <= BLOCK_SIZE && (!m_bOpen || m_nCount < 255);
+}
+
 bool CBlockFileBuilder::Add(const GenRecord& rec, GenPlacement* where) {
     const uint32_t hs = RecordHeaderSize(m_nType);
     const uint64_t len = uint64_t(hs) + RECORD_EXT_SIZE + rec.audio.size() + rec.video.size();

@@ -48,6 +48,8 @@ public:
     // False when the record cannot fit even an empty block, or the watermark
     // could not be stored.
     bool Add(const GenRecord& rec, GenPlacement* where = nullptr);
+    // Whether the record still fits the current block.
+    bool Fits(const GenRecord& rec) const;
     // Closes the current block (also an empty one when nothing is in it yet).
     void EndBlock();
     // Closes a block still open and returns the file (empty when written to a FILE).

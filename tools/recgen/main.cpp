@@ -69,8 +69,10 @@ int main(int argc, char** argv) {
                 r.video = field(id++, k & 1);
                 r.audio.assign(static_cast<size_t>(audio), 0x80);
                 r.bWatermark = watermark;
+                // Exactly the blocks asked for: a block takes what fits.
+                if (!b.Fits(r) && k > 0) break;
                 if (!b.Add(r)) {
-                    std::fprintf(stderr, "record does not fit\n");
+                    std::fprintf(stderr, "record does not fit a block\n");
                     return 1;
                 }
             }

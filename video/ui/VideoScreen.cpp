@@ -41,7 +41,9 @@ QImage DefaultLogo() {
     return img;
 }
 
-QString FromUnit(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+QString FromUnit(const std::string& s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
 
 }  // namespace
 
@@ -110,11 +112,14 @@ void CVideoScreen::PostUpdates(const std::vector<QRect>& rects) {
     if (QThread::currentThread() == thread()) {
         update(all);
     } else {
-        QMetaObject::invokeMethod(this, [this, all] { update(all); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, all] { update(all); }, Qt::QueuedConnection);
     }
 }
 
-void CVideoScreen::BlitRect(const QRect& rc) { PostUpdates({rc}); }
+void CVideoScreen::BlitRect(const QRect& rc) {
+    PostUpdates({rc});
+}
 
 QImage CVideoScreen::CopyScreenImage() const {
     std::lock_guard<std::mutex> lock(m_csScreen);
@@ -183,7 +188,9 @@ uint32_t* CVideoScreen::GetCellImage(int nChannel) {
     return m_CellImages[nChannel].data();
 }
 
-uint32_t* CVideoScreen::GetDecodeBuffer() { return m_DecodeBuffer.data(); }
+uint32_t* CVideoScreen::GetDecodeBuffer() {
+    return m_DecodeBuffer.data();
+}
 
 // ---- cell maps ----
 
@@ -263,7 +270,9 @@ void CVideoScreen::DrawLogo(QPainter& p, const QRect& dst, bool bStretch) {
     }
 }
 
-void CVideoScreen::FillInnerBlack(QPainter& p, const CellRect& inner) { p.fillRect(ToQRect(inner), Qt::black); }
+void CVideoScreen::FillInnerBlack(QPainter& p, const CellRect& inner) {
+    p.fillRect(ToQRect(inner), Qt::black);
+}
 
 void CVideoScreen::DrawShadowText(QPainter& p, int x, int y, const QString& text, const QFont& font, QColor colour) {
     if (text.isEmpty()) return;

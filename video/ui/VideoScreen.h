@@ -113,7 +113,7 @@ private:
     QImage m_Image;  // the off-screen picture
     std::vector<uint32_t> m_DecodeBuffer;
     std::vector<std::vector<uint32_t>> m_CellImages;
-    std::vector<int> m_XMap;  // scratch of StretchPicture
+    std::vector<int> m_XMap;                          // scratch of StretchPicture
     std::unordered_map<QString, QImage> m_TextCache;  // shadowed texts by font, colour and text
     QImage m_Logo;
     QFont m_DateFont;
