@@ -2,9 +2,9 @@
 
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 
 #include "platform/ByteIO.h"
+#include "platform/LocalTime.h"
 #include "recorded/RecordFormat.h"
 
 bool ClipRecordHeader::Read(const uint8_t* p, size_t n, ClipRecordHeader& out) {
@@ -109,8 +109,7 @@ std::string FormatTimeText(int year, int month, int day, int hour, int minute, i
 
 std::string TimeTextFromSeconds(uint32_t seconds) {
     // The recorded seconds are the DVR's wall clock: convert with no offset.
-    time_t t = static_cast<time_t>(seconds);
-    struct tm tmv {};
-    gmtime_r(&t, &tmv);
-    return FormatTimeText(tmv.tm_year + 1900, tmv.tm_mon + 1, tmv.tm_mday, tmv.tm_hour, tmv.tm_min, tmv.tm_sec);
+    DvrTime t;
+    DvrTimeFromSeconds(seconds, t);
+    return FormatTimeText(t.nYear, t.nMonth, t.nDay, t.nHour, t.nMinute, t.nSecond);
 }
