@@ -11,4 +11,8 @@ public:
     // Deletes the event-watch server, which ends and joins its connection threads.
     virtual void DeleteWatchServer() = 0;
     virtual void DeletePopup() = 0;
+    // After a log-in: channels of the units marked for watching.
+    virtual void StartupAutoConnect() {}
+    // The address book was loaded or changed: which unit may report to the watch port.
+    virtual void AddressBookChanged() {}
 };

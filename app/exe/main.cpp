@@ -6,6 +6,7 @@
 #include "app/MyPellamApp.h"
 #include "app/ui/AddressBookLink.h"
 #include "app/ui/AppResources.h"
+#include "app/ui/EventWatchLink.h"
 #include "app/ui/StartupUi.h"
 #include "platform/DataFiles.h"
 
@@ -25,6 +26,11 @@ int main(int argc, char** argv) {
     CAddressBook book(DataDirectory(), app.Settings());
     CAddressBookLink accounts(book);
     hooks.pAccounts = &accounts;
-    CStartupUi ui(app, hooks, [&](CMyPellamDlg& dlg) { accounts.Attach(dlg); });
+    CEventWatchLink events(book, app.Settings());
+    hooks.pEvents = &events;
+    CStartupUi ui(app, hooks, [&](CMyPellamDlg& dlg) {
+        accounts.Attach(dlg);
+        events.Attach(dlg);
+    });
     return app.InitInstance(ui, CStringTable::Current());
 }

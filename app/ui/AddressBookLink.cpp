@@ -115,6 +115,15 @@ std::string CAddressBookLink::FullPath() {
     return m_pDlg ? m_pDlg->GetFullPath() : std::string();
 }
 
+void CAddressBookLink::StartupAutoConnect() {
+    if (m_pDlg && m_pDlg->Hooks().pEvents) m_pDlg->Hooks().pEvents->StartupAutoConnect();
+}
+
+void CAddressBookLink::RebuildLiveTree() {
+    // The connection tree follows the address book: so does who may report events.
+    if (m_pDlg && m_pDlg->Hooks().pEvents) m_pDlg->Hooks().pEvents->AddressBookChanged();
+}
+
 void CAddressBookLink::CloseAllWatchSockets() {
     if (m_pDlg && m_pDlg->Hooks().pEvents) m_pDlg->Hooks().pEvents->CloseAllWatchSockets();
 }

@@ -43,6 +43,8 @@ public:
     void UpdateControlPanel(bool bPtz) override;
     void GrayAdminCommands() override;
     std::string FullPath() override;
+    void StartupAutoConnect() override;
+    void RebuildLiveTree() override;
     void CloseAllWatchSockets() override;
     bool IsJobRunning() override;
     void DeleteReader() override;

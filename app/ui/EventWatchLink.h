@@ -1,0 +1,66 @@
+#pragma once
+// Joins the event side (CEventWatch, the alert popup) to the main dialog:
+// the window's part of watching units (message boxes, the DVR Unit Login
+// dialog), the messages the receive threads post, the watch port read at
+// start-up, and the event steps of the shut-down order.
+#include <QString>
+#include <functional>
+#include <memory>
+
+#include "app/EventServices.h"
+#include "dvr/EventWatch.h"
+#include "dvr/PendingEvent.h"
+
+class CAddressBook;
+class CAlertPopupWnd;
+class CMyPellamDlg;
+class CSettingsStore;
+
+class CEventWatchLink : public IEventServices, public IEventWatchHooks {
+public:
+    CEventWatchLink(CAddressBook& book, CSettingsStore& settings, EventWatchOptions options = {});
+    ~CEventWatchLink() override;
+    CEventWatchLink(const CEventWatchLink&) = delete;
+    CEventWatchLink& operator=(const CEventWatchLink&) = delete;
+
+    // Before the dialog initialises: its message handlers and the watch port.
+    void Attach(CMyPellamDlg& dlg);
+    CEventWatch& Watch() { return m_Watch; }
+
+    // Message handlers (the window's thread).
+    intptr_t OnWatchClosed(uintptr_t wParam, intptr_t lParam);
+    intptr_t OnEventReceived(intptr_t lParam);
+    intptr_t OnShowEventPopup(uintptr_t wParam);
+
+    // Where a received event goes until the window lists it; called on the
+    // window's thread before the record is freed.
+    using EventHandler = std::function<void(const PendingEvent&)>;
+    void SetEventHandler(EventHandler fn) { m_fnEvent = std::move(fn); }
+    // The last event's text, the popup's title.
+    void SetPopupText(const QString& text) { m_strPopupText = text; }
+    CAlertPopupWnd* Popup() const { return m_pPopup.get(); }
+    int EventsReceived() const { return m_nEventsReceived; }
+
+    // IEventServices
+    void CloseAllWatchSockets() override;
+    void ExitEventThreads() override;
+    void DeleteWatchServer() override;
+    void DeletePopup() override;
+    void StartupAutoConnect() override;
+    void AddressBookChanged() override;
+
+    // IEventWatchHooks
+    void ShowMessage(int id, const std::string& text) override;
+    bool AskUnitLogin(const std::string& strBase, std::string& strId, std::string& strPassword) override;
+    void RefreshLiveTree() override;
+    void ReconnectLastSite(int nSite) override;
+
+private:
+    CSettingsStore& m_Settings;
+    CEventWatch m_Watch;
+    CMyPellamDlg* m_pDlg = nullptr;
+    std::unique_ptr<CAlertPopupWnd> m_pPopup;
+    QString m_strPopupText;
+    EventHandler m_fnEvent;
+    int m_nEventsReceived = 0;
+};

@@ -1,0 +1,264 @@
+// The main window with the event side joined: a log-in opens the channels of
+// watched units on simulated DVRs, records of both event paths reach the
+// window's thread, a channel given up is cleared from the tree, and shut-down
+// joins every receive thread.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <filesystem>
+#include <thread>
+
+#include "addressbook/AddressBook.h"
+#include "addressbook/PasswordHash.h"
+#include "addressbook/ui/UnitLoginDlg.h"
+#include "app/MyPellamApp.h"
+#include "app/ui/AddressBookLink.h"
+#include "app/ui/EventWatchLink.h"
+#include "app/ui/MessageBox.h"
+#include "app/ui/MyPellamDlg.h"
+#include "dvr/ui/AlertPopupWnd.h"
+#include "platform/DataFiles.h"
+#include "platform/ProcessGlobals.h"
+#include "platform/Settings.h"
+#include "platform/Socket.h"
+#include "tools/dvrsim/SimEvents.h"
+#include "tools/dvrsim/SimServer.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+std::string TestRoot() {
+    static const std::string s_Root = [] {
+        auto dir = std::filesystem::temp_directory_path() / ("qdvr-app-events-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(dir);
+        for (const char* sub : {"config", "data", "runtime"}) std::filesystem::create_directories(dir / sub);
+        std::filesystem::permissions(dir / "runtime", std::filesystem::perms::owner_all);
+        ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+        ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+        ::setenv("XDG_RUNTIME_DIR", (dir / "runtime").c_str(), 1);
+        if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        return dir.string();
+    }();
+    return s_Root;
+}
+
+QApplication& App() {
+    static QApplication* s_pApp = [] {
+        TestRoot();
+        static int argc = 1;
+        static char name[] = "app_event_tests";
+        static char* argv[] = {name, nullptr};
+        return new QApplication(argc, argv);
+    }();
+    return *s_pApp;
+}
+
+bool WaitUntil(const std::function<bool()>& done, int limitMs = 15000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > limitMs) return false;
+        QTest::qWait(10);
+    }
+    return true;
+}
+
+struct ReceivedEvent {
+    PendingEvent ev;
+    bool bOnUiThread = false;
+};
+}  // namespace
+
+TEST(EventWatchLink, LogInWatchesUnitsEventsReachTheWindowAndShutDownJoinsEveryThread) {
+    App();
+    SetMinimalPasswordHashCost();
+    g_bThreadDestroy = false;
+    std::vector<QString> boxes;
+    SetMessageBoxHandler([&](const QString& t, MessageIcon) { boxes.push_back(t); });
+    CMyPellamDlg::SetStartupWaitMs(0);
+
+    // Unit 0 takes the book's DVR log-in; unit 1 wants another password,
+    // which the operator types into the DVR Unit Login dialog; unit 2 is not
+    // watched.
+    CSimServer sim;
+    for (int i = 0; i < 3; ++i) {
+        SimUnitConfig c;
+        c.strName = "Unit" + std::to_string(i);
+        if (i == 1) c.strPassword = "5678";
+        sim.AddUnit(c);
+    }
+    std::string err;
+    ASSERT_TRUE(sim.Start(err)) << err;
+
+    const std::string data = JoinPath(TestRoot(), "data-watch");
+    MakeDirectories(data);
+    CSettingsStore settings(JoinPath(TestRoot(), "watch.ini"));
+    settings.WriteProfileInt("User Set", "WatchPort", 6161);
+    std::string adminPw;
+    {
+        // The administrator's address book from an earlier run.
+        CAddressBook setup(data, settings);
+        setup.LoadUserFile();
+        adminPw = setup.DefaultAdminPassword();
+        SiteInfo site;
+        site.name = "Yard";
+        for (int i = 0; i < 3; ++i) {
+            UnitInfo u;
+            u.unitDesc = "Unit" + std::to_string(i);
+            u.address = "127.0.0.1";
+            u.port = sim.Unit(static_cast<size_t>(i)).Port();
+            u.unitId = "admin";
+            u.unitPassword = "1234";
+            u.watchOption = i == 2 ? 0 : 1;
+            u.uniqueIden = i;
+            setup.m_UnitRecArray.push_back(u);
+            site.unitAddresses.push_back(u.address);
+            site.unitPorts.push_back(u.port);
+            site.uniqueIden.push_back(i);
+        }
+        setup.m_SiteRecArray.push_back(site);
+        setup.m_strUserName = setup.m_strAdminName;
+        ASSERT_TRUE(setup.SaveAddressFile());
+        ASSERT_TRUE(setup.SaveUserFile());
+    }
+
+    CMyPellamApp app(settings, ResourceDirectory());
+    CAddressBook book(data, settings);
+    CAddressBookLink accounts(book);
+    EventWatchOptions options;
+    options.channels.nReconnectDelayMs = 100;
+    CEventWatchLink events(book, settings, options);
+    CMainDialogHooks hooks;
+    hooks.pAccounts = &accounts;
+    hooks.pEvents = &events;
+
+    std::vector<ReceivedEvent> received;
+    events.SetEventHandler([&](const PendingEvent& ev) {
+        received.push_back({ev, QThread::currentThread() == QCoreApplication::instance()->thread()});
+    });
+    // The DVR Unit Login dialog that unit 1's refusal opens.
+    std::vector<QString> askedFor;
+    QTimer unitLogin;
+    unitLogin.setInterval(20);
+    QObject::connect(&unitLogin, &QTimer::timeout, [&] {
+        auto* dlg = qobject_cast<CUnitLoginDlg*>(QApplication::activeModalWidget());
+        if (!dlg) return;
+        askedFor.push_back(dlg->AddressLabel()->text());
+        QTest::keyClicks(dlg->UserIdEdit(), "admin");
+        QTest::keyClicks(dlg->PasswordEdit(), "5678");
+        dlg->OkButton()->click();
+    });
+    unitLogin.start();
+
+    CEventChannels* channels = nullptr;
+    {
+        CMyPellamDlg dlg(app, hooks);
+        accounts.Attach(dlg);
+        events.Attach(dlg);
+        // The start-up login as the Login dialog's OK does it.
+        dlg.SetLoginDialog([&](CMyPellamDlg&) {
+            bool ok = book.Login(book.m_strAdminName, adminPw) == 1;
+            accounts.MirrorState();
+            return ok;
+        });
+        ASSERT_TRUE(dlg.OnInitDialog());
+        EXPECT_EQ(events.Watch().WatchPort(), 6161);
+        dlg.show();
+        ASSERT_TRUE(WaitUntil([&] { return dlg.StartupLoginCount() == 1; }));
+        ASSERT_TRUE(dlg.m_bLoggedIn.load());
+        channels = &events.Watch().Channels();
+
+        // The log-in opened the channels of the two watched units.
+        auto& s0 = sim.Unit(0).State<CSimEventState>();
+        auto& s1 = sim.Unit(1).State<CSimEventState>();
+        ASSERT_TRUE(s0.WaitForOpenChannels(1, 10s));
+        ASSERT_TRUE(s1.WaitForOpenChannels(1, 10s));
+        EXPECT_EQ(sim.Unit(2).State<CSimEventState>().ChannelRequests(), 0);
+        ASSERT_EQ(book.m_ConnSiteArray.size(), 1u);
+        const ConnSite& site = book.m_ConnSiteArray[0];
+        ASSERT_EQ(site.units.size(), 3u);
+        EXPECT_EQ(site.watchFlag, 1);
+        EXPECT_EQ(site.units[0].eventFlag, 1);
+        EXPECT_EQ(site.units[1].eventFlag, 1);
+        EXPECT_EQ(site.units[2].eventFlag, 0);
+        ASSERT_EQ(askedFor.size(), 1u);
+        EXPECT_TRUE(askedFor[0].contains(QString::number(sim.Unit(1).Port())));
+        // The new DVR password is kept in the address book.
+        EXPECT_EQ(book.m_UnitRecArray[1].unitPassword, "5678");
+        EXPECT_EQ(channels->ThreadCount(), 2u);
+        EXPECT_TRUE(boxes.empty());
+
+        // A motion record of unit 0 arrives on the window's thread.
+        std::string rec = SimEventRecord(0, 2026, 12, 19, 4, 30, 15, 7, 2);
+        s0.Send(rec);
+        ASSERT_TRUE(WaitUntil([&] { return events.EventsReceived() == 1; }));
+        ASSERT_EQ(received.size(), 1u);
+        EXPECT_TRUE(received[0].bOnUiThread);
+        EXPECT_EQ(received[0].ev.source, PendingEvent::ClientChannel);
+        EXPECT_EQ(received[0].ev.nSite, 0);
+        EXPECT_EQ(received[0].ev.nUnit, 0);
+        EXPECT_EQ(received[0].ev.strHost, "127.0.0.1");
+        EXPECT_EQ(received[0].ev.strField, rec.substr(12, 16));
+
+        // The watch-port path: after a port change, unit 0 reports to the
+        // client's listener and its record reaches the window the same way.
+        int nErr = 0;
+        int fd = ListenTcp("127.0.0.1", 0, 1, nErr, err);
+        ASSERT_GE(fd, 0) << err;
+        int port = LocalPort(fd);
+        CloseSocket(fd);
+        WatchPortChangeResult change = events.Watch().WatchPortChange(port);
+        ASSERT_TRUE(change.bListening) << change.strListenError;
+        EXPECT_EQ(change.nAccepted, 2);
+        EXPECT_EQ(settings.GetProfileInt("User Set", "WatchPort", 0), port);
+        std::string reported = SimEventRecord(0, 2026, 12, 19, 4, 31, 0, 8, 5);
+        EXPECT_EQ(s0.Report(reported), 1);
+        ASSERT_TRUE(WaitUntil([&] { return events.EventsReceived() == 2; }));
+        ASSERT_EQ(received.size(), 2u);
+        EXPECT_TRUE(received[1].bOnUiThread);
+        EXPECT_EQ(received[1].ev.source, PendingEvent::WatchPort);
+        EXPECT_EQ(received[1].ev.nUniqueIden, 0);
+        EXPECT_EQ(received[1].ev.strField, reported.substr(12, 16));
+        s0.CloseReports();
+
+        // Unit 1 sends a record without ':' after its keyword: its channel is
+        // given up and the tree loses its mark; unit 0 keeps watching.
+        s1.Send(std::string("KAVEVENTS:") + std::string(18, '1'));
+        ASSERT_TRUE(WaitUntil([&] { return book.m_ConnSiteArray[0].units[1].eventFlag == 0; }));
+        EXPECT_EQ(book.m_ConnSiteArray[0].units[0].eventFlag, 1);
+        EXPECT_EQ(book.m_ConnSiteArray[0].watchFlag, 1);
+        EXPECT_EQ(events.EventsReceived(), 2);
+
+        // The popup asked for by the event handling.
+        events.SetPopupText("Yard Unit0 motion");
+        PostToMainDialog(WM_SHOW_EVENT_POPUP, CAlertPopupWnd::kMotion, 0);
+        ASSERT_TRUE(WaitUntil([&] { return events.Popup() && events.Popup()->HasWindow(); }));
+        EXPECT_TRUE(events.Popup()->IsMotion());
+        EXPECT_EQ(events.Popup()->Text(), "Yard Unit0 motion");
+
+        // A record still queued when the window goes is freed with it.
+        ASSERT_TRUE(AddEventReceived(0, 0, rec.substr(12, 16), "127.0.0.1"));
+        dlg.close();
+    }
+    unitLogin.stop();
+    // Shut-down: every receive thread joined, the units see their channels end,
+    // the popup is gone.
+    EXPECT_TRUE(g_bThreadDestroy.load());
+    EXPECT_EQ(channels->ThreadCount(), 0u);
+    EXPECT_FALSE(channels->HasOpenChannel(0, 0));
+    EXPECT_TRUE(sim.Unit(0).State<CSimEventState>().WaitForOpenChannels(0, 10s));
+    EXPECT_EQ(events.Popup(), nullptr);
+    EXPECT_EQ(events.Watch().WatchServer(), nullptr);
+    EXPECT_EQ(events.EventsReceived(), 2);
+    EXPECT_TRUE(boxes.empty());
+    g_bThreadDestroy = false;
+    SetMessageBoxHandler({});
+}
