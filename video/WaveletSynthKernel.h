@@ -81,17 +81,24 @@ static SYNTH_ATTR inline void SYNTH_FN(PairsScaled)(const int16_t* L, const int1
     VSTORE(out + VLANES, b);
 }
 
-// A long row straight from its source lines: only the first vector and the
-// last ones, which reach into the extension, go through small copied
-// buffers; the middle is loaded (and scaled) in place, with no copy.
+// A row straight from its source lines: vectors load (and scale) in place
+// wherever they stay inside both lines; the first two and last two or three
+// output pairs, which reach into the extension, are done one by one from
+// small copied buffers (scalar stores read back by scalar loads only).
 template <bool SCALE_L, bool SCALE_H>
 static SYNTH_ATTR void SYNTH_FN(RowDirect)(const int16_t* lo, int ml, const int16_t* hi, int mh, int nLow, int nHigh,
                                            int16_t* out) {
-    constexpr int HEAD = 2 * VLANES + 4;  // copied from the start of each line
-    constexpr int TAIL = 2 * VLANES + 8;  // copied from the end of each line
     const VEC vml = VSET1(ml), vmh = VSET1(mh);
-    int16_t hl[HEAD + 4], hh[HEAD + 4];
-    for (int k = 0; k < HEAD; ++k) {
+    int i = 2;
+    for (; i + VLANES + 2 <= nHigh; i += VLANES)
+        SYNTH_FN(PairsScaled)<SCALE_L, SCALE_H>(lo + i, hi + i, vml, vmh, out + 2 * i);
+    if (i < nHigh - 2) {
+        const int j = nHigh - 2 - VLANES;
+        SYNTH_FN(PairsScaled)<SCALE_L, SCALE_H>(lo + j, hi + j, vml, vmh, out + 2 * j);
+    }
+    // Head: hl[2 + k] is low sample k, hh[2 + k] high sample k.
+    int16_t hl[6], hh[6];
+    for (int k = 0; k < 4; ++k) {
         hl[2 + k] = static_cast<int16_t>(lo[k] * ml);
         hh[2 + k] = static_cast<int16_t>(hi[k] * mh);
     }
@@ -99,10 +106,12 @@ static SYNTH_ATTR void SYNTH_FN(RowDirect)(const int16_t* lo, int ml, const int1
     hl[0] = hl[4];
     hh[1] = hh[2];
     hh[0] = hh[3];
-    SYNTH_FN(PairsScaled)<false, false>(hl + 2, hh + 2, vml, vmh, out);
-    int i = VLANES;
-    for (; i + VLANES + 3 <= nHigh; i += VLANES) SYNTH_FN(PairsScaled)<SCALE_L, SCALE_H>(lo + i, hi + i, vml, vmh, out + 2 * i);
-    // tl[j] is low sample nLow - TAIL + j, th[j] high sample nHigh - TAIL + j.
+    for (int k = 0; k < 2; ++k) {
+        out[2 * k] = SynthEven1(hl + 2 + k, hh + 2 + k);
+        out[2 * k + 1] = SynthOdd1(hl + 2 + k, hh + 2 + k);
+    }
+    // Tail: tl[j] is low sample nLow - TAIL + j, th[j] high sample nHigh - TAIL + j.
+    constexpr int TAIL = 8;
     int16_t tl[TAIL + 4], th[TAIL + 4];
     for (int k = 0; k < TAIL; ++k) {
         tl[k] = static_cast<int16_t>(lo[nLow - TAIL + k] * ml);
@@ -113,9 +122,11 @@ static SYNTH_ATTR void SYNTH_FN(RowDirect)(const int16_t* lo, int ml, const int1
         tl[TAIL + k] = tl[TAIL - 1 - odd - k];
         th[TAIL + k] = th[TAIL - 2 + odd - k];
     }
-    for (; i < nHigh; i += VLANES) {
-        const int j = std::min(i, nHigh - VLANES);
-        SYNTH_FN(PairsScaled)<false, false>(tl + (TAIL - nLow + j), th + (TAIL - nHigh + j), vml, vmh, out + 2 * j);
+    for (int k = nHigh - 2; k < nHigh; ++k) {
+        const int16_t* L = tl + (TAIL - nLow + k);
+        const int16_t* H = th + (TAIL - nHigh + k);
+        out[2 * k] = SynthEven1(L, H);
+        out[2 * k + 1] = SynthOdd1(L, H);
     }
     for (int k = nHigh; k < nLow; ++k) out[2 * k] = SynthEven1(tl + (TAIL - nLow + k), th + (TAIL - nHigh + k));
 }
@@ -123,7 +134,7 @@ static SYNTH_ATTR void SYNTH_FN(RowDirect)(const int16_t* lo, int ml, const int1
 static SYNTH_ATTR void SYNTH_FN(Rows)(const int16_t* pLow, int nLowStride, int nLowScale, const int16_t* pHigh,
                                       int nHighStride, int nHighScale, int nLow, int nHigh, int nRows, int16_t* pOut,
                                       int nOutStride) {
-    if (nHigh >= 3 * VLANES) {
+    if (nHigh >= VLANES + 4) {
         auto rows = [&](auto fn) SYNTH_ATTR {
             for (int r = 0; r < nRows; ++r)
                 fn(pLow + static_cast<ptrdiff_t>(r) * nLowStride, nLowScale, pHigh + static_cast<ptrdiff_t>(r) * nHighStride,
