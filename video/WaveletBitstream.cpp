@@ -21,6 +21,7 @@ struct FastBits {
     uint64_t win;  // bits from pos on, left-aligned (at least 32 valid)
     int avail;
     int next;  // next word to enter the window
+    uint32_t top;  // the top 16 bits of win
 
     explicit FastBits(const FieldBitReader& r) : p(r.Save().pBytes), count(r.Save().nWords) {
         const FieldBitReader::State s = r.Save();
@@ -33,6 +34,7 @@ struct FastBits {
         win = ((static_cast<uint64_t>(W(i)) << 32) | W(i + 1)) << o;
         avail = 64 - o;
         next = i + 2;
+        top = static_cast<uint32_t>(win >> 48);
     }
     // Back to the word-buffer form: the word holding bit pos - 1 is loaded.
     FieldBitReader::State Save() const {
@@ -48,12 +50,16 @@ struct FastBits {
         if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap32(v);
         return v;
     }
-    uint32_t Peek16() const { return static_cast<uint32_t>(win >> 48); }
+    uint32_t Peek16() const { return top; }
     int Skip(int n) {
         if (pos + n > limit) [[unlikely]]
             return limitError;
         pos += n;
-        win <<= n;
+        // The next peek comes from the shifted window before the refill
+        // (at least 16 bits are left), so the refill is off its path.
+        const uint64_t shifted = win << n;
+        top = static_cast<uint32_t>(shifted >> 48);
+        win = shifted;
         avail -= n;
         // Refill without a branch: a word goes in whenever fewer than 32
         // bits are left (the load itself is harmless when it is not used).
@@ -84,7 +90,7 @@ struct CoderLut {
     // Up to two short value or run codes settled by the top BITS bits:
     // bits 0-3 length 1 (0: none), 4 run flag 1, 5-13 parameter 1 (signed),
     // 14-17 length 2, 18 run flag 2, 19-27 parameter 2 (a run of 0 when the
-    // bits hold only one code).
+    // bits hold only one code), 28-31 both lengths together.
     uint32_t pair[1 << BITS];
 };
 
@@ -144,7 +150,8 @@ CoderLut BuildLut(int table, bool coder1) {
         const uint32_t second =
             len1 < CoderLut::BITS ? settled((top << (low + len1)) & 0xFFFF, CoderLut::BITS - len1) : 0;
         // No second code: a run of 0 with no bits, which changes nothing.
-        lut.pair[top] = PairPart(first) | ((second ? PairPart(second) : 1u << 4) << 14);
+        const uint32_t len2 = second ? (second & 31) : 0;
+        lut.pair[top] = PairPart(first) | ((second ? PairPart(second) : 1u << 4) << 14) | ((static_cast<uint32_t>(len1) + len2) << 28);
     }
     return lut;
 }
@@ -152,6 +159,23 @@ CoderLut BuildLut(int table, bool coder1) {
 const CoderLut& Lut(int which) {
     static const CoderLut s_luts[3] = {BuildLut(0, false), BuildLut(1, true), BuildLut(2, true)};
     return s_luts[which];
+}
+
+// The one or two codes of a pair entry written and consumed. The second one
+// is dropped when the first ends the band.
+inline int PairStep(FastBits& r, uint32_t pr, int16_t* a, int& pos, int total) {
+    const bool run1 = (pr >> 4) & 1;
+    const int p1 = static_cast<int>(static_cast<int32_t>(pr << 18) >> 23);
+    a[pos] = run1 ? int16_t{0} : static_cast<int16_t>(p1);
+    pos += run1 ? p1 : 1;
+    if (pos >= total) [[unlikely]]
+        return r.Skip(static_cast<int>(pr & 15));
+    const uint32_t pr2 = pr >> 14;
+    const bool run2 = (pr2 >> 4) & 1;
+    const int p2 = static_cast<int>(static_cast<int32_t>(pr2 << 18) >> 23);
+    a[pos] = run2 ? int16_t{0} : static_cast<int16_t>(p2);
+    pos += run2 ? p2 : 1;
+    return r.Skip(static_cast<int>(pr >> 28));
 }
 
 // The symbol at the reader, consumed: its packed entry (with length).
@@ -178,21 +202,7 @@ int DecodeCoder0(FieldBitReader& reader, BandInfo& band) {
             // Fast path: one or two short value or run codes at once.
             const uint32_t pr = lut.pair[r.Peek16() >> (16 - CoderLut::BITS)];
             if (pr) {
-                const int len1 = static_cast<int>(pr & 15);
-                const bool run1 = (pr >> 4) & 1;
-                const int p1 = static_cast<int>(static_cast<int32_t>(pr << 18) >> 23);
-                a[pos] = run1 ? int16_t{0} : static_cast<int16_t>(p1);
-                pos += run1 ? p1 : 1;
-                int len = len1;
-                const uint32_t pr2 = pr >> 14;
-                if (pos < total) {
-                    const bool run2 = (pr2 >> 4) & 1;
-                    const int p2 = static_cast<int>(static_cast<int32_t>(pr2 << 18) >> 23);
-                    a[pos] = run2 ? int16_t{0} : static_cast<int16_t>(p2);
-                    pos += run2 ? p2 : 1;
-                    len += static_cast<int>(pr2 & 15);
-                }
-                if ((err = r.Skip(len))) break;
+                if ((err = PairStep(r, pr, a, pos, total))) break;
                 continue;
             }
         }
@@ -240,21 +250,7 @@ int DecodeCoder1(FieldBitReader& reader, BandInfo& band, int table) {
             // Fast path: one or two short value or run codes at once.
             const uint32_t pr = lut.pair[r.Peek16() >> (16 - CoderLut::BITS)];
             if (pr) {
-                const int len1 = static_cast<int>(pr & 15);
-                const bool run1 = (pr >> 4) & 1;
-                const int p1 = static_cast<int>(static_cast<int32_t>(pr << 18) >> 23);
-                a[pos] = run1 ? int16_t{0} : static_cast<int16_t>(p1);
-                pos += run1 ? p1 : 1;
-                int len = len1;
-                const uint32_t pr2 = pr >> 14;
-                if (pos < total) {
-                    const bool run2 = (pr2 >> 4) & 1;
-                    const int p2 = static_cast<int>(static_cast<int32_t>(pr2 << 18) >> 23);
-                    a[pos] = run2 ? int16_t{0} : static_cast<int16_t>(p2);
-                    pos += run2 ? p2 : 1;
-                    len += static_cast<int>(pr2 & 15);
-                }
-                if ((err = r.Skip(len))) break;
+                if ((err = PairStep(r, pr, a, pos, total))) break;
                 continue;
             }
         }

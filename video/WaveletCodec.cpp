@@ -46,6 +46,8 @@ struct CWaveletCodec::Workspace {
     int nModelCode = 0;
     int nStatus = 0;
     int nBytesConsumed = 0;
+    std::vector<int> outputRowFor;  // per packed row: the output row it completes, or -1
+    std::vector<uint8_t> outputRowDone;
 };
 
 CWaveletCodec::CWaveletCodec() : m_pWork(std::make_unique<Workspace>()) {
@@ -75,7 +77,26 @@ int CWaveletCodec::DecodeField(const uint8_t* pField, int nBytes, uint32_t* pOut
         ReportFailure(status);
         return status;
     }
-    w.recon.Run(w.bands, w.packed.data(), WaveletSimdSupported());
-    WaveletWriteOutput(w.packed.data(), window, nOutputMode, pOut);
+    // Each output row is written as soon as the last packed row it reads is
+    // done, while that row is still in the cache.
+    const WaveletSimdLevel level = WaveletSimdSupported();
+    const uint32_t* packed = w.packed.data();
+    std::vector<int>& rowFor = w.outputRowFor;
+    rowFor.assign(static_cast<size_t>(w.nHeight), -1);
+    for (int i = 0; i < window.nRows; ++i) {
+        const int last = WaveletOutputLastPackedRow(window, i);
+        if (last >= 0 && last < w.nHeight) rowFor[static_cast<size_t>(last)] = i;
+    }
+    std::vector<uint8_t>& done = w.outputRowDone;
+    done.assign(static_cast<size_t>(window.nRows), 0);
+    w.recon.Run(w.bands, w.packed.data(), level, [&](int r) {
+        const int i = rowFor[static_cast<size_t>(r)];
+        if (i < 0) return;
+        WaveletWriteOutputRow(packed, window, nOutputMode, i, pOut, level);
+        done[static_cast<size_t>(i)] = 1;
+    });
+    // Any row the packed rows did not settle (none for the known windows).
+    for (int i = 0; i < window.nRows; ++i)
+        if (!done[static_cast<size_t>(i)]) WaveletWriteOutputRow(packed, window, nOutputMode, i, pOut, level);
     return WAVELET_OK;
 }

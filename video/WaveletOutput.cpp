@@ -160,22 +160,30 @@ void WaveletConvertWords(const uint32_t* pWords, int n, uint32_t* pOut, WaveletS
     ConvertScalar(pWords, n, pOut);
 }
 
+void WaveletWriteOutputRow(const uint32_t* pPacked, const WaveletOutputWindow& w, int nOutputMode, int i,
+                           uint32_t* pOut, WaveletSimdLevel level) {
+    constexpr int rowWords = WAVELET_FIELD_WIDTH / 2;
+    const uint32_t* src = pPacked + static_cast<ptrdiff_t>(w.nFirstRow + i * w.nRowStep) * rowWords + w.nFirstWord;
+    uint32_t* dst = pOut + static_cast<ptrdiff_t>(i) * w.nWords * 2;
+    if (nOutputMode == 1) {
+        WaveletConvertWords(src, w.nWords, dst, level);
+        return;
+    }
+#ifdef __SSE2__
+    if (level >= WAVELET_SIMD_SSE2) {
+        DoubleSse2(src, w.nWords, dst);
+        return;
+    }
+#endif
+    for (int k = 0; k < w.nWords; ++k) dst[2 * k] = dst[2 * k + 1] = src[k];
+}
+
+int WaveletOutputLastPackedRow(const WaveletOutputWindow& w, int i) {
+    constexpr int rowWords = WAVELET_FIELD_WIDTH / 2;
+    return w.nFirstRow + i * w.nRowStep + (w.nFirstWord + w.nWords - 1) / rowWords;
+}
+
 void WaveletWriteOutput(const uint32_t* pPacked, const WaveletOutputWindow& w, int nOutputMode, uint32_t* pOut,
                         WaveletSimdLevel level) {
-    constexpr int rowWords = WAVELET_FIELD_WIDTH / 2;
-    for (int i = 0; i < w.nRows; ++i) {
-        const uint32_t* src = pPacked + static_cast<ptrdiff_t>(w.nFirstRow + i * w.nRowStep) * rowWords + w.nFirstWord;
-        uint32_t* dst = pOut + static_cast<ptrdiff_t>(i) * w.nWords * 2;
-        if (nOutputMode == 1) {
-            WaveletConvertWords(src, w.nWords, dst, level);
-        } else {
-#ifdef __SSE2__
-            if (level >= WAVELET_SIMD_SSE2) {
-                DoubleSse2(src, w.nWords, dst);
-                continue;
-            }
-#endif
-            for (int k = 0; k < w.nWords; ++k) dst[2 * k] = dst[2 * k + 1] = src[k];
-        }
-    }
+    for (int i = 0; i < w.nRows; ++i) WaveletWriteOutputRow(pPacked, w, nOutputMode, i, pOut, level);
 }

@@ -25,5 +25,11 @@ bool WaveletOutputWindowFor(int nModelCode, bool bPal, int nOutputMode, WaveletO
 void WaveletWriteOutput(const uint32_t* pPacked, const WaveletOutputWindow& window, int nOutputMode, uint32_t* pOut,
                         WaveletSimdLevel level = WaveletSimdSupported());
 
+// Output row i of the window alone (0 <= i < nRows).
+void WaveletWriteOutputRow(const uint32_t* pPacked, const WaveletOutputWindow& window, int nOutputMode, int i,
+                           uint32_t* pOut, WaveletSimdLevel level = WaveletSimdSupported());
+// The last packed row that output row i of the window reads.
+int WaveletOutputLastPackedRow(const WaveletOutputWindow& window, int i);
+
 // Mode 1 over n words: 2n pixels (each twice).
 void WaveletConvertWords(const uint32_t* pWords, int n, uint32_t* pOut, WaveletSimdLevel level);

@@ -348,7 +348,8 @@ void WaveletReconstructor::Levels(WaveletFieldBands& bands, int c, WaveletSimdLe
     }
 }
 
-void WaveletReconstructor::Run(WaveletFieldBands& bands, uint32_t* pPacked, WaveletSimdLevel level) {
+void WaveletReconstructor::Run(WaveletFieldBands& bands, uint32_t* pPacked, WaveletSimdLevel level,
+                               const std::function<void(int)>& onRow) {
     for (int c = 0; c < 3; ++c) Levels(bands, c, level);
     // Level 0 row by row, each row packed while it is still in the cache.
     const int H = bands.bPal ? WAVELET_PAL_HEIGHT : WAVELET_NTSC_HEIGHT;
@@ -362,5 +363,6 @@ void WaveletReconstructor::Run(WaveletFieldBands& bands, uint32_t* pPacked, Wave
                              b0.pCoef + static_cast<ptrdiff_t>(r) * w, w, HighScale(b0), w, w, 1, rows[c], 2 * w);
         }
         WaveletPackRow(level, rows[0], rows[1], rows[2], words, pPacked + static_cast<ptrdiff_t>(r) * words);
+        if (onRow) onRow(r);
     }
 }

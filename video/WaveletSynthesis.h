@@ -4,6 +4,7 @@
 // three planes into sample words. Every rounding step is fixed, so the vector
 // paths match the scalar reference bit for bit.
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "video/WaveletBitstream.h"
@@ -53,7 +54,10 @@ public:
     WaveletReconstructor();
     // Writes the field's rows of 360 words; the bands are left as they are
     // (their scaling is applied as they are read).
-    void Run(WaveletFieldBands& bands, uint32_t* pPacked, WaveletSimdLevel level);
+    // onRow, when given, is called with each row's number once it is packed,
+    // so a caller can take it while it is still in the cache.
+    void Run(WaveletFieldBands& bands, uint32_t* pPacked, WaveletSimdLevel level,
+             const std::function<void(int)>& onRow = {});
 
 private:
     // Levels 4 to 1 of component c, leaving its level-0 low part in m_low[c].

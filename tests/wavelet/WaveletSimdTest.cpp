@@ -33,6 +33,7 @@ std::set<std::pair<int, int>> Sizes() {
             s.insert({m + 1 - (m + 1) / 2, (m + 1) / 2});
         }
     for (int n = 8; n <= 40; ++n) s.insert({n - n / 2, n / 2});
+    for (int n = 40; n <= 112; ++n) s.insert({n - n / 2, n / 2});
     return s;
 }
 
