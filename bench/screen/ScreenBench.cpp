@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "FakeRenderHost.h"
 #include "FakeScreenOwner.h"
 #include "TestField.h"
 #include "video/CodecThread.h"
@@ -22,46 +23,14 @@ namespace {
 
 constexpr int kUnits = 4;
 
-class BenchSource : public CRenderSource {
+class BenchSource : public FieldSource {
 public:
-    explicit BenchSource(int nUnit) : m_nUnit(nUnit) {
+    explicit BenchSource(int nUnit) {
+        m_nSlot = nUnit;
+        m_strTitlePrefix = "Camera ";
         for (int ch = 0; ch < 16; ++ch)
             m_Fields[ch] = testfield::MakeNoisyField(static_cast<uint32_t>(nUnit * 16 + ch), true);
     }
-    bool IsRunning() const override { return true; }
-    const uint8_t* GetChannelField(int ch, uint32_t& n) const override {
-        n = static_cast<uint32_t>(m_Fields[ch].size());
-        return m_Fields[ch].data();
-    }
-    void GetChannelState(int ch, RenderChannelState& st) const override {
-        st = RenderChannelState{};
-        st.m_byStatus = 0x01;
-        st.m_strTitle = "Camera " + std::to_string(ch + 1) + "\r";
-    }
-    RecordTime GetRecordTime() const override { return RecordTime{2024, 3, 0, 5, 7, 8, 9, 0}; }
-    void GetUnitInfo(RenderUnitInfo& info) const override {
-        info.m_strName = "Unit " + std::to_string(m_nUnit);
-        info.m_nModelCode = 1610;
-        info.m_nVideoStandard = 1;
-    }
-    int m_nUnit;
-    std::array<std::vector<uint8_t>, 16> m_Fields;
-};
-
-class BenchHost : public CRenderHost {
-public:
-    bool IsConnected() const override { return m_bConnected.load(); }
-    void ClearConnected() override { m_bConnected = false; }
-    bool IsFetchingImages() const override { return false; }
-    int GetViewMode() const override { return 2; }
-    bool HasMainWindow() const override { return true; }
-    CRenderSource* GetStreamSlot(int n) const override { return m_pSlots[n]; }
-    uint16_t GetLiveViewMask(int) const override { return 0xFFFF; }
-    int GetVideoStandard() const override { return 1; }
-    int GetModelCode() const override { return 1610; }
-    uint16_t GetViewMask() const override { return 0xFFFF; }
-    std::atomic<bool> m_bConnected{true};
-    std::array<CRenderSource*, 16> m_pSlots{};
 };
 
 struct Grid {
@@ -80,7 +49,7 @@ struct Grid {
     FakeScreenOwner owner;
     CVideoScreen screen;
     std::vector<std::unique_ptr<BenchSource>> sources;
-    BenchHost host;
+    FakeRenderHost host;
     FrameQueue queue;
     CWaveletCodec codec;
 };

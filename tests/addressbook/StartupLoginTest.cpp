@@ -20,20 +20,11 @@
 #include "app/ui/MyPellamDlg.h"
 #include "platform/DataFiles.h"
 #include "platform/Settings.h"
+#include "tests/common/XdgTestRoot.h"
 
 namespace {
-// Private XDG folders: the main window reads and writes the data folder.
 std::string StartupRoot() {
-    static const std::string s_Root = [] {
-        auto dir = std::filesystem::temp_directory_path() / ("qdvr-ab-startup-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(dir);
-        for (const char* sub : {"config", "data", "runtime"}) std::filesystem::create_directories(dir / sub);
-        std::filesystem::permissions(dir / "runtime", std::filesystem::perms::owner_all);
-        ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
-        ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
-        ::setenv("XDG_RUNTIME_DIR", (dir / "runtime").c_str(), 1);
-        return dir.string();
-    }();
+    static const std::string s_Root = MakePrivateXdgRoot("qdvr-ab-startup-");
     return s_Root;
 }
 
@@ -46,16 +37,6 @@ QApplication& App() {
         return new QApplication(argc, argv);
     }();
     return *s_pApp;
-}
-
-bool WaitUntil(const std::function<bool()>& done, int limitMs = 15000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > limitMs) return false;
-        QTest::qWait(10);
-    }
-    return true;
 }
 
 CLoginDlg* OpenLoginDialog() {

@@ -31,21 +31,16 @@
 #include "platform/Socket.h"
 #include "tools/dvrsim/SimEvents.h"
 #include "tools/dvrsim/SimServer.h"
+#include "tests/common/XdgTestRoot.h"
 
 using namespace std::chrono_literals;
 
 namespace {
 std::string TestRoot() {
     static const std::string s_Root = [] {
-        auto dir = std::filesystem::temp_directory_path() / ("qdvr-app-events-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(dir);
-        for (const char* sub : {"config", "data", "runtime"}) std::filesystem::create_directories(dir / sub);
-        std::filesystem::permissions(dir / "runtime", std::filesystem::perms::owner_all);
-        ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
-        ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
-        ::setenv("XDG_RUNTIME_DIR", (dir / "runtime").c_str(), 1);
+        std::string root = MakePrivateXdgRoot("qdvr-app-events-");
         if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        return dir.string();
+        return root;
     }();
     return s_Root;
 }
@@ -59,16 +54,6 @@ QApplication& App() {
         return new QApplication(argc, argv);
     }();
     return *s_pApp;
-}
-
-bool WaitUntil(const std::function<bool()>& done, int limitMs = 15000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > limitMs) return false;
-        QTest::qWait(10);
-    }
-    return true;
 }
 
 struct ReceivedEvent {

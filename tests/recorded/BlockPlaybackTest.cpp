@@ -6,11 +6,7 @@
 using namespace std::chrono_literals;
 
 namespace {
-struct Player {
-    CTempFolder dir;
-    CFakeOwner owner;
-    std::string path;
-    std::unique_ptr<MultiReader> reader;
+struct Player : CFilePlayer {
     int type = 1600;
 
     void Open(int dvrType, const std::vector<uint8_t>& file, const char* name = "rec.602") {
@@ -21,16 +17,6 @@ struct Player {
     }
     void Start(int hit = -1) {
         ASSERT_TRUE(type == 1600 ? reader->StartFile1600Playback(hit) : reader->StartFile1610Playback(hit));
-    }
-    bool WaitEnd() { return WaitUntil([&] { return !reader->IsWorkerRunning(); }); }
-    // Plays until n frames were drawn, then stops the worker.
-    std::vector<uint32_t> FirstIds(size_t n) {
-        EXPECT_TRUE(WaitUntil([&] { return owner.m_Screen.Count() >= n || !reader->IsWorkerRunning(); }));
-        owner.m_nPlayState = PLAY_STOP;
-        reader->KillThread();
-        auto ids = owner.m_Screen.Ids();
-        if (ids.size() > n) ids.resize(n);
-        return ids;
     }
 };
 

@@ -7,11 +7,7 @@
 using namespace std::chrono_literals;
 
 namespace {
-struct ClipPlayer {
-    CTempFolder dir;
-    CFakeOwner owner;
-    std::string path;
-    std::unique_ptr<MultiReader> reader;
+struct ClipPlayer : CFilePlayer {
 
     void Make(int n, uint16_t model = 1610) {
         std::vector<GenClipRecord> recs;
@@ -32,15 +28,6 @@ struct ClipPlayer {
     void Start(int hit = -1) {
         reader = std::make_unique<MultiReader>(path, &owner, false, 0, int64_t(std::filesystem::file_size(path)));
         ASSERT_TRUE(reader->StartClipFilePlayback(hit));
-    }
-    bool WaitEnd() { return WaitUntil([&] { return !reader->IsWorkerRunning(); }); }
-    std::vector<uint32_t> FirstIds(size_t n) {
-        EXPECT_TRUE(WaitUntil([&] { return owner.m_Screen.Count() >= n || !reader->IsWorkerRunning(); }));
-        owner.m_nPlayState = PLAY_STOP;
-        reader->KillThread();
-        auto ids = owner.m_Screen.Ids();
-        if (ids.size() > n) ids.resize(n);
-        return ids;
     }
     void Patch(size_t fromEnd, uint32_t value, int width = 4) {
         std::vector<uint8_t> f;

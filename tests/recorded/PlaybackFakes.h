@@ -2,6 +2,7 @@
 // A main dialog and a video screen that record what the engine does, and a
 // decoder that reads back the id of a generated field.
 #include <unistd.h>
+#include <gtest/gtest.h>
 #include <zlib.h>
 
 #include <atomic>
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -172,6 +174,26 @@ bool WaitUntil(F cond, std::chrono::milliseconds limit = std::chrono::millisecon
     }
     return true;
 }
+
+// A reader playing one file into a fake owner; each test opens and starts it
+// its own way.
+struct CFilePlayer {
+    CTempFolder dir;
+    CFakeOwner owner;
+    std::string path;
+    std::unique_ptr<MultiReader> reader;
+
+    bool WaitEnd() { return WaitUntil([&] { return !reader->IsWorkerRunning(); }); }
+    // Plays until n frames were drawn, then stops the worker.
+    std::vector<uint32_t> FirstIds(size_t n) {
+        EXPECT_TRUE(WaitUntil([&] { return owner.m_Screen.Count() >= n || !reader->IsWorkerRunning(); }));
+        owner.m_nPlayState = PLAY_STOP;
+        reader->KillThread();
+        auto ids = owner.m_Screen.Ids();
+        if (ids.size() > n) ids.resize(n);
+        return ids;
+    }
+};
 
 // Field ids of a generated block file: block b, record k -> 1000 * (b + 1) + k.
 inline uint32_t RecId(int block, int rec) { return uint32_t(1000 * (block + 1) + rec); }

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "FakeRenderHost.h"
 #include "FakeScreenOwner.h"
 #include "TestField.h"
 #include "video/CodecThread.h"
@@ -65,46 +66,6 @@ TEST(TestField, FlatFieldsDecodeToFlatPictures) {
     EXPECT_EQ(out[1000] & 0xFFFFFFu, 0x828282u) << "an all-empty field is grey 130";
 }
 
-// A live unit's stream client holding one test field per channel.
-class FieldSource : public CRenderSource {
-public:
-    bool IsRunning() const override { return m_bRun.load(); }
-    const uint8_t* GetChannelField(int ch, uint32_t& n) const override {
-        n = static_cast<uint32_t>(m_Fields[ch].size());
-        return m_Fields[ch].data();
-    }
-    void GetChannelState(int ch, RenderChannelState& st) const override {
-        st = RenderChannelState{};
-        st.m_byStatus = 0x01;
-        st.m_strTitle = "Cam " + std::to_string(ch + 1) + "\r";
-    }
-    RecordTime GetRecordTime() const override { return RecordTime{2024, 3, 0, 5, 7, 8, 9, 0}; }
-    void GetUnitInfo(RenderUnitInfo& info) const override {
-        info.m_strName = "Unit " + std::to_string(m_nSlot);
-        info.m_nModelCode = 1610;
-        info.m_nVideoStandard = 1;
-    }
-    std::atomic<bool> m_bRun{true};
-    int m_nSlot = 0;
-    std::array<std::vector<uint8_t>, 16> m_Fields;
-};
-
-class Host : public CRenderHost {
-public:
-    bool IsConnected() const override { return m_bConnected.load(); }
-    void ClearConnected() override { m_bConnected = false; }
-    bool IsFetchingImages() const override { return false; }
-    int GetViewMode() const override { return 2; }
-    bool HasMainWindow() const override { return true; }
-    CRenderSource* GetStreamSlot(int n) const override { return m_pSlots[n]; }
-    uint16_t GetLiveViewMask(int) const override { return 0xFFFF; }
-    int GetVideoStandard() const override { return 1; }
-    int GetModelCode() const override { return 1610; }
-    uint16_t GetViewMask() const override { return 0xFFFF; }
-    std::atomic<bool> m_bConnected{true};
-    std::array<CRenderSource*, 16> m_pSlots{};
-};
-
 TEST(RealDecode, RenderThreadDrawsSixteenDecodedFieldsAtTheirCellCentres) {
     App();
     FakeScreenOwner owner;
@@ -132,7 +93,7 @@ TEST(RealDecode, RenderThreadDrawsSixteenDecodedFieldsAtTheirCellCentres) {
     for (int a = 0; a < 16; ++a)
         for (int b = a + 1; b < 16; ++b) ASSERT_FALSE(Near(expected[a], expected[b], 6)) << a << " and " << b;
 
-    Host host;
+    FakeRenderHost host;
     host.m_pSlots[0] = &unit;
     FrameQueue queue;
     CCodecThread render(host, queue, screen, MakeCodecDecoder(codec));

@@ -32,22 +32,6 @@ QApplication& App() {
     return app;
 }
 
-struct Host : IRemoteSetupHost {
-    std::vector<int> messages;
-    int FindAddressBookEntry(const std::string&, int, std::string& id, std::string& pw) override {
-        id = "admin";
-        pw = "1234";
-        return 0;
-    }
-    void StoreAddressBookCredentials(int, const std::string&, const std::string&) override {}
-    int Authenticate(const std::string&, const std::string&, const std::string&) override { return kConnectSuccess; }
-    bool RunUnitLogin(const std::string&, std::string&, std::string&) override { return false; }
-    bool LocalInitLive(int, int) override { return true; }
-    void StopLocalPlayback() override {}
-    int GetClientPermission() override { return 15; }
-    void ShowMessage(int id, const std::string&) override { messages.push_back(id); }
-};
-
 QString StaticText(QWidget& w, const char* name) {
     auto* l = w.findChild<QLabel*>(name);
     return l ? l->text() : QStringLiteral("<missing>");
@@ -68,7 +52,7 @@ TEST(SetupDialogUi, OpensAgainstTheSimulatorShowsSystemInformationAndUpdatesTele
     tree.units[{0, 0}] = {"Lobby", unit.Host(), unit.Port(), "admin", "1234", 1610, 1};
     CSetupHttpTransport http;
     CSetupTransaction tx(tree, http);
-    Host host;
+    CAdminSetupHost host;
     CNoChannelStills stills;
     CRecordingWaits waits;
     std::vector<std::string> shownMessages;

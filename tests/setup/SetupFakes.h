@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "setup/RemoteSetupSession.h"
 #include "setup/SetupPageModel.h"
 #include "setup/SetupTransport.h"
 #include "setup/SetupUnit.h"
@@ -69,4 +70,23 @@ public:
 private:
     int m_nIndex;
     std::string m_strCode;
+};
+
+// The local side of a setup session whose address book holds admin/1234 for
+// every unit and whose log-ins all succeed; keeps the messages it was shown.
+class CAdminSetupHost : public IRemoteSetupHost {
+public:
+    std::vector<int> messages;
+    int FindAddressBookEntry(const std::string&, int, std::string& id, std::string& pw) override {
+        id = "admin";
+        pw = "1234";
+        return 0;
+    }
+    void StoreAddressBookCredentials(int, const std::string&, const std::string&) override {}
+    int Authenticate(const std::string&, const std::string&, const std::string&) override { return kConnectSuccess; }
+    bool RunUnitLogin(const std::string&, std::string&, std::string&) override { return false; }
+    bool LocalInitLive(int, int) override { return true; }
+    void StopLocalPlayback() override {}
+    int GetClientPermission() override { return 15; }
+    void ShowMessage(int id, const std::string&) override { messages.push_back(id); }
 };

@@ -111,22 +111,6 @@ TEST_F(SimFixture, StalledUnitGivesEmptyTextWithinAboutFourSeconds) {
 }
 
 namespace {
-struct SimHost : IRemoteSetupHost {
-    std::vector<int> messages;
-    int FindAddressBookEntry(const std::string&, int, std::string& id, std::string& pw) override {
-        id = "admin";
-        pw = "1234";
-        return 0;
-    }
-    void StoreAddressBookCredentials(int, const std::string&, const std::string&) override {}
-    int Authenticate(const std::string&, const std::string&, const std::string&) override { return kConnectSuccess; }
-    bool RunUnitLogin(const std::string&, std::string&, std::string&) override { return false; }
-    bool LocalInitLive(int, int) override { return true; }
-    void StopLocalPlayback() override {}
-    int GetClientPermission() override { return 15; }
-    void ShowMessage(int id, const std::string&) override { messages.push_back(id); }
-};
-
 // The sheet as it stands: the two real pages among stand-ins for the others.
 struct SimDialog : IRemoteSetupDialog {
     std::vector<std::unique_ptr<CSetupPageModel>> pages;
@@ -162,7 +146,7 @@ struct SimDialog : IRemoteSetupDialog {
 }  // namespace
 
 TEST_F(SimFixture, SessionReadsThePagesInSheetOrderAndUpdatesTheSystemInformationPage) {
-    SimHost host;
+    CAdminSetupHost host;
     CNoChannelStills stills;
     CRecordingWaits waits;
     std::vector<std::string> order;
@@ -193,7 +177,7 @@ TEST_F(SimFixture, SessionReadsThePagesInSheetOrderAndUpdatesTheSystemInformatio
 }
 
 TEST_F(SimFixture, SessionWithAnUnreadablePageClosesWithoutTheDialog) {
-    SimHost host;
+    CAdminSetupHost host;
     CNoChannelStills stills;
     int runs = 0;
     Store().SetFault(0x72, SimSetupFault::NoOk);
