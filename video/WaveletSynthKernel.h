@@ -209,3 +209,20 @@ static SYNTH_ATTR void SYNTH_FN(Pack)(const int16_t* pY, const int16_t* pCb, con
 #undef SYNTH_FN
 #undef SYNTH_CAT
 #undef SYNTH_CAT2
+
+// The instantiation's parameters end with it, so the next one can set them anew.
+#undef SYNTH_SUFFIX
+#undef SYNTH_ATTR
+#undef VEC
+#undef VLANES
+#undef VLOAD
+#undef VSTORE
+#undef VADD
+#undef VSUB
+#undef VMULHI
+#undef VMULLO
+#undef VSHL2
+#undef VSET1
+#undef VINTERLEAVE
+#undef VPACK
+#undef SYNTH_SHORT_ROW

@@ -149,21 +149,6 @@ inline void Pack8Sse2(const int16_t* pY, const int16_t* pCb, const int16_t* pCr,
         for (int k = 0; k < (nHigh); ++k) (out)[2 * k + 1] = SynthOdd1((L) + k, (H) + k); \
     } while (0)
 #include "video/WaveletSynthKernel.h"
-#undef SYNTH_SUFFIX
-#undef SYNTH_ATTR
-#undef VEC
-#undef VLANES
-#undef VLOAD
-#undef VSTORE
-#undef VADD
-#undef VSUB
-#undef VMULHI
-#undef VMULLO
-#undef VSHL2
-#undef VSET1
-#undef VINTERLEAVE
-#undef VPACK
-#undef SYNTH_SHORT_ROW
 
 // AVX2 body, only called after the processor says it has AVX2.
 #define SYNTH_SUFFIX Avx2
@@ -192,21 +177,6 @@ inline void Pack8Sse2(const int16_t* pY, const int16_t* pCb, const int16_t* pCr,
     } while (0)
 #define SYNTH_SHORT_ROW(L, H, nLow, nHigh, out) RowExtSse2(L, H, nLow, nHigh, out)
 #include "video/WaveletSynthKernel.h"
-#undef SYNTH_SUFFIX
-#undef SYNTH_ATTR
-#undef VEC
-#undef VLANES
-#undef VLOAD
-#undef VSTORE
-#undef VADD
-#undef VSUB
-#undef VMULHI
-#undef VMULLO
-#undef VSHL2
-#undef VSET1
-#undef VINTERLEAVE
-#undef VPACK
-#undef SYNTH_SHORT_ROW
 
 #endif  // WAVELET_HAVE_X86
 
