@@ -304,17 +304,26 @@ int16_t QuantiseValue(double v, double step, double rounding) {
     return static_cast<int16_t>(v < 0 ? -c : c);
 }
 
+// Each synthesis level roughly doubles the amplitude of an error in the bands
+// below it, so the quantiser halves from one level to the next coarser one
+// (the level-4 value also serves the LL band): errors then weigh about the
+// same in every band, which needs far fewer bits than one step for all.
+int LevelQuantiser(int nQuantiser, int nLevel) {
+    return std::clamp(nQuantiser >> std::min(nLevel, 4), 4, 32767);
+}
+
 void QuantisePlane(std::vector<double> plane, int c, int H, int nQuantiser, WaveletCoefficientField& f) {
     const int Wc = c == 0 ? WAVELET_FIELD_WIDTH : WAVELET_FIELD_WIDTH / 2;
-    const int qHigh = std::clamp(nQuantiser, 4, 32767);
-    const int qLow = std::clamp(nQuantiser / 2, 4, 32767);
-    const double stepHigh = (qHigh + 2) >> 2;
-    const double stepLow = qLow / 4.0;
+    nQuantiser = std::clamp(nQuantiser, 4, 32767);
     std::vector<double> lo(std::max(Wc, H)), hi(std::max(Wc, H));
-    auto store = [&](int band, const std::vector<double>& vals, double step, double rounding) {
+    auto store = [&](int band, const std::vector<double>& vals, int level) {
+        const int q = LevelQuantiser(nQuantiser, level);
+        // High bands dequantise by (q + 2) >> 2, the LL band by q / 4.
+        const bool bLow = band >= 39;
+        const double step = bLow ? q / 4.0 : static_cast<double>((q + 2) >> 2);
         std::vector<int16_t>& dst = f.bands[band];
-        for (size_t i = 0; i < dst.size(); ++i) dst[i] = QuantiseValue(vals[i], step, rounding);
-        f.quantisers[band] = static_cast<uint16_t>(band >= 39 ? qLow : qHigh);
+        for (size_t i = 0; i < dst.size(); ++i) dst[i] = QuantiseValue(vals[i], step, bLow ? 0.5 : 0.4);
+        f.quantisers[band] = static_cast<uint16_t>(q);
     };
     // Level 0: rows split into the low part and band H.
     int w = Wc - Wc / 2, h = H;
@@ -324,7 +333,7 @@ void QuantisePlane(std::vector<double> plane, int c, int H, int nQuantiser, Wave
         std::copy(lo.begin(), lo.begin() + w, low.begin() + static_cast<ptrdiff_t>(r) * w);
         std::copy(hi.begin(), hi.begin() + Wc / 2, band0.begin() + static_cast<ptrdiff_t>(r) * (Wc / 2));
     }
-    store(c, band0, stepHigh, 0.4);
+    store(c, band0, 0);
     for (int l = 1; l <= 4; ++l) {
         const int hw = w / 2, lw = w - hw, hh = h / 2, lh = h - hh;
         // Columns first: top (low) and bottom (high) halves, then rows.
@@ -347,14 +356,14 @@ void QuantisePlane(std::vector<double> plane, int c, int H, int nQuantiser, Wave
             std::copy(hi.begin(), hi.begin() + hw, bhh.begin() + static_cast<ptrdiff_t>(r) * hw);
         }
         const int base = c + 9 * (l - 1);
-        store(base + 3, bhh, stepHigh, 0.4);
-        store(base + 6, bhl, stepHigh, 0.4);
-        store(base + 9, blh, stepHigh, 0.4);
+        store(base + 3, bhh, l);
+        store(base + 6, bhl, l);
+        store(base + 9, blh, l);
         low = std::move(ll);
         w = lw;
         h = lh;
     }
-    store(c + 39, low, stepLow, 0.5);
+    store(c + 39, low, 5);
 }
 
 }  // namespace

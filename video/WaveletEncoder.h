@@ -53,8 +53,10 @@ public:
 
     // Forward transform and quantisation of 8-bit planes: Y 720 x H, Cb and
     // Cr 360 x H (H 288 PAL or 243 NTSC), rows top first. nQuantiser is the
-    // 16-bit quantiser of the high bands (step (q + 2) >> 2 in units of 1/64
-    // sample); 64 is near-lossless, 512 to 1024 a usual live setting.
+    // 16-bit quantiser of the finest bands (step (q + 2) >> 2 in units of 1/64
+    // sample); each coarser level takes half of it, down to 4, and the LL band
+    // that of level 4. 64 is near-lossless; 2048 to 4096 a usual live setting
+    // (a natural PAL picture then takes 10 to 18 KB at 37 to 35 dB).
     static void QuantiseYCbCr(const uint8_t* pY, const uint8_t* pCb, const uint8_t* pCr, bool bPal, int nQuantiser,
                               WaveletCoefficientField& field);
 

@@ -19,15 +19,15 @@
 
 namespace {
 
-constexpr int kQuantiser = 512;
-
 const std::vector<uint32_t>& Picture() {
     static const std::vector<uint32_t> pic = MakeWaveletTestPicture(WAVELET_PAL_HEIGHT, 1);
     return pic;
 }
 
+int MatchedQuantiser();
+
 const std::vector<uint8_t>& Field() {
-    static const std::vector<uint8_t> f = CWaveletEncoder::EncodeRgb(Picture().data(), true, kQuantiser);
+    static const std::vector<uint8_t> f = CWaveletEncoder::EncodeRgb(Picture().data(), true, MatchedQuantiser());
     return f;
 }
 
@@ -174,8 +174,6 @@ private:
     std::map<std::string, double> m_times;
 };
 
-}  // namespace
-
 // RGB PSNR of a 720 x 288 picture against the test picture.
 double Psnr(const std::vector<uint8_t>& rgb) {
     double se = 0;
@@ -188,12 +186,11 @@ double Psnr(const std::vector<uint8_t>& rgb) {
     return 10 * std::log10(255.0 * 255.0 * 3 * static_cast<double>(pic.size()) / se);
 }
 
-// Both codecs' quality on the picture, so the quantiser can be compared at
-// equal quality: the field at full luma resolution, the JPEG as decoded.
-void PrintQuality() {
+// RGB PSNR of a field at full luma resolution.
+double FieldPsnr(const std::vector<uint8_t>& field) {
     WaveletFieldBands bands;
     bands.Layout(true);
-    WaveletDecodeBands(Field().data(), static_cast<int>(Field().size()), bands);
+    WaveletDecodeBands(field.data(), static_cast<int>(field.size()), bands);
     std::vector<uint32_t> packed(360 * 288);
     WaveletReconstructor recon;
     recon.Run(bands, packed.data(), WaveletSimdSupported());
@@ -205,15 +202,42 @@ void PrintQuality() {
             for (int c = 0; c < 3; ++c) rgb[3 * (2 * k + j) + c] = static_cast<uint8_t>(px >> (16 - 8 * c));
         }
     }
-    const double pw = Psnr(rgb);
-    const std::vector<uint8_t> jpg = EncodeJpeg(75, false);
+    return Psnr(rgb);
+}
+
+double JpegPsnr(const std::vector<uint8_t>& jpg) {
     std::vector<uint8_t> bgrx(static_cast<size_t>(WAVELET_FIELD_WIDTH) * WAVELET_PAL_HEIGHT * 4);
     DecodeJpeg(jpg, bgrx);
+    std::vector<uint8_t> rgb(static_cast<size_t>(WAVELET_FIELD_WIDTH) * WAVELET_PAL_HEIGHT * 3);
     for (size_t i = 0; i < bgrx.size() / 4; ++i)
         for (int c = 0; c < 3; ++c) rgb[3 * i + c] = bgrx[4 * i + 2 - c];
-    std::printf("quality: wavelet quantiser %d %zu bytes %.2f dB, JPEG quality 75 %zu bytes %.2f dB (RGB PSNR)\n",
-                kQuantiser, Field().size(), pw, jpg.size(), Psnr(rgb));
+    return Psnr(rgb);
 }
+
+// The coarsest quantiser (to 1/64 of the range searched) whose field is at
+// least as good as the quality-75 JPEG, so both decoders get the same picture
+// at the same quality.
+int MatchedQuantiser() {
+    static const int s_q = [] {
+        const double target = JpegPsnr(EncodeJpeg(75, false));
+        int good = 64, bad = 32767;
+        while (bad - good > 64) {
+            const int mid = (good + bad) / 2;
+            if (FieldPsnr(CWaveletEncoder::EncodeRgb(Picture().data(), true, mid)) >= target) good = mid;
+            else bad = mid;
+        }
+        return good;
+    }();
+    return s_q;
+}
+
+void PrintQuality() {
+    const std::vector<uint8_t> jpg = EncodeJpeg(75, false);
+    std::printf("quality: wavelet quantiser %d %zu bytes %.2f dB, JPEG quality 75 %zu bytes %.2f dB (RGB PSNR)\n",
+                MatchedQuantiser(), Field().size(), FieldPsnr(Field()), jpg.size(), JpegPsnr(jpg));
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

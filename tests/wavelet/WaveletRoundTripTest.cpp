@@ -166,7 +166,7 @@ TEST(WaveletRoundTrip, PictureQuality) {
         const std::vector<uint32_t> pic = MakeWaveletTestPicture(H, 7);
         std::vector<uint8_t> y, cb, cr;
         CWaveletEncoder::RgbToYCbCr(pic.data(), H, y, cb, cr);
-        for (int q : {64, 512}) {
+        for (int q : {64, 512, 2048}) {
             const std::vector<uint8_t> f = CWaveletEncoder::EncodeYCbCr(y.data(), cb.data(), cr.data(), pal == 1, q);
             EXPECT_EQ(AllOnesWords(f), 42);
             WaveletFieldBands bands;
@@ -191,6 +191,10 @@ TEST(WaveletRoundTrip, PictureQuality) {
                         psnrY, psnrC);
             EXPECT_GT(psnrY, q == 64 ? 45.0 : 35.0);
             EXPECT_GT(psnrC, q == 64 ? 45.0 : 35.0);
+            // A usual live setting stays far below the 64 KB a reply may carry.
+            if (q == 2048) {
+                EXPECT_LT(f.size(), 24000u);
+            }
         }
     }
 }

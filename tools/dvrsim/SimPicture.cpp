@@ -12,7 +12,7 @@
 namespace {
 
 constexpr int kWidth = 720;
-constexpr int kQuantiser = 512;
+constexpr int kQuantiser = 2048;
 
 // 5 x 7 glyphs, one byte per row, bit 4 the left column.
 struct Glyph {

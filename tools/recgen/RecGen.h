@@ -15,7 +15,7 @@ std::vector<uint8_t> MakeEmptyBandField(uint32_t id, uint8_t parity = 0x40);
 // The id of a field made by MakeEmptyBandField (0 when too short).
 uint32_t EmptyBandFieldId(const uint8_t* field, size_t size);
 // A field made by the wavelet encoder from the test picture of that seed.
-std::vector<uint8_t> MakeEncodedField(uint32_t seed, bool pal, int parity = 0, int quantiser = 512);
+std::vector<uint8_t> MakeEncodedField(uint32_t seed, bool pal, int parity = 0, int quantiser = 2048);
 
 struct GenRecord {
     uint8_t nChannel = 0;

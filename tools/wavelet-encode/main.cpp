@@ -70,7 +70,7 @@ bool ReadPnm(const std::string& path, int& w, int& h, bool& bColour, std::vector
 
 int main(int argc, char** argv) {
     bool bPal = true, bTest = false;
-    int quant = 512, parity = 0;
+    int quant = 2048, parity = 0;
     unsigned seed = 1;
     std::vector<std::string> files;
     for (int i = 1; i < argc; ++i) {
