@@ -14,22 +14,27 @@
 
 #include "FakeRenderHost.h"
 #include "FakeScreenOwner.h"
-#include "TestField.h"
 #include "video/CodecThread.h"
 #include "video/WaveletCodec.h"
+#include "video/WaveletEncoder.h"
 #include "video/ui/VideoScreen.h"
 
 namespace {
 
 constexpr int kUnits = 4;
+constexpr int kLiveQuantiser = 2048;
 
 class BenchSource : public FieldSource {
 public:
     explicit BenchSource(int nUnit) {
         m_nSlot = nUnit;
         m_strTitlePrefix = "Camera ";
-        for (int ch = 0; ch < 16; ++ch)
-            m_Fields[ch] = testfield::MakeNoisyField(static_cast<uint32_t>(nUnit * 16 + ch), true);
+        // Each camera its own natural-looking picture, coded at a usual live
+        // setting as a unit sends it.
+        for (int ch = 0; ch < 16; ++ch) {
+            const std::vector<uint32_t> pic = MakeWaveletTestPicture(WAVELET_PAL_HEIGHT, static_cast<uint32_t>(nUnit * 16 + ch + 1));
+            m_Fields[ch] = CWaveletEncoder::EncodeRgb(pic.data(), true, kLiveQuantiser);
+        }
     }
 };
 
