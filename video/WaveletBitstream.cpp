@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -95,9 +98,10 @@ struct FastBits {
 // A code's table entry, 64 bits, by kind (bits 5-7):
 // - several short value and run codes settled by the looked-up bits, done at
 //   once: bits 0-4 their total length, 8-15 the positions they advance,
-//   then three writes of 14 bits each from bit 16 (offset from the current
-//   position in 6 bits, value as a signed byte); unused writes repeat a used
-//   one, and with no value at all they write 0 where the first run is;
+//   16-23 the positions they touch (at least the four written), and from bit
+//   32 the four coefficients from the current position on as signed bytes
+//   (values, and zeros for runs: positions past the advance are zero still,
+//   as the array is cleared before its band);
 // - one escape code: bits 0-4 its length, 8-12 the extra bits n, 13 set for
 //   a run; with v the extra bits a run advances by (v + b1) mod 65536 and a
 //   value is v + b1 when v is below the split, else v + b2 (as 16 bits):
@@ -168,8 +172,8 @@ uint64_t EscapeEntry(int s, int len, bool coder1) {
 
 // The entry for 16 bits of which the first `known` are the stream's.
 uint64_t EntryFor(const HuffmanDecodeTable& t, bool coder1, uint32_t bits, int known) {
-    int used = 0, adv = 0, writes = 0;
-    int off[3] = {}, val[3] = {};
+    int used = 0, adv = 0;
+    int val[4] = {};
     while (used < known) {
         // The code at `used` counts when every completion of the unknown
         // bits gives it (the bisection is monotone in the peeked value).
@@ -184,10 +188,8 @@ uint64_t EntryFor(const HuffmanDecodeTable& t, bool coder1, uint32_t bits, int k
             break;
         }
         if (act.kind == 0) {
-            if (writes == 3 || adv > 63) break;
-            off[writes] = adv;
-            val[writes++] = act.param;
-            adv += 1;
+            if (adv >= 4) break;
+            val[adv++] = act.param;
         } else {
             if (adv + act.param > 255) break;
             adv += act.param;
@@ -195,13 +197,9 @@ uint64_t EntryFor(const HuffmanDecodeTable& t, bool coder1, uint32_t bits, int k
         used += e.nLength;
     }
     if (used == 0) return 0;
-    for (int i = writes; i < 3; ++i) {
-        off[i] = writes ? off[writes - 1] : 0;
-        val[i] = writes ? val[writes - 1] : 0;
-    }
-    uint64_t entry = static_cast<uint64_t>(used) | K_MULTI | (static_cast<uint64_t>(adv) << 8);
-    for (int i = 0; i < 3; ++i)
-        entry |= (static_cast<uint64_t>(off[i]) | (static_cast<uint64_t>(val[i] & 0xFF) << 6)) << (16 + 14 * i);
+    uint64_t entry = static_cast<uint64_t>(used) | K_MULTI | (static_cast<uint64_t>(adv) << 8) |
+                     (static_cast<uint64_t>(std::max(adv, 4)) << 16);
+    for (int i = 0; i < 4; ++i) entry |= static_cast<uint64_t>(val[i] & 0xFF) << (32 + 8 * i);
     return entry;
 }
 
@@ -231,8 +229,14 @@ const EntropyLut& Lut(int table) {
     return s_luts[table];
 }
 
-inline int16_t ByteValue(uint64_t e, int shift) {
-    return static_cast<int8_t>(static_cast<uint8_t>(e >> shift));
+// The four signed bytes of a multi-code entry as coefficients at q.
+inline void StoreFour(int16_t* q, uint64_t e) {
+#if defined(__SSE2__)
+    const __m128i b = _mm_cvtsi32_si128(static_cast<int>(e >> 32));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(q), _mm_srai_epi16(_mm_unpacklo_epi8(b, b), 8));
+#else
+    for (int i = 0; i < 4; ++i) q[i] = static_cast<int8_t>(static_cast<uint8_t>(e >> (32 + 8 * i)));
+#endif
 }
 
 // One symbol exactly as the format reads it, for whatever the table loop
@@ -280,15 +284,13 @@ int DecodeCoder(FieldBitReader& reader, BandInfo& band, int table) {
         if (e & K_LINK) [[unlikely]]
             e = lut.second[((e >> 8) & 0xFFFFFF) + (r.Peek16() & lowMask)];
         if (e & K_MULTI) [[likely]] {
-            const int len = static_cast<int>(e & 31), adv = static_cast<int>((e >> 8) & 255);
-            // Whole only when the band does not end before its last code
-            // and its bits are all the block's.
-            if (pos + adv <= total && r.Has(len)) [[likely]] {
-                int16_t* q = a + pos;
-                q[(e >> 16) & 63] = ByteValue(e, 22);
-                q[(e >> 30) & 63] = ByteValue(e, 36);
-                q[(e >> 44) & 63] = ByteValue(e, 50);
-                pos += adv;
+            const int len = static_cast<int>(e & 31), reach = static_cast<int>((e >> 16) & 255);
+            // Whole only when the band does not end before its last code,
+            // the four stored stay in the band and its bits are all the
+            // block's.
+            if (pos + reach <= total && r.Has(len)) [[likely]] {
+                StoreFour(a + pos, e);
+                pos += static_cast<int>((e >> 8) & 255);
                 r.Advance(len);
                 continue;
             }
