@@ -11,6 +11,9 @@ namespace {
 
 constexpr int kStorageValues = WAVELET_FIELD_WIDTH * WAVELET_PAL_HEIGHT * 2;  // Y plus two half-width planes
 
+// Bits of the coders' first lookup.
+constexpr int kLookupBits = 11;
+
 // The reader's rules by absolute bit position, for the per-symbol loops. A
 // read fails exactly when it needs a bit of the first word at or after the
 // reader's next word that may not be loaded (a delimiter, or past the end):
@@ -24,7 +27,7 @@ struct FastBits {
     uint64_t win;  // bits from pos on, left-aligned (at least 32 valid)
     int avail;
     int next;      // next word to enter the window
-    uint32_t top;  // the top 16 bits of win
+    uint32_t index;  // the top kLookupBits bits of win
 
     explicit FastBits(const FieldBitReader& r) : p(r.Save().pBytes), count(r.Save().nWords) {
         const FieldBitReader::State s = r.Save();
@@ -37,7 +40,7 @@ struct FastBits {
         win = ((static_cast<uint64_t>(W(i)) << 32) | W(i + 1)) << o;
         avail = 64 - o;
         next = i + 2;
-        top = static_cast<uint32_t>(win >> 48);
+        index = static_cast<uint32_t>(win >> (64 - kLookupBits));
     }
     // Back to the word-buffer form: the word holding bit pos - 1 is loaded.
     FieldBitReader::State Save() const {
@@ -53,7 +56,8 @@ struct FastBits {
         if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap32(v);
         return v;
     }
-    uint32_t Peek16() const { return top; }
+    uint32_t Peek16() const { return static_cast<uint32_t>(win >> 48); }
+    uint32_t Index() const { return index; }
     // Whether n more bits may be consumed.
     bool Has(int n) const { return pos + n <= limit; }
     // Consumes n bits (0..16) known to be there.
@@ -62,7 +66,7 @@ struct FastBits {
         // The next peek comes from the shifted window before the refill
         // (at least 16 bits are left), so the refill is off its path.
         const uint64_t shifted = win << n;
-        top = static_cast<uint32_t>(shifted >> 48);
+        index = static_cast<uint32_t>(shifted >> (64 - kLookupBits));
         win = shifted;
         Refill(n);
     }
@@ -71,7 +75,7 @@ struct FastBits {
         pos += n;
         win <<= n;
         Refill(n);
-        top = static_cast<uint32_t>(win >> 48);
+        index = static_cast<uint32_t>(win >> (64 - kLookupBits));
     }
     void Refill(int n) {
         avail -= n;
@@ -95,25 +99,26 @@ struct FastBits {
     }
 };
 
-// A code's table entry, 64 bits, by kind (bits 5-7):
+// A code's table entry, 64 bits: bits 0-5 a length (so that the entry itself
+// can be the shift count), bit 6 or 7 its kind, or bit 8 alone for a link:
 // - several short value and run codes settled by the looked-up bits, done at
-//   once: bits 0-4 their total length, 8-15 the positions they advance,
+//   once (bit 6): bits 0-5 their total length, 8-15 the positions they advance,
 //   16-23 the positions they touch (at least the four written), and from bit
 //   32 the four coefficients from the current position on as signed bytes
 //   (values, and zeros for runs: positions past the advance are zero still,
 //   as the array is cleared before its band);
-// - one escape code: bits 0-4 its length, 8-12 the extra bits n, 13 set for
+// - one escape code (bit 7): bits 0-5 its length, 8-12 the extra bits n, 13 set for
 //   a run; with v the extra bits a run advances by (v + b1) mod 65536 and a
 //   value is v + b1 when v is below the split, else v + b2 (as 16 bits):
 //   bits 16-31 the split, 32-47 b1, 48-63 b2;
-// - a link to 32 entries on the next five bits, for the longer codes: its
-//   first entry's index in bits 8-31;
+// - a link to 32 entries on the next five bits, for the longer codes: bit 8,
+//   and its first entry's index in bits 16-31;
 // - 0: decided symbol by symbol (forbidden symbols, and whatever the tables
 //   have no room for).
-constexpr uint64_t K_MULTI = 0x20, K_ESCAPE = 0x40, K_LINK = 0x80, K_ESCAPE_RUN = 1u << 13;
+constexpr uint64_t K_MULTI = 0x40, K_ESCAPE = 0x80, K_LINK = 0x100, K_ESCAPE_RUN = 1u << 13;
 
 struct EntropyLut {
-    static constexpr int BITS = 11;
+    static constexpr int BITS = kLookupBits;
     static constexpr int SUB = 16 - BITS;
     static constexpr int LINKS = 48;
     uint64_t first[1 << BITS];
@@ -217,7 +222,7 @@ EntropyLut BuildLut(int table) {
             const int base = (links++) << sub;
             for (uint32_t low = 0; low < (1u << sub); ++low)
                 lut.second[base + low] = EntryFor(t, coder1, (top << sub) | low, 16);
-            e = K_LINK | (static_cast<uint64_t>(base) << 8);
+            e = K_LINK | (static_cast<uint64_t>(base) << 16);
         }
         lut.first[top] = e;
     }
@@ -242,7 +247,7 @@ inline void StoreFour(int16_t* q, uint64_t e) {
 // One symbol exactly as the format reads it, for whatever the table loop
 // leaves: forbidden symbols, the codes where a band ends, and reads that may
 // meet the end of the block's words.
-int SymbolStep(FastBits& r, const HuffmanDecodeTable& t, bool coder1, int16_t* a, int& pos) {
+[[gnu::always_inline]] inline int SymbolStep(FastBits& r, const HuffmanDecodeTable& t, bool coder1, int16_t* a, int& pos) {
     const HuffmanDecodeEntry& he = t.entries[t.Lookup(r.Peek16())];
     if (int err = r.Skip(he.nLength)) return err;
     const int s = he.nSymbol;
@@ -278,13 +283,15 @@ int DecodeCoder(FieldBitReader& reader, BandInfo& band, int table) {
     int16_t* a = band.pCoef;
     const int total = band.nWidth * band.nHeight;
     constexpr uint32_t lowMask = (1u << EntropyLut::SUB) - 1;
+    const uint64_t* first = lut.first;
+    const uint64_t* second = lut.second;
     int pos = 0, err = 0;
     while (pos < total) {
-        uint64_t e = lut.first[r.Peek16() >> EntropyLut::SUB];
-        if (e & K_LINK) [[unlikely]]
-            e = lut.second[((e >> 8) & 0xFFFFFF) + (r.Peek16() & lowMask)];
+        uint64_t e = first[r.Index()];
+        if (!(e & (K_MULTI | K_ESCAPE)) && e) [[unlikely]]
+            e = second[(e >> 16) + (r.Peek16() & lowMask)];
         if (e & K_MULTI) [[likely]] {
-            const int len = static_cast<int>(e & 31), reach = static_cast<int>((e >> 16) & 255);
+            const int len = static_cast<int>(e & 63), reach = static_cast<int>((e >> 16) & 255);
             // Whole only when the band does not end before its last code,
             // the four stored stay in the band and its bits are all the
             // block's.
@@ -295,7 +302,7 @@ int DecodeCoder(FieldBitReader& reader, BandInfo& band, int table) {
                 continue;
             }
         } else if (e & K_ESCAPE) {
-            const int len = static_cast<int>(e & 31), n = static_cast<int>((e >> 8) & 31);
+            const int len = static_cast<int>(e & 63), n = static_cast<int>((e >> 8) & 31);
             if (r.Has(len + n)) [[likely]] {
                 const uint32_t v = static_cast<uint32_t>((r.win << len) >> (64 - n));
                 const uint32_t b1 = static_cast<uint32_t>(e >> 32) & 0xFFFF;
