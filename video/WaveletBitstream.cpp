@@ -3,10 +3,16 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
 constexpr int kStorageValues = WAVELET_FIELD_WIDTH * WAVELET_PAL_HEIGHT * 2;  // Y plus two half-width planes
+
+// Bits of the coders' first lookup.
+constexpr int kLookupBits = 11;
 
 // The reader's rules by absolute bit position, for the per-symbol loops. A
 // read fails exactly when it needs a bit of the first word at or after the
@@ -20,8 +26,8 @@ struct FastBits {
     int limitError;
     uint64_t win;  // bits from pos on, left-aligned (at least 32 valid)
     int avail;
-    int next;  // next word to enter the window
-    uint32_t top;  // the top 16 bits of win
+    int next;      // next word to enter the window
+    uint32_t index;  // the top kLookupBits bits of win
 
     explicit FastBits(const FieldBitReader& r) : p(r.Save().pBytes), count(r.Save().nWords) {
         const FieldBitReader::State s = r.Save();
@@ -34,7 +40,7 @@ struct FastBits {
         win = ((static_cast<uint64_t>(W(i)) << 32) | W(i + 1)) << o;
         avail = 64 - o;
         next = i + 2;
-        top = static_cast<uint32_t>(win >> 48);
+        index = static_cast<uint32_t>(win >> (64 - kLookupBits));
     }
     // Back to the word-buffer form: the word holding bit pos - 1 is loaded.
     FieldBitReader::State Save() const {
@@ -50,24 +56,41 @@ struct FastBits {
         if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap32(v);
         return v;
     }
-    uint32_t Peek16() const { return top; }
-    int Skip(int n) {
-        if (pos + n > limit) [[unlikely]]
-            return limitError;
+    uint32_t Peek16() const { return static_cast<uint32_t>(win >> 48); }
+    uint32_t Index() const { return index; }
+    // Whether n more bits may be consumed.
+    bool Has(int n) const { return pos + n <= limit; }
+    // Consumes n bits (0..16) known to be there.
+    void Advance(int n) {
         pos += n;
         // The next peek comes from the shifted window before the refill
         // (at least 16 bits are left), so the refill is off its path.
         const uint64_t shifted = win << n;
-        top = static_cast<uint32_t>(shifted >> 48);
+        index = static_cast<uint32_t>(shifted >> (64 - kLookupBits));
         win = shifted;
+        Refill(n);
+    }
+    // Consumes n bits (0..32) known to be there.
+    void AdvanceLong(int n) {
+        pos += n;
+        win <<= n;
+        Refill(n);
+        index = static_cast<uint32_t>(win >> (64 - kLookupBits));
+    }
+    void Refill(int n) {
         avail -= n;
-        // Refill without a branch: a word goes in whenever fewer than 32
-        // bits are left (the load itself is harmless when it is not used).
+        // Without a branch: a word goes in whenever fewer than 32 bits are
+        // left (the load itself is harmless when it is not used).
         const int add = avail < 32;
         const uint64_t word = W(next);
         win |= (word << ((32 - avail) & 63)) & (0 - static_cast<uint64_t>(add));
         next += add;
         avail += 32 * add;
+    }
+    int Skip(int n) {
+        if (!Has(n)) [[unlikely]]
+            return limitError;
+        Advance(n);
         return 0;
     }
     int Read(int n, uint32_t& v) {
@@ -76,210 +99,224 @@ struct FastBits {
     }
 };
 
-// What a symbol does in a coder: write a value, skip a run, an escape that
-// reads extra bits, or a forbidden symbol.
-enum Action : uint32_t { ACT_VALUE = 0, ACT_RUN = 1, ACT_ESCAPE = 2, ACT_ERROR = 3 };
+// A code's table entry, 64 bits: bits 0-5 a length (so that the entry itself
+// can be the shift count), bit 6 or 7 its kind, or bit 8 alone for a link:
+// - several short value and run codes settled by the looked-up bits, done at
+//   once (bit 6): bits 0-5 their total length, 8-15 the positions they advance,
+//   16-23 the positions they touch (at least the four written), and from bit
+//   32 the four coefficients from the current position on as signed bytes
+//   (values, and zeros for runs: positions past the advance are zero still,
+//   as the array is cleared before its band);
+// - one escape code (bit 7): bits 0-5 its length, 8-12 the extra bits n, 13 set for
+//   a run; with v the extra bits a run advances by (v + b1) mod 65536 and a
+//   value is v + b1 when v is below the split, else v + b2 (as 16 bits):
+//   bits 16-31 the split, 32-47 b1, 48-63 b2;
+// - a link to 32 entries on the next five bits, for the longer codes: bit 8,
+//   and its first entry's index in bits 16-31;
+// - 0: decided symbol by symbol (forbidden symbols, and whatever the tables
+//   have no room for).
+constexpr uint64_t K_MULTI = 0x40, K_ESCAPE = 0x80, K_LINK = 0x100, K_ESCAPE_RUN = 1u << 13;
 
-// Per code set and coder: for each symbol its action and parameter, and a
-// lookup on the top bits giving length, action, symbol and parameter at once
-// (length 0 where the code is longer: then the bisection decides).
-struct CoderLut {
-    static constexpr int BITS = 11;
-    uint32_t act[256];
-    uint32_t fast[1 << BITS];
-    // Up to two short value or run codes settled by the top BITS bits:
-    // bits 0-3 length 1 (0: none), 4 run flag 1, 5-13 parameter 1 (signed),
-    // 14-17 length 2, 18 run flag 2, 19-27 parameter 2 (a run of 0 when the
-    // bits hold only one code), 28-31 both lengths together.
-    uint32_t pair[1 << BITS];
+struct EntropyLut {
+    static constexpr int BITS = kLookupBits;
+    static constexpr int SUB = 16 - BITS;
+    static constexpr int LINKS = 48;
+    uint64_t first[1 << BITS];
+    uint64_t second[LINKS << SUB];
 };
 
-inline uint32_t PairPart(uint32_t entry) {
-    const uint32_t len = entry & 31, action = (entry >> 5) & 3;
-    const int param = static_cast<int16_t>(entry >> 16);
-    return len | ((action == ACT_RUN) << 4) | ((static_cast<uint32_t>(param) & 0x1FF) << 5);
-}
-
-// Entry layout: bits 0-4 length, 5-6 action, 8-15 symbol, 16-31 parameter
-// (the value written, or the run length).
-uint32_t Pack(int len, uint32_t action, int sym, int param) {
-    return static_cast<uint32_t>(len) | (action << 5) | (static_cast<uint32_t>(sym) << 8) |
-           (static_cast<uint32_t>(static_cast<uint16_t>(param)) << 16);
-}
-
-uint32_t Coder0Action(int s) {
-    if (s >= 5 && s <= 251 && s != 128) return Pack(0, ACT_VALUE, s, s - 128);
-    if (s >= 252) return Pack(0, ACT_RUN, s, s - 251);
-    return Pack(0, ACT_ESCAPE, s, 0);
-}
-
-uint32_t Coder1Action(int s) {
-    if (s <= 64 && s != 32) return Pack(0, ACT_VALUE, s, s - 32);
-    if (s >= 65 && s <= 123) return Pack(0, ACT_RUN, s, s - 64);
-    if ((s >= 239 && s <= 250) || s == 254 || s == 255) return Pack(0, ACT_ESCAPE, s, 0);
-    return Pack(0, ACT_ERROR, s, 0);
-}
-
-CoderLut BuildLut(int table, bool coder1) {
-    CoderLut lut{};
-    for (int s = 0; s < 256; ++s) lut.act[s] = coder1 ? Coder1Action(s) : Coder0Action(s);
-    const HuffmanDecodeTable& t = WaveletDecodeTable(table);
-    constexpr int low = 16 - CoderLut::BITS;
-    for (uint32_t top = 0; top < (1u << CoderLut::BITS); ++top) {
-        const int a = t.Bisect(top << low);
-        const int b = t.Bisect((top << low) | ((1u << low) - 1));
-        const HuffmanDecodeEntry& e = t.entries[a];
-        lut.fast[top] = (a == b && e.nLength <= CoderLut::BITS) ? (lut.act[e.nSymbol] | e.nLength) : 0;
+// What symbol s does in a coder: 0 a value written, 1 a run, 2 an escape, 3
+// forbidden; param the value or the run length.
+struct SymbolAction {
+    int kind;
+    int param;
+};
+SymbolAction ActionOf(int s, bool coder1) {
+    if (!coder1) {
+        if (s >= 5 && s <= 251 && s != 128) return {0, s - 128};
+        if (s >= 252) return {1, s - 251};
+        return {2, 0};
     }
-    auto settled = [&](uint32_t bits, int known) -> uint32_t {
-        // The entry of the code at the top of `bits` (16-bit aligned) when the
-        // first `known` bits decide it and it is a value or a run, else 0.
-        const uint32_t unknown = (1u << (16 - known)) - 1;
-        const int a = t.Bisect(bits & ~unknown), b = t.Bisect(bits | unknown);
-        if (a != b || t.entries[a].nLength > known) return 0;
-        const uint32_t entry = lut.act[t.entries[a].nSymbol] | t.entries[a].nLength;
-        return ((entry >> 5) & 3) <= ACT_RUN ? entry : 0;
-    };
-    for (uint32_t top = 0; top < (1u << CoderLut::BITS); ++top) {
-        const uint32_t first = settled(top << low, CoderLut::BITS);
-        if (!first) {
-            lut.pair[top] = 0;
-            continue;
+    if (s <= 64 && s != 32) return {0, s - 32};
+    if (s >= 65 && s <= 123) return {1, s - 64};
+    if ((s >= 239 && s <= 250) || s == 254 || s == 255) return {2, 0};
+    return {3, 0};
+}
+
+uint64_t EscapeEntry(int s, int len, bool coder1) {
+    int n, split = 0, b1, b2 = 0;
+    bool run;
+    if (!coder1 && s >= 2 && s <= 4) {
+        run = true;
+        n = g_RunEscapes0[s - 1].nBits;
+        b1 = g_RunEscapes0[s - 2].nBound + 1;
+    } else if (!coder1) {
+        const int i = s == 0 ? 1 : s == 1 ? 2 : 3;
+        const WaveletEscapeRow& row = g_ValueEscapes0[i];
+        const WaveletEscapeRow& prev = g_ValueEscapes0[i - 1];
+        run = false;
+        n = row.nBits;
+        split = row.nBound - prev.nBound;  // below it the signed difference is negative
+        b1 = prev.nBound + 1;
+        b2 = row.nNegBound - split;
+    } else if (s >= 239 && s <= 250) {
+        run = true;
+        n = g_LongRunEscapes1[251 - s].nBits;
+        b1 = g_LongRunEscapes1[250 - s].nBound + 1;
+    } else {
+        run = false;
+        n = s == 254 ? 14 : 10;
+        split = 1 << (n - 1);
+        b1 = s == 254 ? 545 : 33;
+        b2 = s == 254 ? -16928 : -1056;
+    }
+    return static_cast<uint64_t>(len) | K_ESCAPE | (static_cast<uint64_t>(n) << 8) | (run ? K_ESCAPE_RUN : 0) |
+           (static_cast<uint64_t>(split & 0xFFFF) << 16) | (static_cast<uint64_t>(b1 & 0xFFFF) << 32) |
+           (static_cast<uint64_t>(b2 & 0xFFFF) << 48);
+}
+
+// The entry for 16 bits of which the first `known` are the stream's.
+uint64_t EntryFor(const HuffmanDecodeTable& t, bool coder1, uint32_t bits, int known) {
+    int used = 0, adv = 0;
+    int val[4] = {};
+    while (used < known) {
+        // The code at `used` counts when every completion of the unknown
+        // bits gives it (the bisection is monotone in the peeked value).
+        const int k = known - used;
+        const uint32_t rest = (bits << used) & 0xFFFF, unknown = (1u << (16 - k)) - 1;
+        const int a = t.Bisect(rest & ~unknown), b = t.Bisect(rest | unknown);
+        const HuffmanDecodeEntry& e = t.entries[a];
+        if (a != b || e.nLength > k) break;
+        const SymbolAction act = ActionOf(e.nSymbol, coder1);
+        if (act.kind >= 2) {
+            if (used == 0 && act.kind == 2) return EscapeEntry(e.nSymbol, e.nLength, coder1);
+            break;
         }
-        const int len1 = static_cast<int>(first & 31);
-        const uint32_t second =
-            len1 < CoderLut::BITS ? settled((top << (low + len1)) & 0xFFFF, CoderLut::BITS - len1) : 0;
-        // No second code: a run of 0 with no bits, which changes nothing.
-        const uint32_t len2 = second ? (second & 31) : 0;
-        lut.pair[top] = PairPart(first) | ((second ? PairPart(second) : 1u << 4) << 14) | ((static_cast<uint32_t>(len1) + len2) << 28);
+        if (act.kind == 0) {
+            if (adv >= 4) break;
+            val[adv++] = act.param;
+        } else {
+            if (adv + act.param > 255) break;
+            adv += act.param;
+        }
+        used += e.nLength;
+    }
+    if (used == 0) return 0;
+    uint64_t entry = static_cast<uint64_t>(used) | K_MULTI | (static_cast<uint64_t>(adv) << 8) |
+                     (static_cast<uint64_t>(std::max(adv, 4)) << 16);
+    for (int i = 0; i < 4; ++i) entry |= static_cast<uint64_t>(val[i] & 0xFF) << (32 + 8 * i);
+    return entry;
+}
+
+EntropyLut BuildLut(int table) {
+    EntropyLut lut{};
+    const bool coder1 = table != 0;
+    const HuffmanDecodeTable& t = WaveletDecodeTable(table);
+    constexpr int sub = EntropyLut::SUB;
+    int links = 0;
+    for (uint32_t top = 0; top < (1u << EntropyLut::BITS); ++top) {
+        uint64_t e = EntryFor(t, coder1, top << sub, EntropyLut::BITS);
+        const int a = t.Bisect(top << sub);
+        if (e == 0 && t.entries[a].nLength > EntropyLut::BITS && links < EntropyLut::LINKS) {
+            // A longer code starts here: all 16 bits decide it.
+            const int base = (links++) << sub;
+            for (uint32_t low = 0; low < (1u << sub); ++low)
+                lut.second[base + low] = EntryFor(t, coder1, (top << sub) | low, 16);
+            e = K_LINK | (static_cast<uint64_t>(base) << 16);
+        }
+        lut.first[top] = e;
     }
     return lut;
 }
 
-const CoderLut& Lut(int which) {
-    static const CoderLut s_luts[3] = {BuildLut(0, false), BuildLut(1, true), BuildLut(2, true)};
-    return s_luts[which];
+const EntropyLut& Lut(int table) {
+    static const EntropyLut s_luts[3] = {BuildLut(0), BuildLut(1), BuildLut(2)};
+    return s_luts[table];
 }
 
-// The one or two codes of a pair entry written and consumed. The second one
-// is dropped when the first ends the band.
-inline int PairStep(FastBits& r, uint32_t pr, int16_t* a, int& pos, int total) {
-    const bool run1 = (pr >> 4) & 1;
-    const int p1 = static_cast<int>(static_cast<int32_t>(pr << 18) >> 23);
-    a[pos] = run1 ? int16_t{0} : static_cast<int16_t>(p1);
-    pos += run1 ? p1 : 1;
-    if (pos >= total) [[unlikely]]
-        return r.Skip(static_cast<int>(pr & 15));
-    const uint32_t pr2 = pr >> 14;
-    const bool run2 = (pr2 >> 4) & 1;
-    const int p2 = static_cast<int>(static_cast<int32_t>(pr2 << 18) >> 23);
-    a[pos] = run2 ? int16_t{0} : static_cast<int16_t>(p2);
-    pos += run2 ? p2 : 1;
-    return r.Skip(static_cast<int>(pr >> 28));
+// The four signed bytes of a multi-code entry as coefficients at q.
+inline void StoreFour(int16_t* q, uint64_t e) {
+#if defined(__SSE2__)
+    const __m128i b = _mm_cvtsi32_si128(static_cast<int>(e >> 32));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(q), _mm_srai_epi16(_mm_unpacklo_epi8(b, b), 8));
+#else
+    for (int i = 0; i < 4; ++i) q[i] = static_cast<int8_t>(static_cast<uint8_t>(e >> (32 + 8 * i)));
+#endif
 }
 
-// The symbol at the reader, consumed: its packed entry (with length).
-inline int NextSymbol(FastBits& r, const CoderLut& lut, const HuffmanDecodeTable& t, uint32_t& entry) {
-    const uint32_t peek = r.Peek16();
-    entry = lut.fast[peek >> (16 - CoderLut::BITS)];
-    if (entry == 0) {
-        const HuffmanDecodeEntry& e = t.entries[t.Bisect(peek)];
-        entry = lut.act[e.nSymbol] | e.nLength;
-    }
-    return r.Skip(static_cast<int>(entry & 31));
-}
-
-// Coefficient coder 0: direct values -123..123, short runs, escapes.
-int DecodeCoder0(FieldBitReader& reader, BandInfo& band) {
-    const CoderLut& lut = Lut(0);
-    const HuffmanDecodeTable& t = WaveletDecodeTable(0);
-    FastBits r(reader);
-    int16_t* a = band.pCoef;
-    const int total = band.nWidth * band.nHeight;
-    int pos = 0, err = 0;
-    while (pos < total) {
-        {
-            // Fast path: one or two short value or run codes at once.
-            const uint32_t pr = lut.pair[r.Peek16() >> (16 - CoderLut::BITS)];
-            if (pr) {
-                if ((err = PairStep(r, pr, a, pos, total))) break;
-                continue;
-            }
-        }
-        uint32_t e;
-        if ((err = NextSymbol(r, lut, t, e))) break;
-        const uint32_t action = (e >> 5) & 3;
-        if (action <= ACT_RUN) {
-            // A run's first position is zero already: store 0 there, so both
-            // kinds go without a branch.
-            const bool run = action == ACT_RUN;
-            a[pos] = run ? int16_t{0} : static_cast<int16_t>(e >> 16);
-            pos += run ? static_cast<int>(e >> 16) : 1;
+// One symbol exactly as the format reads it, for whatever the table loop
+// leaves: forbidden symbols, the codes where a band ends, and reads that may
+// meet the end of the block's words.
+[[gnu::always_inline]] inline int SymbolStep(FastBits& r, const HuffmanDecodeTable& t, bool coder1, int16_t* a, int& pos) {
+    const HuffmanDecodeEntry& he = t.entries[t.Lookup(r.Peek16())];
+    if (int err = r.Skip(he.nLength)) return err;
+    const int s = he.nSymbol;
+    const SymbolAction act = ActionOf(s, coder1);
+    if (act.kind == 0) {
+        a[pos++] = static_cast<int16_t>(act.param);
+    } else if (act.kind == 1) {
+        pos += act.param;
+    } else if (act.kind == 3) {
+        return WAVELET_ERR_MODELLER;
+    } else {
+        const uint64_t e = EscapeEntry(s, he.nLength, coder1);
+        uint32_t v;
+        if (int err = r.Read(static_cast<int>((e >> 8) & 31), v)) return err;
+        const uint32_t b1 = static_cast<uint32_t>(e >> 32) & 0xFFFF;
+        if (e & K_ESCAPE_RUN) {
+            pos += static_cast<int>((v + b1) & 0xFFFF);
         } else {
-            const int s = static_cast<int>((e >> 8) & 0xFF);
-            uint32_t v;
-            if (s >= 2 && s <= 4) {
-                if ((err = r.Read(g_RunEscapes0[s - 1].nBits, v))) break;
-                pos += static_cast<int>((v + g_RunEscapes0[s - 2].nBound + 1) & 0xFFFF);
-            } else {
-                const int i = s == 0 ? 1 : s == 1 ? 2 : 3;
-                const WaveletEscapeRow& row = g_ValueEscapes0[i];
-                const WaveletEscapeRow& prev = g_ValueEscapes0[i - 1];
-                if ((err = r.Read(row.nBits, v))) break;
-                const int t16 = static_cast<int16_t>(static_cast<int>(v) - (row.nBound - prev.nBound));
-                const int value = t16 < 0 ? static_cast<int>(v) + prev.nBound + 1 : t16 + row.nNegBound;
-                a[pos++] = static_cast<int16_t>(value);
-            }
+            const uint32_t split = static_cast<uint32_t>(e >> 16) & 0xFFFF;
+            a[pos++] = static_cast<int16_t>(v < split ? v + b1 : v + static_cast<uint32_t>(e >> 48));
         }
     }
-    reader.Restore(r.Save());
-    return err;
+    return 0;
 }
 
-// Coefficient coder 1, the modeller: small values, runs up to 59, long runs
-// and two value escapes.
-int DecodeCoder1(FieldBitReader& reader, BandInfo& band, int table) {
-    const CoderLut& lut = Lut(table);
+// Both coefficient coders through their tables: several short codes at once,
+// escapes with their extra bits in one step, the rest symbol by symbol.
+int DecodeCoder(FieldBitReader& reader, BandInfo& band, int table) {
+    const EntropyLut& lut = Lut(table);
     const HuffmanDecodeTable& t = WaveletDecodeTable(table);
+    const bool coder1 = table != 0;
     FastBits r(reader);
     int16_t* a = band.pCoef;
     const int total = band.nWidth * band.nHeight;
+    constexpr uint32_t lowMask = (1u << EntropyLut::SUB) - 1;
+    const uint64_t* first = lut.first;
+    const uint64_t* second = lut.second;
     int pos = 0, err = 0;
     while (pos < total) {
-        {
-            // Fast path: one or two short value or run codes at once.
-            const uint32_t pr = lut.pair[r.Peek16() >> (16 - CoderLut::BITS)];
-            if (pr) {
-                if ((err = PairStep(r, pr, a, pos, total))) break;
+        uint64_t e = first[r.Index()];
+        if (!(e & (K_MULTI | K_ESCAPE)) && e) [[unlikely]]
+            e = second[(e >> 16) + (r.Peek16() & lowMask)];
+        if (e & K_MULTI) [[likely]] {
+            const int len = static_cast<int>(e & 63), reach = static_cast<int>((e >> 16) & 255);
+            // Whole only when the band does not end before its last code,
+            // the four stored stay in the band and its bits are all the
+            // block's.
+            if (pos + reach <= total && r.Has(len)) [[likely]] {
+                StoreFour(a + pos, e);
+                pos += static_cast<int>((e >> 8) & 255);
+                r.Advance(len);
+                continue;
+            }
+        } else if (e & K_ESCAPE) {
+            const int len = static_cast<int>(e & 63), n = static_cast<int>((e >> 8) & 31);
+            if (r.Has(len + n)) [[likely]] {
+                const uint32_t v = static_cast<uint32_t>((r.win << len) >> (64 - n));
+                const uint32_t b1 = static_cast<uint32_t>(e >> 32) & 0xFFFF;
+                if (e & K_ESCAPE_RUN) {
+                    pos += static_cast<int>((v + b1) & 0xFFFF);
+                } else {
+                    const uint32_t split = static_cast<uint32_t>(e >> 16) & 0xFFFF;
+                    a[pos++] = static_cast<int16_t>(v < split ? v + b1 : v + static_cast<uint32_t>(e >> 48));
+                }
+                r.AdvanceLong(len + n);
                 continue;
             }
         }
-        uint32_t e;
-        if ((err = NextSymbol(r, lut, t, e))) break;
-        const uint32_t action = (e >> 5) & 3;
-        if (action <= ACT_RUN) {
-            const bool run = action == ACT_RUN;
-            a[pos] = run ? int16_t{0} : static_cast<int16_t>(e >> 16);
-            pos += run ? static_cast<int>(e >> 16) : 1;
-        } else if (action == ACT_ERROR) {
-            err = WAVELET_ERR_MODELLER;
-            break;
-        } else {
-            const int s = static_cast<int>((e >> 8) & 0xFF);
-            uint32_t v;
-            if (s == 254) {
-                if ((err = r.Read(14, v))) break;
-                a[pos++] =
-                    static_cast<int16_t>((v & 0x2000) ? static_cast<int>(v) - 16928 : static_cast<int>(v) + 545);
-            } else if (s == 255) {
-                if ((err = r.Read(10, v))) break;
-                a[pos++] = static_cast<int16_t>((v & 0x200) ? static_cast<int>(v) - 1056 : static_cast<int>(v) + 33);
-            } else {
-                const int i = 251 - s;
-                if ((err = r.Read(g_LongRunEscapes1[i].nBits, v))) break;
-                pos += static_cast<int>((v + g_LongRunEscapes1[i - 1].nBound + 1) & 0xFFFF);
-            }
-        }
+        if ((err = SymbolStep(r, t, coder1, a, pos))) break;
     }
     reader.Restore(r.Save());
     return err;
@@ -434,10 +471,10 @@ int DecodeBands(const uint8_t* pField, int nBytes, WaveletFieldBands& out, bool 
         if (type == 0x8F) {
             if (k < WAVELET_BAND_COUNT - 1) r.SeekDelimiter();
         } else if (type == 0x81 || type == 0x82) {
-            err = bReference ? ReferenceCoder0(r, WaveletDecodeTable(0), band) : DecodeCoder0(r, band);
+            err = bReference ? ReferenceCoder0(r, WaveletDecodeTable(0), band) : DecodeCoder(r, band, 0);
         } else if (type == 0x83 || type == 0x84) {
             const int table = b % 3 == 0 ? 1 : 2;
-            err = bReference ? ReferenceCoder1(r, WaveletDecodeTable(table), band) : DecodeCoder1(r, band, table);
+            err = bReference ? ReferenceCoder1(r, WaveletDecodeTable(table), band) : DecodeCoder(r, band, table);
         } else {
             err = WAVELET_ERR_BAD_BLOCK_HEADER;
         }

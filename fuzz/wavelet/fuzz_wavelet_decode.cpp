@@ -37,7 +37,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     s_fast.Layout(bPal != 0);
     s_ref.Layout(bPal != 0);
     const int a = WaveletDecodeBands(p, n, s_fast), b = WaveletDecodeBandsReference(p, n, s_ref);
-    if (a != b || s_fast.nBytesConsumed != s_ref.nBytesConsumed || (a == 1 && s_fast.storage != s_ref.storage))
+    // Everything they leave, after a failure too.
+    if (a != b || s_fast.nBytesConsumed != s_ref.nBytesConsumed || s_fast.nFailedBlock != s_ref.nFailedBlock ||
+        s_fast.nParity != s_ref.nParity || s_fast.storage != s_ref.storage)
         __builtin_trap();
+    for (int i = 0; i < WAVELET_BAND_COUNT; ++i)
+        if (s_fast.bands[i].nQuantiser != s_ref.bands[i].nQuantiser) __builtin_trap();
     return 0;
 }

@@ -1,0 +1,233 @@
+// The table-driven coder loops against the symbol-by-symbol reference where
+// their shortcuts could go wrong: every escape, several codes looked up at
+// once, and long codes, each met at the end of a band and cut by the block's
+// delimiter or by the end of the field at every bit; and random bits.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "WaveletTestUtil.h"
+#include "video/WaveletBitstream.h"
+
+namespace {
+
+struct Code {
+    int symbol;
+    uint32_t extra = 0;
+    int bits = 0;
+};
+
+// Codes and extra bits as one bit string, most significant first.
+struct BitString {
+    std::vector<bool> bits;
+    void Put(uint32_t v, int n) {
+        for (int i = n - 1; i >= 0; --i) bits.push_back(((v >> i) & 1u) != 0);
+    }
+    void PutCode(int table, const Code& c) {
+        const HuffmanDecodeTable& t = WaveletDecodeTable(table);
+        for (int i = 0; i < t.nEntries; ++i)
+            if (t.entries[i].nSymbol == c.symbol) {
+                Put(t.entries[i].nCode >> (16 - t.entries[i].nLength), t.entries[i].nLength);
+                Put(c.extra, c.bits);
+                return;
+            }
+        ADD_FAILURE() << "no symbol " << c.symbol << " in table " << table;
+    }
+};
+
+// Codes for a zero run of exactly n.
+void PutRun(BitString& s, int table, int n) {
+    while (n > 0) {
+        if (table == 0) {
+            if (n >= 277) {
+                const int r = std::min(n, 4372);
+                s.PutCode(0, {4, static_cast<uint32_t>(r - 277), 12});
+                n -= r;
+            } else if (n >= 21) {
+                s.PutCode(0, {3, static_cast<uint32_t>(n - 21), 8});
+                n = 0;
+            } else if (n >= 5) {
+                s.PutCode(0, {2, static_cast<uint32_t>(n - 5), 4});
+                n = 0;
+            } else {
+                s.PutCode(0, {251 + n});
+                n = 0;
+            }
+        } else if (n >= 60) {
+            int i = 1;
+            while (i < 12 && n > g_LongRunEscapes1[i].nBound) ++i;
+            const int r = std::min(n, 65535);
+            s.PutCode(table, {g_LongRunEscapes1[i].nSymbol, static_cast<uint32_t>(r - g_LongRunEscapes1[i - 1].nBound - 1),
+                          g_LongRunEscapes1[i].nBits});
+            n -= r;
+        } else {
+            s.PutCode(table, {64 + n});
+            n = 0;
+        }
+    }
+}
+
+// A PAL field whose block k is coded with `type` and holds the first `cut`
+// bits of `s` (then zero bits to the word's end); every other block empty.
+// With bLast the field ends after that block instead.
+std::vector<uint8_t> FieldWith(int k, uint32_t type, const BitString& s, size_t cut, bool bLast = false) {
+    WaveletBitWriter w = FieldHeader();
+    EmptyBlocks(w, 0, k);
+    if (k > 0) w.PutWord(0xFFFFFFFFu);
+    w.Put(type, 8);
+    w.Put(0x1234, 16);
+    for (size_t i = 0; i < cut && i < s.bits.size(); ++i) w.Put(s.bits[i] ? 1u : 0u, 1);
+    w.Pad();
+    if (!bLast) EmptyBlocks(w, k + 1, 42);
+    return w.Bytes();
+}
+
+// Both decoders on the bytes; everything they leave must be the same, on
+// failure too. Returns the status.
+int Same(const std::vector<uint8_t>& bytes, const char* what) {
+    static WaveletFieldBands fast, ref;  // reused: they are large
+    fast.Layout(true);
+    ref.Layout(true);
+    const int n = static_cast<int>(bytes.size());
+    const int status = WaveletDecodeBands(bytes.data(), n, fast);
+    EXPECT_EQ(WaveletDecodeBandsReference(bytes.data(), n, ref), status) << what;
+    EXPECT_EQ(fast.nBytesConsumed, ref.nBytesConsumed) << what;
+    EXPECT_EQ(fast.nFailedBlock, ref.nFailedBlock) << what;
+    EXPECT_TRUE(fast.storage == ref.storage) << what;
+    for (int b = 0; b < WAVELET_BAND_COUNT; ++b) EXPECT_EQ(fast.bands[b].nQuantiser, ref.bands[b].nQuantiser) << what;
+    return status;
+}
+
+struct Coder {
+    const char* name;
+    int k;          // block in coding order: 0 is band 6 (luma), 2 band 20 (Cr)
+    uint32_t type;  // block type
+    int table;
+};
+const Coder kCoders[] = {{"coder 0", 0, 0x81, 0}, {"coder 1 luma", 0, 0x83, 1}, {"coder 1 chroma", 2, 0x84, 2}};
+
+// Every escape of the coder at its edges, a forbidden symbol, and a few
+// short codes that the tables take several at a time.
+std::vector<Code> Escapes(int table) {
+    if (table == 0)
+        return {{0, 0, 8},       {0, 255, 8},     {1, 0, 12},  {1, 4095, 12}, {128, 32767, 16}, {128, 65535, 16},
+                {2, 0, 4},       {2, 15, 4},      {3, 255, 8}, {4, 4095, 12}, {127},            {129},
+                {252},           {255},           {5},         {251}};
+    std::vector<Code> c;
+    for (int i = 1; i <= 12; ++i) {
+        const WaveletEscapeRow& row = g_LongRunEscapes1[i];
+        c.push_back({row.nSymbol, 0, row.nBits});
+        c.push_back({row.nSymbol, (1u << row.nBits) - 1, row.nBits});
+    }
+    for (const Code& v : std::vector<Code>{{254, 0x1FFF, 14}, {254, 0x2000, 14}, {255, 0x1FF, 10}, {255, 0x200, 10},
+                                           {31}, {33}, {65}, {66}, {0}, {64}, {123}, {253}})
+        c.push_back(v);
+    return c;
+}
+
+}  // namespace
+
+TEST(WaveletEntropyPaths, EscapesAtBandEndsAndCutAtEveryBit) {
+    for (const Coder& coder : kCoders) {
+        const WaveletBandShape shape = WaveletBandShapeOf(g_WaveletBandOrder[coder.k], true);
+        const int total = shape.nWidth * shape.nHeight;
+        for (const Code& esc : Escapes(coder.table)) {
+            // Left before the band's end: the escape ends it, meets it exactly
+            // or leaves a little for the codes after it.
+            for (int left : {1, 3, 70}) {
+                BitString s;
+                PutRun(s, coder.table, total - left);
+                const size_t start = s.bits.size();
+                s.PutCode(coder.table, esc);
+                // Values and short runs after it, several to a lookup.
+                for (int i = 0; i < 6; ++i) s.PutCode(coder.table, {coder.table == 0 ? 127 + (i & 1) * 2 : 31 + (i & 1) * 2});
+                s.PutCode(coder.table, {coder.table == 0 ? 253 : 66});
+                PutRun(s, coder.table, 70);
+                const std::string what = std::string(coder.name) + " symbol " + std::to_string(esc.symbol) + " extra " +
+                                         std::to_string(esc.extra) + " left " + std::to_string(left);
+                // Whole, then cut at every bit from a word before the escape
+                // on, in front of a delimiter and at the end of the field.
+                Same(FieldWith(coder.k, coder.type, s, s.bits.size()), what.c_str());
+                BitString code;
+                code.PutCode(coder.table, esc);
+                const size_t end = std::min(s.bits.size(), start + code.bits.size() + 16);
+                for (size_t cut = start - 6; cut <= end; ++cut) {
+                    Same(FieldWith(coder.k, coder.type, s, cut), (what + " cut " + std::to_string(cut)).c_str());
+                    Same(FieldWith(coder.k, coder.type, s, cut, true),
+                         (what + " last cut " + std::to_string(cut)).c_str());
+                }
+            }
+        }
+    }
+}
+
+TEST(WaveletEntropyPaths, StatusesOfEscapesMetAtTheEdges) {
+    // A few of the cases above with the outcome the format gives.
+    const WaveletBandShape shape = WaveletBandShapeOf(6, true);
+    const int total = shape.nWidth * shape.nHeight;
+    struct Case {
+        const char* name;
+        int table;
+        Code esc;
+        int left;
+        bool bCutExtra;  // the escape's extra bits run into the delimiter
+        int status;
+    };
+    const Case cases[] = {
+        {"value escape writes the last position", 0, {128, 32767, 16}, 1, false, 1},
+        {"run escape ends the band early", 0, {4, 4095, 12}, 3, false, 1},
+        {"long run ends the band", 1, {239, 47045, 16}, 5, false, 1},
+        {"value escape cut by the delimiter", 0, {1, 2047, 12}, 1, true, 9},
+        {"long run cut by the delimiter", 1, {240, 0x3FFF, 14}, 2, true, 9},
+        {"modeller escape cut by the delimiter", 1, {254, 0x1FFF, 14}, 1, true, 9},
+    };
+    for (const Case& c : cases) {
+        // Short codes of 2 and 3 bits in front of the zeros so that, when
+        // asked for, the escape's code ends a word and its extra bits would
+        // come from the next one (the block starts at a word with 24 bits of
+        // type and quantiser).
+        BitString code;
+        code.PutCode(c.table, {c.esc.symbol});
+        BitString s;
+        bool aligned = !c.bCutExtra;
+        for (int twos = 0; twos < 16 && !aligned; ++twos)
+            for (int threes = 0; threes < 2 && !aligned; ++threes) {
+                s = BitString();
+                for (int i = 0; i < twos; ++i) s.PutCode(c.table, {c.table == 0 ? 127 : 33});
+                for (int i = 0; i < threes; ++i) s.PutCode(c.table, {c.table == 0 ? 252 : 65});
+                PutRun(s, c.table, total - c.left - twos - threes);
+                aligned = (24 + s.bits.size() + code.bits.size()) % 32 == 0;
+            }
+        if (!c.bCutExtra) PutRun(s, c.table, total - c.left);
+        ASSERT_TRUE(aligned) << c.name;
+        s.PutCode(c.table, c.esc);
+        const size_t cut = c.bCutExtra ? s.bits.size() - static_cast<size_t>(c.esc.bits) : s.bits.size();
+        const std::vector<uint8_t> f = FieldWith(0, c.table == 0 ? 0x82 : 0x84, s, cut);
+        EXPECT_EQ(Same(f, c.name), c.status) << c.name;
+    }
+}
+
+TEST(WaveletEntropyPaths, RandomBitsMatchTheReference) {
+    // Random codes hit every table entry, long codes and the forbidden
+    // symbols; stray all-ones words and short blocks hit the limits.
+    std::mt19937 rng(77);
+    for (int iter = 0; iter < 600; ++iter) {
+        const Coder& coder = kCoders[iter % 3];
+        BitString s;
+        const int words = 1 + static_cast<int>(rng() % 200);
+        for (int i = 0; i < words; ++i) {
+            const uint32_t w = rng() % 40 == 0 ? 0xFFFFFFFFu : static_cast<uint32_t>(rng());
+            s.Put(w, 32);
+        }
+        // Runs first in some: the random part then meets the band's end.
+        if (iter % 2) {
+            BitString runs;
+            const WaveletBandShape shape = WaveletBandShapeOf(g_WaveletBandOrder[coder.k], true);
+            PutRun(runs, coder.table, shape.nWidth * shape.nHeight - 1 - static_cast<int>(rng() % 300));
+            runs.bits.insert(runs.bits.end(), s.bits.begin(), s.bits.end());
+            s = runs;
+        }
+        const size_t cut = s.bits.size() - rng() % 64;
+        Same(FieldWith(coder.k, coder.type, s, cut, iter % 5 == 0), "random bits");
+    }
+}
