@@ -12,6 +12,7 @@
 
 namespace {
 std::atomic<bool> g_bWaveletDiagnostics{true};
+std::atomic<int> g_nForcedSimdLevel{-1};
 
 void ReportFailure(int status) {
     if (!g_bWaveletDiagnostics.load(std::memory_order_relaxed)) return;
@@ -29,6 +30,18 @@ void WaveletSetDiagnostics(bool bEnabled) {
 bool WaveletDiagnosticsEnabled() {
     return g_bWaveletDiagnostics.load(std::memory_order_relaxed);
 }
+
+void WaveletForceSimdLevel(int nLevel) {
+    g_nForcedSimdLevel.store(nLevel, std::memory_order_relaxed);
+}
+
+namespace {
+WaveletSimdLevel DecodeSimdLevel() {
+    const int forced = g_nForcedSimdLevel.load(std::memory_order_relaxed);
+    const WaveletSimdLevel best = WaveletSimdSupported();
+    return forced >= 0 && forced < best ? static_cast<WaveletSimdLevel>(forced) : best;
+}
+}  // namespace
 
 std::mutex& CodecMutex() {
     static std::mutex s_mutex;
@@ -79,7 +92,7 @@ int CWaveletCodec::DecodeField(const uint8_t* pField, int nBytes, uint32_t* pOut
     }
     // Each output row is written as soon as the last packed row it reads is
     // done, while that row is still in the cache.
-    const WaveletSimdLevel level = WaveletSimdSupported();
+    const WaveletSimdLevel level = DecodeSimdLevel();
     const uint32_t* packed = w.packed.data();
     std::vector<int>& rowFor = w.outputRowFor;
     rowFor.assign(static_cast<size_t>(w.nHeight), -1);
