@@ -55,18 +55,6 @@ static SYNTH_ATTR void SYNTH_FN(RowExt)(const int16_t* L, const int16_t* H, int 
     for (int k = nHigh; k < nLow; ++k) out[2 * k] = SynthEven1(L + k, H + k);
 }
 
-// dst = src x m, low 16 bits kept.
-static SYNTH_ATTR void SYNTH_FN(ScaleCopy)(const int16_t* src, int n, int m, int16_t* dst) {
-    if (m == 1) {
-        std::memcpy(dst, src, sizeof(int16_t) * n);
-        return;
-    }
-    const VEC vm = VSET1(m);
-    int i = 0;
-    for (; i + VLANES <= n; i += VLANES) VSTORE(dst + i, VMULLO(VLOAD(src + i), vm));
-    for (; i < n; ++i) dst[i] = static_cast<int16_t>(src[i] * m);
-}
-
 // 2 x VLANES outputs from low samples L[-1..VLANES+1] and high H[-2..VLANES+1],
 // each loaded vector multiplied by its scale first when it has one.
 template <bool SCALE_L, bool SCALE_H>
@@ -133,27 +121,41 @@ static SYNTH_ATTR void SYNTH_FN(RowDirect)(const int16_t* lo, int ml, const int1
     for (int k = nHigh; k < nLow; ++k) out[2 * k] = SynthEven1(tl + (TAIL - nLow + k), th + (TAIL - nHigh + k));
 }
 
+static SYNTH_ATTR bool SYNTH_FN(ScaleCopyZero)(const int16_t* src, int n, int m, int16_t* dst);
+static SYNTH_ATTR void SYNTH_FN(RowLowExt)(const int16_t* L, int nLow, int nHigh, bool bOddOnly, int16_t* out);
+
+// Each row's lines are scaled into extended buffers one row ahead of its
+// synthesis, so the vector loads never wait on the copies' stores. A row
+// whose high line is all zero takes only the low terms; one whose both lines
+// are zero gives zeros.
 static SYNTH_ATTR void SYNTH_FN(Rows)(const int16_t* pLow, int nLowStride, int nLowScale, const int16_t* pHigh,
                                       int nHighStride, int nHighScale, int nLow, int nHigh, int nRows, int16_t* pOut,
                                       int nOutStride) {
-    if (nHigh >= VLANES + 4) {
-        auto rows = [&](auto fn) SYNTH_ATTR {
-            for (int r = 0; r < nRows; ++r)
-                fn(pLow + static_cast<ptrdiff_t>(r) * nLowStride, nLowScale, pHigh + static_cast<ptrdiff_t>(r) * nHighStride,
-                   nHighScale, nLow, nHigh, pOut + static_cast<ptrdiff_t>(r) * nOutStride);
-        };
-        if (nLowScale == 1 && nHighScale == 1) rows(SYNTH_FN(RowDirect)<false, false>);
-        else if (nLowScale == 1) rows(SYNTH_FN(RowDirect)<false, true>);
-        else if (nHighScale == 1) rows(SYNTH_FN(RowDirect)<true, false>);
-        else rows(SYNTH_FN(RowDirect)<true, true>);
-        return;
-    }
-    int16_t lbuf[EXT_LINE], hbuf[EXT_LINE];
+    alignas(32) int16_t lbuf[2][EXT_LINE], hbuf[2][EXT_LINE];
+    bool zl[2], zh[2];
+    auto prepare = [&](int r) SYNTH_ATTR {
+        const int b = r & 1;
+        zl[b] = SYNTH_FN(ScaleCopyZero)(pLow + static_cast<ptrdiff_t>(r) * nLowStride, nLow, nLowScale,
+                                        lbuf[b] + EXT_FRONT);
+        zh[b] = SYNTH_FN(ScaleCopyZero)(pHigh + static_cast<ptrdiff_t>(r) * nHighStride, nHigh, nHighScale,
+                                        hbuf[b] + EXT_FRONT);
+        ExtendLine(nLow, nHigh, lbuf[b], hbuf[b]);
+    };
+    if (nRows > 0) prepare(0);
+    const int n = nLow + nHigh;
     for (int r = 0; r < nRows; ++r) {
-        SYNTH_FN(ScaleCopy)(pLow + static_cast<ptrdiff_t>(r) * nLowStride, nLow, nLowScale, lbuf + EXT_FRONT);
-        SYNTH_FN(ScaleCopy)(pHigh + static_cast<ptrdiff_t>(r) * nHighStride, nHigh, nHighScale, hbuf + EXT_FRONT);
-        ExtendLine(nLow, nHigh, lbuf, hbuf);
-        SYNTH_FN(RowExt)(lbuf + EXT_FRONT, hbuf + EXT_FRONT, nLow, nHigh, pOut + static_cast<ptrdiff_t>(r) * nOutStride);
+        if (r + 1 < nRows) prepare(r + 1);
+        const int b = r & 1;
+        int16_t* o = pOut + static_cast<ptrdiff_t>(r) * nOutStride;
+        if (zl[b] && zh[b]) {
+            int k = 0;
+            for (; k + VLANES <= n; k += VLANES) VSTORE(o + k, VSET1(0));
+            for (; k < n; ++k) o[k] = 0;
+        } else if (zh[b]) {
+            SYNTH_FN(RowLowExt)(lbuf[b] + EXT_FRONT, nLow, nHigh, false, o);
+        } else {
+            SYNTH_FN(RowExt)(lbuf[b] + EXT_FRONT, hbuf[b] + EXT_FRONT, nLow, nHigh, o);
+        }
     }
 }
 
@@ -266,30 +268,28 @@ static SYNTH_ATTR void SYNTH_FN(RowLowExt)(const int16_t* L, int nLow, int nHigh
     for (int k = nHigh; k < nLow; ++k) out[2 * k] = evenS(k);
 }
 
-// dst = src x m (low 16 bits kept); true when every result is 0.
+// dst = src x m (low 16 bits kept); true when every result is 0. The last
+// vector overlaps the one before (the same values again).
 static SYNTH_ATTR bool SYNTH_FN(ScaleCopyZero)(const int16_t* src, int n, int m, int16_t* dst) {
+    if (n < VLANES) {
+        int any = 0;
+        for (int i = 0; i < n; ++i) {
+            dst[i] = static_cast<int16_t>(src[i] * m);
+            any |= dst[i];
+        }
+        return any == 0;
+    }
     const VEC vm = VSET1(m);
     VEC acc = VSET1(0);
+    auto one = [&](int i) SYNTH_ATTR {
+        const VEC v = m == 1 ? VLOAD(src + i) : VMULLO(VLOAD(src + i), vm);
+        VSTORE(dst + i, v);
+        acc = VOR(acc, v);
+    };
     int i = 0;
-    if (m == 1) {
-        for (; i + VLANES <= n; i += VLANES) {
-            const VEC v = VLOAD(src + i);
-            VSTORE(dst + i, v);
-            acc = VOR(acc, v);
-        }
-    } else {
-        for (; i + VLANES <= n; i += VLANES) {
-            const VEC v = VMULLO(VLOAD(src + i), vm);
-            VSTORE(dst + i, v);
-            acc = VOR(acc, v);
-        }
-    }
-    int rest = 0;
-    for (; i < n; ++i) {
-        dst[i] = static_cast<int16_t>(src[i] * m);
-        rest |= dst[i];
-    }
-    return rest == 0 && VALLZERO(acc);
+    for (; i + VLANES <= n; i += VLANES) one(i);
+    if (i < n) one(n - VLANES);
+    return VALLZERO(acc);
 }
 
 // Lines of one level-0 row of a component: output row r of the last
