@@ -125,19 +125,21 @@ void ConvertSamplesSse2(const int16_t* pY, const int16_t* pCb, const int16_t* pC
 
 #if defined(__x86_64__) || defined(__i386__)
 #define WAVELET_OUTPUT_AVX2 1
-__attribute__((target("avx2"))) inline __m256i Term256(__m256i d, short k) {
-    const __m256i kk = _mm256_set1_epi16(k);
-    return _mm256_add_epi16(_mm256_mulhi_epi16(d, kk), _mm256_srli_epi16(_mm256_mullo_epi16(d, kk), 15));
+// Term with one rounding multiply: (d x h x 2 + 32768) >> 16. For every d the
+// conversion meets (luma -16..239, chroma -128..127) it equals Term(d, k) with
+// the even constant 2h next to k, as the colour test checks for every byte.
+__attribute__((target("avx2"))) inline __m256i Term256(__m256i d, short h) {
+    return _mm256_mulhrs_epi16(d, _mm256_set1_epi16(h));
 }
 
 // As StorePixelsSse2, 16 words (32 pixels) at a time.
 __attribute__((target("avx2"))) inline void StorePixelsAvx2(__m256i dy, __m256i dcb, __m256i dcr, uint32_t* dst) {
     const __m256i zero = _mm256_setzero_si256();
-    const __m256i l = _mm256_add_epi16(dy, Term256(dy, 10773));
-    const __m256i crRed = _mm256_add_epi16(_mm256_add_epi16(dcr, dcr), Term256(dcr, -26475));
-    const __m256i cbBlue = _mm256_add_epi16(_mm256_add_epi16(dcb, dcb), Term256(dcb, 1129));
-    const __m256i crGreen = _mm256_sub_epi16(Term256(dcr, 12257), dcr);
-    const __m256i cbGreen = Term256(dcb, -25674);
+    const __m256i l = _mm256_add_epi16(dy, Term256(dy, 5386));                                  // 10773
+    const __m256i crRed = _mm256_add_epi16(_mm256_add_epi16(dcr, dcr), Term256(dcr, -13238));   // -26475
+    const __m256i cbBlue = _mm256_add_epi16(_mm256_add_epi16(dcb, dcb), Term256(dcb, 564));     // 1129
+    const __m256i crGreen = _mm256_sub_epi16(Term256(dcr, 6129), dcr);                          // 12257
+    const __m256i cbGreen = Term256(dcb, -12837);                                               // -25674
     const __m256i r = _mm256_packus_epi16(_mm256_add_epi16(l, crRed), zero);
     const __m256i g = _mm256_packus_epi16(_mm256_add_epi16(l, _mm256_add_epi16(cbGreen, crGreen)), zero);
     const __m256i bl = _mm256_packus_epi16(_mm256_add_epi16(l, cbBlue), zero);
