@@ -55,72 +55,6 @@ static SYNTH_ATTR void SYNTH_FN(RowExt)(const int16_t* L, const int16_t* H, int 
     for (int k = nHigh; k < nLow; ++k) out[2 * k] = SynthEven1(L + k, H + k);
 }
 
-// 2 x VLANES outputs from low samples L[-1..VLANES+1] and high H[-2..VLANES+1],
-// each loaded vector multiplied by its scale first when it has one.
-template <bool SCALE_L, bool SCALE_H>
-static SYNTH_ATTR inline void SYNTH_FN(PairsScaled)(const int16_t* L, const int16_t* H, VEC ml, VEC mh, int16_t* out) {
-    auto sl = [&](const int16_t* p) SYNTH_ATTR { return SCALE_L ? VMULLO(VLOAD(p), ml) : VLOAD(p); };
-    auto sh = [&](const int16_t* p) SYNTH_ATTR { return SCALE_H ? VMULLO(VLOAD(p), mh) : VLOAD(p); };
-    const VEC lm1 = sl(L - 1), l0 = sl(L), lp1 = sl(L + 1), lp2 = sl(L + 2);
-    const VEC hm2 = sh(H - 2), hm1 = sh(H - 1), h0 = sh(H), hp1 = sh(H + 1), hp2 = sh(H + 2);
-    const VEC e = SYNTH_FN(EvenV)(l0, lm1, lp1, hm2, hm1, h0, hp1);
-    const VEC o = SYNTH_FN(OddV)(lm1, l0, lp1, lp2, hm2, hm1, h0, hp1, hp2);
-    VEC a, b;
-    VINTERLEAVE(e, o, a, b);
-    VSTORE(out, a);
-    VSTORE(out + VLANES, b);
-}
-
-// A row straight from its source lines: vectors load (and scale) in place
-// wherever they stay inside both lines; the first two and last two or three
-// output pairs, which reach into the extension, are done one by one from
-// small copied buffers (scalar stores read back by scalar loads only).
-template <bool SCALE_L, bool SCALE_H>
-static SYNTH_ATTR void SYNTH_FN(RowDirect)(const int16_t* lo, int ml, const int16_t* hi, int mh, int nLow, int nHigh,
-                                           int16_t* out) {
-    const VEC vml = VSET1(ml), vmh = VSET1(mh);
-    int i = 2;
-    for (; i + VLANES + 2 <= nHigh; i += VLANES)
-        SYNTH_FN(PairsScaled)<SCALE_L, SCALE_H>(lo + i, hi + i, vml, vmh, out + 2 * i);
-    if (i < nHigh - 2) {
-        const int j = nHigh - 2 - VLANES;
-        SYNTH_FN(PairsScaled)<SCALE_L, SCALE_H>(lo + j, hi + j, vml, vmh, out + 2 * j);
-    }
-    // Head: hl[2 + k] is low sample k, hh[2 + k] high sample k.
-    int16_t hl[6], hh[6];
-    for (int k = 0; k < 4; ++k) {
-        hl[2 + k] = static_cast<int16_t>(lo[k] * ml);
-        hh[2 + k] = static_cast<int16_t>(hi[k] * mh);
-    }
-    hl[1] = hl[3];
-    hl[0] = hl[4];
-    hh[1] = hh[2];
-    hh[0] = hh[3];
-    for (int k = 0; k < 2; ++k) {
-        out[2 * k] = SynthEven1(hl + 2 + k, hh + 2 + k);
-        out[2 * k + 1] = SynthOdd1(hl + 2 + k, hh + 2 + k);
-    }
-    // Tail: tl[j] is low sample nLow - TAIL + j, th[j] high sample nHigh - TAIL + j.
-    constexpr int TAIL = 8;
-    int16_t tl[TAIL + 4], th[TAIL + 4];
-    for (int k = 0; k < TAIL; ++k) {
-        tl[k] = static_cast<int16_t>(lo[nLow - TAIL + k] * ml);
-        th[k] = static_cast<int16_t>(hi[nHigh - TAIL + k] * mh);
-    }
-    const int odd = nLow != nHigh;
-    for (int k = 0; k < 4; ++k) {
-        tl[TAIL + k] = tl[TAIL - 1 - odd - k];
-        th[TAIL + k] = th[TAIL - 2 + odd - k];
-    }
-    for (int k = nHigh - 2; k < nHigh; ++k) {
-        const int16_t* L = tl + (TAIL - nLow + k);
-        const int16_t* H = th + (TAIL - nHigh + k);
-        out[2 * k] = SynthEven1(L, H);
-        out[2 * k + 1] = SynthOdd1(L, H);
-    }
-    for (int k = nHigh; k < nLow; ++k) out[2 * k] = SynthEven1(tl + (TAIL - nLow + k), th + (TAIL - nHigh + k));
-}
-
 static SYNTH_ATTR bool SYNTH_FN(ScaleCopyZero)(const int16_t* src, int n, int m, int16_t* dst);
 static SYNTH_ATTR void SYNTH_FN(RowLowExt)(const int16_t* L, int nLow, int nHigh, bool bOddOnly, int16_t* out);
 
@@ -281,14 +215,21 @@ static SYNTH_ATTR bool SYNTH_FN(ScaleCopyZero)(const int16_t* src, int n, int m,
     }
     const VEC vm = VSET1(m);
     VEC acc = VSET1(0);
-    auto one = [&](int i) SYNTH_ATTR {
-        const VEC v = m == 1 ? VLOAD(src + i) : VMULLO(VLOAD(src + i), vm);
-        VSTORE(dst + i, v);
-        acc = VOR(acc, v);
+    auto run = [&](auto scaled) SYNTH_ATTR {
+        auto one = [&](int i) SYNTH_ATTR {
+            VEC v = VLOAD(src + i);
+            if constexpr (decltype(scaled)::value) v = VMULLO(v, vm);
+            VSTORE(dst + i, v);
+            acc = VOR(acc, v);
+        };
+        int i = 0;
+        for (; i + VLANES <= n; i += VLANES) one(i);
+        if (i < n) one(n - VLANES);
     };
-    int i = 0;
-    for (; i + VLANES <= n; i += VLANES) one(i);
-    if (i < n) one(n - VLANES);
+    if (m == 1)
+        run(std::false_type{});
+    else
+        run(std::true_type{});
     return VALLZERO(acc);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <type_traits>
 
 #if defined(__x86_64__) || defined(__SSE2__)
 #define WAVELET_HAVE_X86 1
@@ -63,18 +64,18 @@ inline __attribute__((always_inline)) void ExtendLine(int nLow, int nHigh, int16
     L[-2] = L[2];
     H[-1] = H[0];
     H[-2] = H[1];
-    // Mirrored about the last sample: a high one when n is even, else a low one.
-    if (nLow == nHigh) {
-        for (int k = 0; k < 4; ++k) {
-            L[nLow + k] = L[nLow - 1 - k];
-            H[nHigh + k] = H[nHigh - 2 - k];
-        }
-    } else {
-        for (int k = 0; k < 4; ++k) {
-            L[nLow + k] = L[nLow - 2 - k];
-            H[nHigh + k] = H[nHigh - 1 - k];
-        }
-    }
+    // Mirrored about the last sample: a high one when n is even, else a low
+    // one. p[end + k] = p[from - k] for k = 0..3, all read before any store.
+    auto mirror = [](int16_t* p, int end, int from) {
+        const int16_t a = p[from], b = p[from - 1], c = p[from - 2], d = p[from - 3];
+        p[end] = a;
+        p[end + 1] = b;
+        p[end + 2] = c;
+        p[end + 3] = d;
+    };
+    const int odd = nLow != nHigh;
+    mirror(L, nLow, nLow - 1 - odd);
+    mirror(H, nHigh, nHigh - 2 + odd);
 }
 
 inline void ScaleCopyScalar(const int16_t* src, int n, int m, int16_t* dst) {
@@ -181,7 +182,13 @@ inline void Pack8Sse2(const int16_t* pY, const int16_t* pCb, const int16_t* pCr,
         Pack8Sse2(y, cb, cr, out);           \
         Pack8Sse2(y + 16, cb + 8, cr + 8, out + 8); \
     } while (0)
-#define SYNTH_SHORT_ROW(L, H, nLow, nHigh, out) RowExtSse2(L, H, nLow, nHigh, out)
+// Short rows one by one here too: calling the SSE2 body from vector code
+// stalls the processor.
+#define SYNTH_SHORT_ROW(L, H, nLow, nHigh, out)                                     \
+    do {                                                                            \
+        for (int k = 0; k < (nLow); ++k) (out)[2 * k] = SynthEven1((L) + k, (H) + k);   \
+        for (int k = 0; k < (nHigh); ++k) (out)[2 * k + 1] = SynthOdd1((L) + k, (H) + k); \
+    } while (0)
 #include "video/WaveletSynthKernel.h"
 
 #endif  // WAVELET_HAVE_X86
