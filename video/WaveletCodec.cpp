@@ -1,6 +1,8 @@
 #include "video/WaveletCodec.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <cstdio>
 #include <vector>
 
@@ -12,6 +14,7 @@
 
 namespace {
 std::atomic<bool> g_bWaveletDiagnostics{true};
+std::atomic<int> g_nForcedSimdLevel{-1};
 
 void ReportFailure(int status) {
     if (!g_bWaveletDiagnostics.load(std::memory_order_relaxed)) return;
@@ -30,6 +33,18 @@ bool WaveletDiagnosticsEnabled() {
     return g_bWaveletDiagnostics.load(std::memory_order_relaxed);
 }
 
+void WaveletForceSimdLevel(int nLevel) {
+    g_nForcedSimdLevel.store(nLevel, std::memory_order_relaxed);
+}
+
+namespace {
+WaveletSimdLevel DecodeSimdLevel() {
+    const int forced = g_nForcedSimdLevel.load(std::memory_order_relaxed);
+    const WaveletSimdLevel best = WaveletSimdSupported();
+    return forced >= 0 && forced < best ? static_cast<WaveletSimdLevel>(forced) : best;
+}
+}  // namespace
+
 std::mutex& CodecMutex() {
     static std::mutex s_mutex;
     return s_mutex;
@@ -39,15 +54,13 @@ std::mutex& CodecMutex() {
 struct CWaveletCodec::Workspace {
     WaveletFieldBands bands;
     WaveletReconstructor recon;
-    std::vector<uint32_t> packed = std::vector<uint32_t>(WAVELET_FIELD_WIDTH / 2 * WAVELET_PAL_HEIGHT);
+    std::vector<uint32_t> rowWords = std::vector<uint32_t>(WAVELET_FIELD_WIDTH / 2);  // mode 0: one packed row
     int nWidth = 0;
     int nHeight = 0;
     int bPal = 0;
     int nModelCode = 0;
     int nStatus = 0;
     int nBytesConsumed = 0;
-    std::vector<int> outputRowFor;  // per packed row: the output row it completes, or -1
-    std::vector<uint8_t> outputRowDone;
 };
 
 CWaveletCodec::CWaveletCodec() : m_pWork(std::make_unique<Workspace>()) {
@@ -77,26 +90,36 @@ int CWaveletCodec::DecodeField(const uint8_t* pField, int nBytes, uint32_t* pOut
         ReportFailure(status);
         return status;
     }
-    // Each output row is written as soon as the last packed row it reads is
-    // done, while that row is still in the cache.
-    const WaveletSimdLevel level = WaveletSimdSupported();
-    const uint32_t* packed = w.packed.data();
-    std::vector<int>& rowFor = w.outputRowFor;
-    rowFor.assign(static_cast<size_t>(w.nHeight), -1);
-    for (int i = 0; i < window.nRows; ++i) {
-        const int last = WaveletOutputLastPackedRow(window, i);
-        if (last >= 0 && last < w.nHeight) rowFor[static_cast<size_t>(last)] = i;
-    }
-    std::vector<uint8_t>& done = w.outputRowDone;
-    done.assign(static_cast<size_t>(window.nRows), 0);
-    w.recon.Run(w.bands, w.packed.data(), level, [&](int r) {
-        const int i = rowFor[static_cast<size_t>(r)];
-        if (i < 0) return;
-        WaveletWriteOutputRow(packed, window, nOutputMode, i, pOut, level);
-        done[static_cast<size_t>(i)] = 1;
-    });
-    // Any row the packed rows did not settle (none for the known windows).
-    for (int i = 0; i < window.nRows; ++i)
-        if (!done[static_cast<size_t>(i)]) WaveletWriteOutputRow(packed, window, nOutputMode, i, pOut, level);
+    // Only the packed rows the window reads are built, one at a time, and
+    // written out while they are in the cache: in mode 1 straight from the
+    // samples (the even luma samples are never used, so they are not made).
+    const WaveletSimdLevel level = DecodeSimdLevel();
+    constexpr int rowWords = WAVELET_FIELD_WIDTH / 2;
+    const int spill = std::max(0, window.nFirstWord + window.nWords - rowWords);  // words from the row below
+    const int mainWords = window.nWords - spill;
+    int first = window.nFirstRow, last = window.nFirstRow + (window.nRows - 1) * window.nRowStep;
+    if (first > last) std::swap(first, last);
+    if (spill) ++last;
+    auto outRow = [&](int r) {
+        const int i = (r - window.nFirstRow) * window.nRowStep;
+        return i >= 0 && i < window.nRows ? i : -1;
+    };
+    const ptrdiff_t outStride = static_cast<ptrdiff_t>(window.nWords) * 2;
+    uint32_t* words = w.rowWords.data();
+    w.recon.Rows(w.bands, level, first, last, nOutputMode == 1,
+                 [&](int r, const int16_t* y, const int16_t* cb, const int16_t* cr) {
+                     auto put = [&](int k0, int n, uint32_t* dst) {
+                         if (nOutputMode == 1) {
+                             WaveletConvertSamples(y + k0, cb + k0, cr + k0, n, dst, level);
+                         } else {
+                             WaveletPackRow(level, y + 2 * k0, cb + k0, cr + k0, n, words);
+                             WaveletDoubleWords(words, n, dst, level);
+                         }
+                     };
+                     const int i = outRow(r);
+                     if (i >= 0) put(window.nFirstWord, mainWords, pOut + i * outStride);
+                     const int above = spill ? outRow(r - 1) : -1;  // the row above reads on into this one
+                     if (above >= 0) put(0, spill, pOut + above * outStride + 2 * mainWords);
+                 });
     return WAVELET_OK;
 }

@@ -45,6 +45,19 @@ void ConvertScalar(const uint32_t* src, int n, uint32_t* dst) {
     }
 }
 
+inline unsigned SampleByte(int x) {
+    return static_cast<unsigned>((x >> 6) < -128 ? 0 : (x >> 6) > 127 ? 255 : (x >> 6) + 128);
+}
+
+void ConvertSamplesScalar(const int16_t* pY, const int16_t* pCb, const int16_t* pCr, int n, uint32_t* dst) {
+    const WaveletColourTables& t = YuvRgbTables();
+    for (int k = 0; k < n; ++k) {
+        const uint32_t px = ConvertYCbCrPixel(t, SampleByte(pY[k]), SampleByte(pCb[k]), SampleByte(pCr[k]));
+        dst[2 * k] = px;
+        dst[2 * k + 1] = px;
+    }
+}
+
 #ifdef __SSE2__
 // (d x k + 32768) >> 16 for 16-bit d and k: the high half of the product
 // plus one when its low half is 32768 or more.
@@ -54,10 +67,31 @@ inline __m128i Term(__m128i d, short k) {
 }
 
 // The table constants split as K = j x 65536 + k with k in 16 bits:
-// (d x K + 32768) >> 16 = j x d + ((d x k + 32768) >> 16).
+// (d x K + 32768) >> 16 = j x d + ((d x k + 32768) >> 16). dy is luma - 16,
+// dcb and dcr chroma - 128, 8 words; 16 pixels (each twice) into dst.
+inline void StorePixelsSse2(__m128i dy, __m128i dcb, __m128i dcr, uint32_t* dst) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i l = _mm_add_epi16(dy, Term(dy, 10773));                                 // 76309
+    const __m128i crRed = _mm_add_epi16(_mm_add_epi16(dcr, dcr), Term(dcr, -26475));      // 104597
+    const __m128i cbBlue = _mm_add_epi16(_mm_add_epi16(dcb, dcb), Term(dcb, 1129));       // 132201
+    const __m128i crGreen = _mm_sub_epi16(Term(dcr, 12257), dcr);                         // -53279
+    const __m128i cbGreen = Term(dcb, -25674);                                            // -25674
+    const __m128i r = _mm_packus_epi16(_mm_add_epi16(l, crRed), zero);
+    const __m128i g = _mm_packus_epi16(_mm_add_epi16(l, _mm_add_epi16(cbGreen, crGreen)), zero);
+    const __m128i bl = _mm_packus_epi16(_mm_add_epi16(l, cbBlue), zero);
+    const __m128i bg = _mm_unpacklo_epi8(bl, g);
+    const __m128i r0 = _mm_unpacklo_epi8(r, zero);
+    const __m128i p0 = _mm_unpacklo_epi16(bg, r0), p1 = _mm_unpackhi_epi16(bg, r0);
+    __m128i* o = reinterpret_cast<__m128i*>(dst);
+    _mm_storeu_si128(o, _mm_unpacklo_epi32(p0, p0));
+    _mm_storeu_si128(o + 1, _mm_unpackhi_epi32(p0, p0));
+    _mm_storeu_si128(o + 2, _mm_unpacklo_epi32(p1, p1));
+    _mm_storeu_si128(o + 3, _mm_unpackhi_epi32(p1, p1));
+}
+
 void ConvertSse2(const uint32_t* src, int n, uint32_t* dst) {
     const __m128i byteMask = _mm_set1_epi32(0xFF);
-    const __m128i c16 = _mm_set1_epi16(16), c128 = _mm_set1_epi16(128), zero = _mm_setzero_si128();
+    const __m128i c16 = _mm_set1_epi16(16), c128 = _mm_set1_epi16(128);
     int k = 0;
     for (; k + 8 <= n; k += 8) {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + k));
@@ -66,38 +100,66 @@ void ConvertSse2(const uint32_t* src, int n, uint32_t* dst) {
         const __m128i cb = _mm_packs_epi32(_mm_and_si128(a, byteMask), _mm_and_si128(b, byteMask));
         const __m128i cr = _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(a, 16), byteMask),
                                            _mm_and_si128(_mm_srli_epi32(b, 16), byteMask));
-        const __m128i dy = _mm_sub_epi16(y, c16), dcb = _mm_sub_epi16(cb, c128), dcr = _mm_sub_epi16(cr, c128);
-        const __m128i l = _mm_add_epi16(dy, Term(dy, 10773));                                 // 76309
-        const __m128i crRed = _mm_add_epi16(_mm_add_epi16(dcr, dcr), Term(dcr, -26475));      // 104597
-        const __m128i cbBlue = _mm_add_epi16(_mm_add_epi16(dcb, dcb), Term(dcb, 1129));       // 132201
-        const __m128i crGreen = _mm_sub_epi16(Term(dcr, 12257), dcr);                         // -53279
-        const __m128i cbGreen = Term(dcb, -25674);                                            // -25674
-        const __m128i r = _mm_packus_epi16(_mm_add_epi16(l, crRed), zero);
-        const __m128i g = _mm_packus_epi16(_mm_add_epi16(l, _mm_add_epi16(cbGreen, crGreen)), zero);
-        const __m128i bl = _mm_packus_epi16(_mm_add_epi16(l, cbBlue), zero);
-        const __m128i bg = _mm_unpacklo_epi8(bl, g);
-        const __m128i r0 = _mm_unpacklo_epi8(r, zero);
-        const __m128i p0 = _mm_unpacklo_epi16(bg, r0), p1 = _mm_unpackhi_epi16(bg, r0);
-        __m128i* o = reinterpret_cast<__m128i*>(dst + 2 * k);
-        _mm_storeu_si128(o, _mm_unpacklo_epi32(p0, p0));
-        _mm_storeu_si128(o + 1, _mm_unpackhi_epi32(p0, p0));
-        _mm_storeu_si128(o + 2, _mm_unpacklo_epi32(p1, p1));
-        _mm_storeu_si128(o + 3, _mm_unpackhi_epi32(p1, p1));
+        StorePixelsSse2(_mm_sub_epi16(y, c16), _mm_sub_epi16(cb, c128), _mm_sub_epi16(cr, c128), dst + 2 * k);
     }
     ConvertScalar(src + k, n - k, dst + 2 * k);
 }
 
+// A sample's byte less 128: clamp(x >> 6, -128, 127).
+inline __m128i SampleSse2(const int16_t* p) {
+    const __m128i t = _mm_srai_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), 6);
+    return _mm_max_epi16(_mm_min_epi16(t, _mm_set1_epi16(127)), _mm_set1_epi16(-128));
+}
+
+// n >= 8; the last vector overlaps the one before (the same pixels again).
+void ConvertSamplesSse2(const int16_t* pY, const int16_t* pCb, const int16_t* pCr, int n, uint32_t* dst) {
+    const __m128i c112 = _mm_set1_epi16(112);
+    auto eight = [&](int k) {
+        StorePixelsSse2(_mm_add_epi16(SampleSse2(pY + k), c112), SampleSse2(pCb + k), SampleSse2(pCr + k),
+                        dst + 2 * k);
+    };
+    int k = 0;
+    for (; k + 8 <= n; k += 8) eight(k);
+    if (k < n) eight(n - 8);
+}
+
 #if defined(__x86_64__) || defined(__i386__)
 #define WAVELET_OUTPUT_AVX2 1
-__attribute__((target("avx2"))) inline __m256i Term256(__m256i d, short k) {
-    const __m256i kk = _mm256_set1_epi16(k);
-    return _mm256_add_epi16(_mm256_mulhi_epi16(d, kk), _mm256_srli_epi16(_mm256_mullo_epi16(d, kk), 15));
+// Term with one rounding multiply: (d x h x 2 + 32768) >> 16. For every d the
+// conversion meets (luma -16..239, chroma -128..127) it equals Term(d, k) with
+// the even constant 2h next to k, as the colour test checks for every byte.
+__attribute__((target("avx2"))) inline __m256i Term256(__m256i d, short h) {
+    return _mm256_mulhrs_epi16(d, _mm256_set1_epi16(h));
+}
+
+// As StorePixelsSse2, 16 words (32 pixels) at a time.
+__attribute__((target("avx2"))) inline void StorePixelsAvx2(__m256i dy, __m256i dcb, __m256i dcr, uint32_t* dst) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i l = _mm256_add_epi16(dy, Term256(dy, 5386));                                  // 10773
+    const __m256i crRed = _mm256_add_epi16(_mm256_add_epi16(dcr, dcr), Term256(dcr, -13238));   // -26475
+    const __m256i cbBlue = _mm256_add_epi16(_mm256_add_epi16(dcb, dcb), Term256(dcb, 564));     // 1129
+    const __m256i crGreen = _mm256_sub_epi16(Term256(dcr, 6129), dcr);                          // 12257
+    const __m256i cbGreen = Term256(dcb, -12837);                                               // -25674
+    const __m256i r = _mm256_packus_epi16(_mm256_add_epi16(l, crRed), zero);
+    const __m256i g = _mm256_packus_epi16(_mm256_add_epi16(l, _mm256_add_epi16(cbGreen, crGreen)), zero);
+    const __m256i bl = _mm256_packus_epi16(_mm256_add_epi16(l, cbBlue), zero);
+    // Per half: words 0-7 and 8-15.
+    const __m256i bg = _mm256_unpacklo_epi8(bl, g);
+    const __m256i r0 = _mm256_unpacklo_epi8(r, zero);
+    const __m256i p0 = _mm256_unpacklo_epi16(bg, r0), p1 = _mm256_unpackhi_epi16(bg, r0);
+    const __m256i A = _mm256_unpacklo_epi32(p0, p0), B = _mm256_unpackhi_epi32(p0, p0);
+    const __m256i C = _mm256_unpacklo_epi32(p1, p1), D = _mm256_unpackhi_epi32(p1, p1);
+    __m256i* o = reinterpret_cast<__m256i*>(dst);
+    _mm256_storeu_si256(o, _mm256_permute2x128_si256(A, B, 0x20));
+    _mm256_storeu_si256(o + 1, _mm256_permute2x128_si256(C, D, 0x20));
+    _mm256_storeu_si256(o + 2, _mm256_permute2x128_si256(A, B, 0x31));
+    _mm256_storeu_si256(o + 3, _mm256_permute2x128_si256(C, D, 0x31));
 }
 
 // As ConvertSse2, 16 words at a time.
 __attribute__((target("avx2"))) void ConvertAvx2(const uint32_t* src, int n, uint32_t* dst) {
     const __m256i byteMask = _mm256_set1_epi32(0xFF);
-    const __m256i c16 = _mm256_set1_epi16(16), c128 = _mm256_set1_epi16(128), zero = _mm256_setzero_si256();
+    const __m256i c16 = _mm256_set1_epi16(16), c128 = _mm256_set1_epi16(128);
     int k = 0;
     for (; k + 16 <= n; k += 16) {
         const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + k));
@@ -110,29 +172,29 @@ __attribute__((target("avx2"))) void ConvertAvx2(const uint32_t* src, int n, uin
         const __m256i cb = pack(_mm256_and_si256(a, byteMask), _mm256_and_si256(b, byteMask));
         const __m256i cr = pack(_mm256_and_si256(_mm256_srli_epi32(a, 16), byteMask),
                                 _mm256_and_si256(_mm256_srli_epi32(b, 16), byteMask));
-        const __m256i dy = _mm256_sub_epi16(y, c16), dcb = _mm256_sub_epi16(cb, c128),
-                      dcr = _mm256_sub_epi16(cr, c128);
-        const __m256i l = _mm256_add_epi16(dy, Term256(dy, 10773));
-        const __m256i crRed = _mm256_add_epi16(_mm256_add_epi16(dcr, dcr), Term256(dcr, -26475));
-        const __m256i cbBlue = _mm256_add_epi16(_mm256_add_epi16(dcb, dcb), Term256(dcb, 1129));
-        const __m256i crGreen = _mm256_sub_epi16(Term256(dcr, 12257), dcr);
-        const __m256i cbGreen = Term256(dcb, -25674);
-        const __m256i r = _mm256_packus_epi16(_mm256_add_epi16(l, crRed), zero);
-        const __m256i g = _mm256_packus_epi16(_mm256_add_epi16(l, _mm256_add_epi16(cbGreen, crGreen)), zero);
-        const __m256i bl = _mm256_packus_epi16(_mm256_add_epi16(l, cbBlue), zero);
-        // Per half: words 0-7 and 8-15.
-        const __m256i bg = _mm256_unpacklo_epi8(bl, g);
-        const __m256i r0 = _mm256_unpacklo_epi8(r, zero);
-        const __m256i p0 = _mm256_unpacklo_epi16(bg, r0), p1 = _mm256_unpackhi_epi16(bg, r0);
-        const __m256i A = _mm256_unpacklo_epi32(p0, p0), B = _mm256_unpackhi_epi32(p0, p0);
-        const __m256i C = _mm256_unpacklo_epi32(p1, p1), D = _mm256_unpackhi_epi32(p1, p1);
-        __m256i* o = reinterpret_cast<__m256i*>(dst + 2 * k);
-        _mm256_storeu_si256(o, _mm256_permute2x128_si256(A, B, 0x20));
-        _mm256_storeu_si256(o + 1, _mm256_permute2x128_si256(C, D, 0x20));
-        _mm256_storeu_si256(o + 2, _mm256_permute2x128_si256(A, B, 0x31));
-        _mm256_storeu_si256(o + 3, _mm256_permute2x128_si256(C, D, 0x31));
+        StorePixelsAvx2(_mm256_sub_epi16(y, c16), _mm256_sub_epi16(cb, c128), _mm256_sub_epi16(cr, c128),
+                        dst + 2 * k);
     }
     ConvertSse2(src + k, n - k, dst + 2 * k);
+}
+
+__attribute__((target("avx2"))) inline __m256i SampleAvx2(const int16_t* p) {
+    const __m256i t = _mm256_srai_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), 6);
+    return _mm256_max_epi16(_mm256_min_epi16(t, _mm256_set1_epi16(127)), _mm256_set1_epi16(-128));
+}
+
+// n >= 16, as ConvertSamplesSse2. It calls nothing: plain SSE code called
+// from here stalls the processor.
+__attribute__((target("avx2"))) void ConvertSamplesAvx2(const int16_t* pY, const int16_t* pCb, const int16_t* pCr,
+                                                        int n, uint32_t* dst) {
+    const __m256i c112 = _mm256_set1_epi16(112);
+    auto sixteen = [&](int k) __attribute__((target("avx2"))) {
+        StorePixelsAvx2(_mm256_add_epi16(SampleAvx2(pY + k), c112), SampleAvx2(pCb + k), SampleAvx2(pCr + k),
+                        dst + 2 * k);
+    };
+    int k = 0;
+    for (; k + 16 <= n; k += 16) sixteen(k);
+    if (k < n) sixteen(n - 16);
 }
 #endif
 
@@ -158,6 +220,26 @@ void WaveletConvertWords(const uint32_t* pWords, int n, uint32_t* pOut, WaveletS
 #endif
     (void)level;
     ConvertScalar(pWords, n, pOut);
+}
+
+void WaveletConvertSamples(const int16_t* pYOdd, const int16_t* pCb, const int16_t* pCr, int n, uint32_t* pOut,
+                           WaveletSimdLevel level) {
+#ifdef WAVELET_OUTPUT_AVX2
+    if (level >= WAVELET_SIMD_AVX2 && n >= 16) return ConvertSamplesAvx2(pYOdd, pCb, pCr, n, pOut);
+#endif
+#ifdef __SSE2__
+    if (level >= WAVELET_SIMD_SSE2 && n >= 8) return ConvertSamplesSse2(pYOdd, pCb, pCr, n, pOut);
+#endif
+    (void)level;
+    ConvertSamplesScalar(pYOdd, pCb, pCr, n, pOut);
+}
+
+void WaveletDoubleWords(const uint32_t* pWords, int n, uint32_t* pOut, WaveletSimdLevel level) {
+#ifdef __SSE2__
+    if (level >= WAVELET_SIMD_SSE2) return DoubleSse2(pWords, n, pOut);
+#endif
+    (void)level;
+    for (int k = 0; k < n; ++k) pOut[2 * k] = pOut[2 * k + 1] = pWords[k];
 }
 
 void WaveletWriteOutputRow(const uint32_t* pPacked, const WaveletOutputWindow& w, int nOutputMode, int i,

@@ -33,3 +33,11 @@ int WaveletOutputLastPackedRow(const WaveletOutputWindow& window, int i);
 
 // Mode 1 over n words: 2n pixels (each twice).
 void WaveletConvertWords(const uint32_t* pWords, int n, uint32_t* pOut, WaveletSimdLevel level);
+
+// Mode 1 straight from level-0 samples, without the packed words: 2n pixels
+// (each twice) from luma samples 2k + 1 (at pYOdd[k]), Cb k and Cr k, each
+// first made the byte clamp(x >> 6, -128, 127) + 128.
+void WaveletConvertSamples(const int16_t* pYOdd, const int16_t* pCb, const int16_t* pCr, int n, uint32_t* pOut,
+                           WaveletSimdLevel level);
+// Mode 0: each of n words twice.
+void WaveletDoubleWords(const uint32_t* pWords, int n, uint32_t* pOut, WaveletSimdLevel level);

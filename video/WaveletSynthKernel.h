@@ -1,7 +1,9 @@
 // Vector body of the synthesis, included once per instruction set by
 // WaveletSynthesis.cpp with these macros defined: SYNTH_SUFFIX, SYNTH_ATTR,
 // VEC, VLANES, VLOAD, VSTORE, VADD, VSUB, VMULHI, VSHL2, VSET1, VINTERLEAVE,
-// VMULLO, SYNTH_SHORT_ROW (rows with fewer than VLANES high samples), VPACK (VLANES words from 2 x VLANES luma and VLANES + VLANES chroma samples).
+// VMULLO, VOR, VALLZERO (every lane 0), SYNTH_SHORT_ROW (rows with fewer than
+// VLANES high samples), VPACK (VLANES words from 2 x VLANES luma and VLANES +
+// VLANES chroma samples).
 // No include guard: it is meant to be included more than once.
 
 #define SYNTH_CAT2(a, b) a##b
@@ -53,105 +55,77 @@ static SYNTH_ATTR void SYNTH_FN(RowExt)(const int16_t* L, const int16_t* H, int 
     for (int k = nHigh; k < nLow; ++k) out[2 * k] = SynthEven1(L + k, H + k);
 }
 
-// dst = src x m, low 16 bits kept.
-static SYNTH_ATTR void SYNTH_FN(ScaleCopy)(const int16_t* src, int n, int m, int16_t* dst) {
-    if (m == 1) {
-        std::memcpy(dst, src, sizeof(int16_t) * n);
-        return;
-    }
-    const VEC vm = VSET1(m);
-    int i = 0;
-    for (; i + VLANES <= n; i += VLANES) VSTORE(dst + i, VMULLO(VLOAD(src + i), vm));
-    for (; i < n; ++i) dst[i] = static_cast<int16_t>(src[i] * m);
-}
+static SYNTH_ATTR bool SYNTH_FN(ScaleCopyZero)(const int16_t* src, int n, int m, int16_t* dst);
+static SYNTH_ATTR void SYNTH_FN(RowLowExt)(const int16_t* L, int nLow, int nHigh, bool bOddOnly, int16_t* out);
 
-// 2 x VLANES outputs from low samples L[-1..VLANES+1] and high H[-2..VLANES+1],
-// each loaded vector multiplied by its scale first when it has one.
-template <bool SCALE_L, bool SCALE_H>
-static SYNTH_ATTR inline void SYNTH_FN(PairsScaled)(const int16_t* L, const int16_t* H, VEC ml, VEC mh, int16_t* out) {
-    auto sl = [&](const int16_t* p) SYNTH_ATTR { return SCALE_L ? VMULLO(VLOAD(p), ml) : VLOAD(p); };
-    auto sh = [&](const int16_t* p) SYNTH_ATTR { return SCALE_H ? VMULLO(VLOAD(p), mh) : VLOAD(p); };
-    const VEC lm1 = sl(L - 1), l0 = sl(L), lp1 = sl(L + 1), lp2 = sl(L + 2);
-    const VEC hm2 = sh(H - 2), hm1 = sh(H - 1), h0 = sh(H), hp1 = sh(H + 1), hp2 = sh(H + 2);
-    const VEC e = SYNTH_FN(EvenV)(l0, lm1, lp1, hm2, hm1, h0, hp1);
-    const VEC o = SYNTH_FN(OddV)(lm1, l0, lp1, lp2, hm2, hm1, h0, hp1, hp2);
-    VEC a, b;
-    VINTERLEAVE(e, o, a, b);
-    VSTORE(out, a);
-    VSTORE(out + VLANES, b);
-}
-
-// A row straight from its source lines: vectors load (and scale) in place
-// wherever they stay inside both lines; the first two and last two or three
-// output pairs, which reach into the extension, are done one by one from
-// small copied buffers (scalar stores read back by scalar loads only).
-template <bool SCALE_L, bool SCALE_H>
-static SYNTH_ATTR void SYNTH_FN(RowDirect)(const int16_t* lo, int ml, const int16_t* hi, int mh, int nLow, int nHigh,
-                                           int16_t* out) {
-    const VEC vml = VSET1(ml), vmh = VSET1(mh);
-    int i = 2;
-    for (; i + VLANES + 2 <= nHigh; i += VLANES)
-        SYNTH_FN(PairsScaled)<SCALE_L, SCALE_H>(lo + i, hi + i, vml, vmh, out + 2 * i);
-    if (i < nHigh - 2) {
-        const int j = nHigh - 2 - VLANES;
-        SYNTH_FN(PairsScaled)<SCALE_L, SCALE_H>(lo + j, hi + j, vml, vmh, out + 2 * j);
-    }
-    // Head: hl[2 + k] is low sample k, hh[2 + k] high sample k.
-    int16_t hl[6], hh[6];
-    for (int k = 0; k < 4; ++k) {
-        hl[2 + k] = static_cast<int16_t>(lo[k] * ml);
-        hh[2 + k] = static_cast<int16_t>(hi[k] * mh);
-    }
-    hl[1] = hl[3];
-    hl[0] = hl[4];
-    hh[1] = hh[2];
-    hh[0] = hh[3];
-    for (int k = 0; k < 2; ++k) {
-        out[2 * k] = SynthEven1(hl + 2 + k, hh + 2 + k);
-        out[2 * k + 1] = SynthOdd1(hl + 2 + k, hh + 2 + k);
-    }
-    // Tail: tl[j] is low sample nLow - TAIL + j, th[j] high sample nHigh - TAIL + j.
-    constexpr int TAIL = 8;
-    int16_t tl[TAIL + 4], th[TAIL + 4];
-    for (int k = 0; k < TAIL; ++k) {
-        tl[k] = static_cast<int16_t>(lo[nLow - TAIL + k] * ml);
-        th[k] = static_cast<int16_t>(hi[nHigh - TAIL + k] * mh);
-    }
-    const int odd = nLow != nHigh;
-    for (int k = 0; k < 4; ++k) {
-        tl[TAIL + k] = tl[TAIL - 1 - odd - k];
-        th[TAIL + k] = th[TAIL - 2 + odd - k];
-    }
-    for (int k = nHigh - 2; k < nHigh; ++k) {
-        const int16_t* L = tl + (TAIL - nLow + k);
-        const int16_t* H = th + (TAIL - nHigh + k);
-        out[2 * k] = SynthEven1(L, H);
-        out[2 * k + 1] = SynthOdd1(L, H);
-    }
-    for (int k = nHigh; k < nLow; ++k) out[2 * k] = SynthEven1(tl + (TAIL - nLow + k), th + (TAIL - nHigh + k));
-}
-
+// Each row's lines are scaled into extended buffers one row ahead of its
+// synthesis, so the vector loads never wait on the copies' stores. A row
+// whose high line is all zero takes only the low terms; one whose both lines
+// are zero gives zeros.
 static SYNTH_ATTR void SYNTH_FN(Rows)(const int16_t* pLow, int nLowStride, int nLowScale, const int16_t* pHigh,
                                       int nHighStride, int nHighScale, int nLow, int nHigh, int nRows, int16_t* pOut,
                                       int nOutStride) {
-    if (nHigh >= VLANES + 4) {
-        auto rows = [&](auto fn) SYNTH_ATTR {
-            for (int r = 0; r < nRows; ++r)
-                fn(pLow + static_cast<ptrdiff_t>(r) * nLowStride, nLowScale, pHigh + static_cast<ptrdiff_t>(r) * nHighStride,
-                   nHighScale, nLow, nHigh, pOut + static_cast<ptrdiff_t>(r) * nOutStride);
-        };
-        if (nLowScale == 1 && nHighScale == 1) rows(SYNTH_FN(RowDirect)<false, false>);
-        else if (nLowScale == 1) rows(SYNTH_FN(RowDirect)<false, true>);
-        else if (nHighScale == 1) rows(SYNTH_FN(RowDirect)<true, false>);
-        else rows(SYNTH_FN(RowDirect)<true, true>);
-        return;
-    }
-    int16_t lbuf[EXT_LINE], hbuf[EXT_LINE];
+    alignas(32) int16_t lbuf[2][EXT_LINE], hbuf[2][EXT_LINE];
+    bool zl[2], zh[2];
+    auto prepare = [&](int r) SYNTH_ATTR {
+        const int b = r & 1;
+        zl[b] = SYNTH_FN(ScaleCopyZero)(pLow + static_cast<ptrdiff_t>(r) * nLowStride, nLow, nLowScale,
+                                        lbuf[b] + EXT_FRONT);
+        zh[b] = SYNTH_FN(ScaleCopyZero)(pHigh + static_cast<ptrdiff_t>(r) * nHighStride, nHigh, nHighScale,
+                                        hbuf[b] + EXT_FRONT);
+        ExtendLine(nLow, nHigh, lbuf[b], hbuf[b]);
+    };
+    if (nRows > 0) prepare(0);
+    const int n = nLow + nHigh;
     for (int r = 0; r < nRows; ++r) {
-        SYNTH_FN(ScaleCopy)(pLow + static_cast<ptrdiff_t>(r) * nLowStride, nLow, nLowScale, lbuf + EXT_FRONT);
-        SYNTH_FN(ScaleCopy)(pHigh + static_cast<ptrdiff_t>(r) * nHighStride, nHigh, nHighScale, hbuf + EXT_FRONT);
-        ExtendLine(nLow, nHigh, lbuf, hbuf);
-        SYNTH_FN(RowExt)(lbuf + EXT_FRONT, hbuf + EXT_FRONT, nLow, nHigh, pOut + static_cast<ptrdiff_t>(r) * nOutStride);
+        if (r + 1 < nRows) prepare(r + 1);
+        const int b = r & 1;
+        int16_t* o = pOut + static_cast<ptrdiff_t>(r) * nOutStride;
+        if (zl[b] && zh[b]) {
+            int k = 0;
+            for (; k + VLANES <= n; k += VLANES) VSTORE(o + k, VSET1(0));
+            for (; k < n; ++k) o[k] = 0;
+        } else if (zh[b]) {
+            SYNTH_FN(RowLowExt)(lbuf[b] + EXT_FRONT, nLow, nHigh, false, o);
+        } else {
+            SYNTH_FN(RowExt)(lbuf[b] + EXT_FRONT, hbuf[b] + EXT_FRONT, nLow, nHigh, o);
+        }
+    }
+}
+
+// Output row j of a vertical synthesis from the extended row pointer tables
+// (L[i] low row i, H[i] high row i, extension rows included).
+static SYNTH_ATTR void SYNTH_FN(ColumnRow)(const int16_t* const* L, const int16_t* const* H, int j, int nCols,
+                                           int16_t* o) {
+    const int i = j >> 1;
+    int c = 0;
+    if ((j & 1) == 0) {
+        const int16_t *lm1 = L[i - 1], *l0 = L[i], *lp1 = L[i + 1];
+        const int16_t *hm2 = H[i - 2], *hm1 = H[i - 1], *h0 = H[i], *hp1 = H[i + 1];
+        auto even = [&](int x) SYNTH_ATTR {
+            VSTORE(o + x, SYNTH_FN(EvenV)(VLOAD(l0 + x), VLOAD(lm1 + x), VLOAD(lp1 + x), VLOAD(hm2 + x),
+                                          VLOAD(hm1 + x), VLOAD(h0 + x), VLOAD(hp1 + x)));
+        };
+        for (; c + VLANES <= nCols; c += VLANES) even(c);
+        if (c < nCols && nCols >= VLANES) {
+            even(nCols - VLANES);
+            c = nCols;
+        }
+        for (; c < nCols; ++c) o[c] = SynthEven(l0[c], lm1[c], lp1[c], hm2[c], hm1[c], h0[c], hp1[c]);
+    } else {
+        const int16_t *lm1 = L[i - 1], *l0 = L[i], *lp1 = L[i + 1], *lp2 = L[i + 2];
+        const int16_t *hm2 = H[i - 2], *hm1 = H[i - 1], *h0 = H[i], *hp1 = H[i + 1], *hp2 = H[i + 2];
+        auto odd = [&](int x) SYNTH_ATTR {
+            VSTORE(o + x, SYNTH_FN(OddV)(VLOAD(lm1 + x), VLOAD(l0 + x), VLOAD(lp1 + x), VLOAD(lp2 + x),
+                                         VLOAD(hm2 + x), VLOAD(hm1 + x), VLOAD(h0 + x), VLOAD(hp1 + x),
+                                         VLOAD(hp2 + x)));
+        };
+        for (; c + VLANES <= nCols; c += VLANES) odd(c);
+        if (c < nCols && nCols >= VLANES) {
+            odd(nCols - VLANES);
+            c = nCols;
+        }
+        for (; c < nCols; ++c) o[c] = SynthOdd(lm1[c], l0[c], lp1[c], lp2[c], hm2[c], hm1[c], h0[c], hp1[c], hp2[c]);
     }
 }
 
@@ -160,49 +134,137 @@ static SYNTH_ATTR void SYNTH_FN(Columns)(const int16_t* pTop, const int16_t* pBo
     const int16_t* T[EXT_LINE];
     const int16_t* B[EXT_LINE];
     ExtendRowPointers(pTop, pBottom, nTop, nBottom, nCols, T, B);
-    const int16_t* const* L = T + EXT_FRONT;
-    const int16_t* const* H = B + EXT_FRONT;
     const int n = nTop + nBottom;
-    for (int j = 0; j < n; ++j) {
-        const int i = j >> 1;
-        int16_t* o = pOut + static_cast<ptrdiff_t>(j) * nCols;
-        int c = 0;
-        if ((j & 1) == 0) {
-            const int16_t *lm1 = L[i - 1], *l0 = L[i], *lp1 = L[i + 1];
-            const int16_t *hm2 = H[i - 2], *hm1 = H[i - 1], *h0 = H[i], *hp1 = H[i + 1];
-            auto even = [&](int x) SYNTH_ATTR {
-                VSTORE(o + x, SYNTH_FN(EvenV)(VLOAD(l0 + x), VLOAD(lm1 + x), VLOAD(lp1 + x), VLOAD(hm2 + x),
-                                              VLOAD(hm1 + x), VLOAD(h0 + x), VLOAD(hp1 + x)));
-            };
-            for (; c + VLANES <= nCols; c += VLANES) even(c);
-            if (c < nCols && nCols >= VLANES) {
-                even(nCols - VLANES);
-                c = nCols;
-            }
-            for (; c < nCols; ++c) o[c] = SynthEven(l0[c], lm1[c], lp1[c], hm2[c], hm1[c], h0[c], hp1[c]);
-        } else {
-            const int16_t *lm1 = L[i - 1], *l0 = L[i], *lp1 = L[i + 1], *lp2 = L[i + 2];
-            const int16_t *hm2 = H[i - 2], *hm1 = H[i - 1], *h0 = H[i], *hp1 = H[i + 1], *hp2 = H[i + 2];
-            auto odd = [&](int x) SYNTH_ATTR {
-                VSTORE(o + x, SYNTH_FN(OddV)(VLOAD(lm1 + x), VLOAD(l0 + x), VLOAD(lp1 + x), VLOAD(lp2 + x),
-                                             VLOAD(hm2 + x), VLOAD(hm1 + x), VLOAD(h0 + x), VLOAD(hp1 + x),
-                                             VLOAD(hp2 + x)));
-            };
-            for (; c + VLANES <= nCols; c += VLANES) odd(c);
-            if (c < nCols && nCols >= VLANES) {
-                odd(nCols - VLANES);
-                c = nCols;
-            }
-            for (; c < nCols; ++c)
-                o[c] = SynthOdd(lm1[c], l0[c], lp1[c], lp2[c], hm2[c], hm1[c], h0[c], hp1[c], hp2[c]);
-        }
+    for (int j = 0; j < n; ++j)
+        SYNTH_FN(ColumnRow)(T + EXT_FRONT, B + EXT_FRONT, j, nCols, pOut + static_cast<ptrdiff_t>(j) * nCols);
+}
+
+// Only the odd outputs of a row from extended lines: out[k] is output 2k + 1.
+static SYNTH_ATTR void SYNTH_FN(RowOddExt)(const int16_t* L, const int16_t* H, int nHigh, int16_t* out) {
+    if (nHigh < VLANES) {
+        for (int k = 0; k < nHigh; ++k) out[k] = SynthOdd1(L + k, H + k);
+        return;
     }
+    auto odd = [&](int i) SYNTH_ATTR {
+        VSTORE(out + i, SYNTH_FN(OddV)(VLOAD(L + i - 1), VLOAD(L + i), VLOAD(L + i + 1), VLOAD(L + i + 2),
+                                       VLOAD(H + i - 2), VLOAD(H + i - 1), VLOAD(H + i), VLOAD(H + i + 1),
+                                       VLOAD(H + i + 2)));
+    };
+    int i = 0;
+    for (; i + VLANES <= nHigh; i += VLANES) odd(i);
+    if (i < nHigh) odd(nHigh - VLANES);
+}
+
+// A row whose high samples are all zero: every high term is P(0, c) = 0, so
+// only the low terms remain (the same sums, the same rounding). With
+// bOddOnly, out[k] is output 2k + 1 alone.
+static SYNTH_ATTR void SYNTH_FN(RowLowExt)(const int16_t* L, int nLow, int nHigh, bool bOddOnly, int16_t* out) {
+    auto evenS = [&](int k) {
+        int t = WaveletMulHigh(L[k], 18270);
+        t += WaveletMulHigh(Add16(L[k - 1], L[k + 1]), -942);
+        return static_cast<int16_t>(static_cast<int16_t>(t) * 4);
+    };
+    auto oddS = [&](int k) {
+        int t = WaveletMulHigh(Add16(L[k], L[k + 1]), 9687);
+        t += WaveletMulHigh(Add16(L[k - 1], L[k + 2]), -1494);
+        return static_cast<int16_t>(static_cast<int16_t>(t) * 4);
+    };
+    if (nHigh < VLANES) {
+        for (int k = 0; k < nHigh; ++k) out[bOddOnly ? k : 2 * k + 1] = oddS(k);
+        if (!bOddOnly)
+            for (int k = 0; k < nLow; ++k) out[2 * k] = evenS(k);
+        return;
+    }
+    auto oddV = [&](int i) SYNTH_ATTR {
+        VEC t = VMULHI(VADD(VLOAD(L + i), VLOAD(L + i + 1)), VSET1(9687));
+        t = VADD(t, VMULHI(VADD(VLOAD(L + i - 1), VLOAD(L + i + 2)), VSET1(-1494)));
+        return VSHL2(t);
+    };
+    auto pairs = [&](int i) SYNTH_ATTR {
+        const VEC lm1 = VLOAD(L + i - 1), l0 = VLOAD(L + i), lp1 = VLOAD(L + i + 1), lp2 = VLOAD(L + i + 2);
+        VEC e = VADD(VMULHI(l0, VSET1(18270)), VMULHI(VADD(lm1, lp1), VSET1(-942)));
+        VEC o = VADD(VMULHI(VADD(l0, lp1), VSET1(9687)), VMULHI(VADD(lm1, lp2), VSET1(-1494)));
+        e = VSHL2(e);
+        o = VSHL2(o);
+        VEC a, b;
+        VINTERLEAVE(e, o, a, b);
+        VSTORE(out + 2 * i, a);
+        VSTORE(out + 2 * i + VLANES, b);
+    };
+    int i = 0;
+    if (bOddOnly) {
+        for (; i + VLANES <= nHigh; i += VLANES) VSTORE(out + i, oddV(i));
+        if (i < nHigh) VSTORE(out + nHigh - VLANES, oddV(nHigh - VLANES));
+        return;
+    }
+    for (; i + VLANES <= nHigh; i += VLANES) pairs(i);
+    if (i < nHigh) pairs(nHigh - VLANES);
+    for (int k = nHigh; k < nLow; ++k) out[2 * k] = evenS(k);
+}
+
+// dst = src x m (low 16 bits kept); true when every result is 0. The last
+// vector overlaps the one before (the same values again).
+static SYNTH_ATTR bool SYNTH_FN(ScaleCopyZero)(const int16_t* src, int n, int m, int16_t* dst) {
+    if (n < VLANES) {
+        int any = 0;
+        for (int i = 0; i < n; ++i) {
+            dst[i] = static_cast<int16_t>(src[i] * m);
+            any |= dst[i];
+        }
+        return any == 0;
+    }
+    const VEC vm = VSET1(m);
+    VEC acc = VSET1(0);
+    auto run = [&](auto scaled) SYNTH_ATTR {
+        auto one = [&](int i) SYNTH_ATTR {
+            VEC v = VLOAD(src + i);
+            if constexpr (decltype(scaled)::value) v = VMULLO(v, vm);
+            VSTORE(dst + i, v);
+            acc = VOR(acc, v);
+        };
+        int i = 0;
+        for (; i + VLANES <= n; i += VLANES) one(i);
+        if (i < n) one(n - VLANES);
+    };
+    if (m == 1)
+        run(std::false_type{});
+    else
+        run(std::true_type{});
+    return VALLZERO(acc);
+}
+
+// Lines of one level-0 row of a component: output row r of the last
+// vertical pass into lbuf and level-0 band row pHigh scaled by m into hbuf,
+// both extended (EXT_LINE samples each). True when the high line is all 0.
+static SYNTH_ATTR bool SYNTH_FN(Level0Lines)(const int16_t* const* L, const int16_t* const* H, int r, int nLow,
+                                             const int16_t* pHigh, int nHigh, int m, int16_t* lbuf, int16_t* hbuf) {
+    SYNTH_FN(ColumnRow)(L, H, r, nLow, lbuf + EXT_FRONT);
+    const bool zero = SYNTH_FN(ScaleCopyZero)(pHigh, nHigh, m, hbuf + EXT_FRONT);
+    ExtendLine(nLow, nHigh, lbuf, hbuf);
+    return zero;
+}
+
+// The row synthesis of lines made by Level0Lines.
+static SYNTH_ATTR void SYNTH_FN(Level0Synth)(const int16_t* lbuf, const int16_t* hbuf, int nLow, int nHigh,
+                                             bool bZero, bool bOddOnly, int16_t* out) {
+    if (bZero)
+        SYNTH_FN(RowLowExt)(lbuf + EXT_FRONT, nLow, nHigh, bOddOnly, out);
+    else if (bOddOnly)
+        SYNTH_FN(RowOddExt)(lbuf + EXT_FRONT, hbuf + EXT_FRONT, nHigh, out);
+    else
+        SYNTH_FN(RowExt)(lbuf + EXT_FRONT, hbuf + EXT_FRONT, nLow, nHigh, out);
 }
 
 static SYNTH_ATTR void SYNTH_FN(Pack)(const int16_t* pY, const int16_t* pCb, const int16_t* pCr, int nWords,
                                       uint32_t* pOut) {
     int k = 0;
     for (; k + VLANES <= nWords; k += VLANES) VPACK(pY + 2 * k, pCb + k, pCr + k, pOut + k);
+    if (k < nWords && nWords >= VLANES) {
+        // One more vector overlapping the last: the same words again.
+        k = nWords - VLANES;
+        VPACK(pY + 2 * k, pCb + k, pCr + k, pOut + k);
+        k = nWords;
+    }
     for (; k < nWords; ++k) pOut[k] = PackWord(pY[2 * k], pCb[k], pCr[k], pY[2 * k + 1]);
 }
 
@@ -221,6 +283,8 @@ static SYNTH_ATTR void SYNTH_FN(Pack)(const int16_t* pY, const int16_t* pCb, con
 #undef VSUB
 #undef VMULHI
 #undef VMULLO
+#undef VOR
+#undef VALLZERO
 #undef VSHL2
 #undef VSET1
 #undef VINTERLEAVE

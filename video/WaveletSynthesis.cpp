@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <type_traits>
 
 #if defined(__x86_64__) || defined(__SSE2__)
 #define WAVELET_HAVE_X86 1
@@ -53,7 +54,9 @@ inline int Reflect(int j, int n) {
 // Extension of low and high lines already copied (and scaled) into lbuf and
 // hbuf at EXT_FRONT: two samples before them and four after, taken from the
 // interleaved line s[2i] = L[i], s[2i+1] = H[i].
-void ExtendLine(int nLow, int nHigh, int16_t* lbuf, int16_t* hbuf) {
+// Inlined into each vector body: a call from vector code into plain SSE code
+// stalls the processor.
+inline __attribute__((always_inline)) void ExtendLine(int nLow, int nHigh, int16_t* lbuf, int16_t* hbuf) {
     int16_t* L = lbuf + EXT_FRONT;
     int16_t* H = hbuf + EXT_FRONT;
     // s[-1] = s[1] = H[0], s[-2] = s[2] = L[1], s[-3] = H[1], s[-4] = L[2].
@@ -61,18 +64,18 @@ void ExtendLine(int nLow, int nHigh, int16_t* lbuf, int16_t* hbuf) {
     L[-2] = L[2];
     H[-1] = H[0];
     H[-2] = H[1];
-    // Mirrored about the last sample: a high one when n is even, else a low one.
-    if (nLow == nHigh) {
-        for (int k = 0; k < 4; ++k) {
-            L[nLow + k] = L[nLow - 1 - k];
-            H[nHigh + k] = H[nHigh - 2 - k];
-        }
-    } else {
-        for (int k = 0; k < 4; ++k) {
-            L[nLow + k] = L[nLow - 2 - k];
-            H[nHigh + k] = H[nHigh - 1 - k];
-        }
-    }
+    // Mirrored about the last sample: a high one when n is even, else a low
+    // one. p[end + k] = p[from - k] for k = 0..3, all read before any store.
+    auto mirror = [](int16_t* p, int end, int from) {
+        const int16_t a = p[from], b = p[from - 1], c = p[from - 2], d = p[from - 3];
+        p[end] = a;
+        p[end + 1] = b;
+        p[end + 2] = c;
+        p[end + 3] = d;
+    };
+    const int odd = nLow != nHigh;
+    mirror(L, nLow, nLow - 1 - odd);
+    mirror(H, nHigh, nHigh - 2 + odd);
 }
 
 inline void ScaleCopyScalar(const int16_t* src, int n, int m, int16_t* dst) {
@@ -137,6 +140,8 @@ inline void Pack8Sse2(const int16_t* pY, const int16_t* pCb, const int16_t* pCr,
 #define VMULLO _mm_mullo_epi16
 #define VSHL2(v) _mm_slli_epi16(v, 2)
 #define VSET1(c) _mm_set1_epi16(static_cast<short>(c))
+#define VOR _mm_or_si128
+#define VALLZERO(v) (_mm_movemask_epi8(_mm_cmpeq_epi16(v, _mm_setzero_si128())) == 0xFFFF)
 #define VINTERLEAVE(e, o, a, b)    \
     do {                           \
         a = _mm_unpacklo_epi16(e, o); \
@@ -163,6 +168,8 @@ inline void Pack8Sse2(const int16_t* pY, const int16_t* pCb, const int16_t* pCr,
 #define VMULLO _mm256_mullo_epi16
 #define VSHL2(v) _mm256_slli_epi16(v, 2)
 #define VSET1(c) _mm256_set1_epi16(static_cast<short>(c))
+#define VOR _mm256_or_si256
+#define VALLZERO(v) _mm256_testz_si256(v, v)
 #define VINTERLEAVE(e, o, a, b)                          \
     do {                                                 \
         const __m256i lo_ = _mm256_unpacklo_epi16(e, o); \
@@ -175,7 +182,13 @@ inline void Pack8Sse2(const int16_t* pY, const int16_t* pCb, const int16_t* pCr,
         Pack8Sse2(y, cb, cr, out);           \
         Pack8Sse2(y + 16, cb + 8, cr + 8, out + 8); \
     } while (0)
-#define SYNTH_SHORT_ROW(L, H, nLow, nHigh, out) RowExtSse2(L, H, nLow, nHigh, out)
+// Short rows one by one here too: calling the SSE2 body from vector code
+// stalls the processor.
+#define SYNTH_SHORT_ROW(L, H, nLow, nHigh, out)                                     \
+    do {                                                                            \
+        for (int k = 0; k < (nLow); ++k) (out)[2 * k] = SynthEven1((L) + k, (H) + k);   \
+        for (int k = 0; k < (nHigh); ++k) (out)[2 * k + 1] = SynthOdd1((L) + k, (H) + k); \
+    } while (0)
 #include "video/WaveletSynthKernel.h"
 
 #endif  // WAVELET_HAVE_X86
@@ -199,6 +212,53 @@ void ColumnsReference(const int16_t* pTop, const int16_t* pBottom, int nTop, int
         WaveletSynth1DReference(lo, hi, n, out);
         for (int j = 0; j < n; ++j) pOut[static_cast<ptrdiff_t>(j) * nCols + c] = out[j];
     }
+}
+
+void ColumnRowScalar(const int16_t* const* L, const int16_t* const* H, int j, int nCols, int16_t* o) {
+    const int i = j >> 1;
+    if ((j & 1) == 0) {
+        for (int c = 0; c < nCols; ++c)
+            o[c] = SynthEven(L[i][c], L[i - 1][c], L[i + 1][c], H[i - 2][c], H[i - 1][c], H[i][c], H[i + 1][c]);
+    } else {
+        for (int c = 0; c < nCols; ++c)
+            o[c] = SynthOdd(L[i - 1][c], L[i][c], L[i + 1][c], L[i + 2][c], H[i - 2][c], H[i - 1][c], H[i][c],
+                            H[i + 1][c], H[i + 2][c]);
+    }
+}
+
+bool Level0LinesScalar(const int16_t* const* L, const int16_t* const* H, int r, int nLow, const int16_t* pHigh,
+                       int nHigh, int m, int16_t* lbuf, int16_t* hbuf) {
+    ColumnRowScalar(L, H, r, nLow, lbuf + EXT_FRONT);
+    ScaleCopyScalar(pHigh, nHigh, m, hbuf + EXT_FRONT);
+    ExtendLine(nLow, nHigh, lbuf, hbuf);
+    return false;
+}
+
+void Level0SynthScalar(const int16_t* lbuf, const int16_t* hbuf, int nLow, int nHigh, bool bOddOnly, int16_t* out) {
+    const int16_t* lo = lbuf + EXT_FRONT;
+    const int16_t* hi = hbuf + EXT_FRONT;
+    if (!bOddOnly)
+        for (int k = 0; k < nLow; ++k) out[2 * k] = SynthEven1(lo + k, hi + k);
+    for (int k = 0; k < nHigh; ++k) out[bOddOnly ? k : 2 * k + 1] = SynthOdd1(lo + k, hi + k);
+}
+
+bool Level0Lines(WaveletSimdLevel level, const int16_t* const* L, const int16_t* const* H, int r, int nLow,
+                 const int16_t* pHigh, int nHigh, int m, int16_t* lbuf, int16_t* hbuf) {
+#ifdef WAVELET_HAVE_X86
+    if (level == WAVELET_SIMD_AVX2) return Level0LinesAvx2(L, H, r, nLow, pHigh, nHigh, m, lbuf, hbuf);
+    if (level == WAVELET_SIMD_SSE2) return Level0LinesSse2(L, H, r, nLow, pHigh, nHigh, m, lbuf, hbuf);
+#endif
+    return Level0LinesScalar(L, H, r, nLow, pHigh, nHigh, m, lbuf, hbuf);
+}
+
+void Level0Synth(WaveletSimdLevel level, const int16_t* lbuf, const int16_t* hbuf, int nLow, int nHigh, bool bZero,
+                 bool bOddOnly, int16_t* out) {
+#ifdef WAVELET_HAVE_X86
+    if (level == WAVELET_SIMD_AVX2) return Level0SynthAvx2(lbuf, hbuf, nLow, nHigh, bZero, bOddOnly, out);
+    if (level == WAVELET_SIMD_SSE2) return Level0SynthSse2(lbuf, hbuf, nLow, nHigh, bZero, bOddOnly, out);
+#endif
+    (void)bZero;
+    Level0SynthScalar(lbuf, hbuf, nLow, nHigh, bOddOnly, out);
 }
 
 }  // namespace
@@ -270,11 +330,25 @@ void WaveletPackRow(WaveletSimdLevel level, const int16_t* pY, const int16_t* pC
     PackScalar(pY, pCb, pCr, nWords, pOut);
 }
 
+// Strips of a few rows: the lines of every row of the strip are made first
+// and its outputs next, so no vector load reads a store still in flight.
+struct WaveletReconstructor::Strip {
+    static constexpr int ROWS = 2;
+    int16_t lines[ROWS][3][2][EXT_LINE];
+    bool zero[ROWS][3];
+    int16_t out[ROWS][3][WAVELET_FIELD_WIDTH];
+};
+
 WaveletReconstructor::WaveletReconstructor()
     : m_low{std::vector<int16_t>(WAVELET_FIELD_WIDTH / 2 * WAVELET_PAL_HEIGHT),
             std::vector<int16_t>(WAVELET_FIELD_WIDTH / 4 * WAVELET_PAL_HEIGHT),
             std::vector<int16_t>(WAVELET_FIELD_WIDTH / 4 * WAVELET_PAL_HEIGHT)},
-      m_halves(WAVELET_FIELD_WIDTH / 2 * WAVELET_PAL_HEIGHT) {}
+      m_halves{std::vector<int16_t>(WAVELET_FIELD_WIDTH / 2 * WAVELET_PAL_HEIGHT),
+               std::vector<int16_t>(WAVELET_FIELD_WIDTH / 4 * WAVELET_PAL_HEIGHT),
+               std::vector<int16_t>(WAVELET_FIELD_WIDTH / 4 * WAVELET_PAL_HEIGHT)},
+      m_pStrip(std::make_unique<Strip>()) {}
+
+WaveletReconstructor::~WaveletReconstructor() = default;
 
 // High bands are scaled by (q + 2) >> 2 before synthesis, keeping the low 16
 // bits of the product; the LL band by q after the product, then >> 2.
@@ -307,32 +381,51 @@ void WaveletReconstructor::Levels(WaveletFieldBands& bands, int c, WaveletSimdLe
         const BandInfo& hl = bands.bands[c + 6 + 9 * (l - 1)];
         const BandInfo& lh = bands.bands[c + 9 + 9 * (l - 1)];
         const int w2 = w + hl.nWidth;
-        int16_t* top = m_halves.data();
+        int16_t* top = m_halves[c].data();
         int16_t* bottom = top + static_cast<ptrdiff_t>(w2) * h;
         WaveletSynthRows(level, low, w, 1, hl.pCoef, hl.nWidth, HighScale(hl), w, hl.nWidth, h, top, w2);
         WaveletSynthRows(level, lh.pCoef, lh.nWidth, HighScale(lh), hh.pCoef, hh.nWidth, HighScale(hh), w, hh.nWidth,
                          lh.nHeight, bottom, w2);
+        if (l == 1) {
+            // The last vertical pass is left to the rows of level 0, one
+            // output row at a time.
+            ExtendRowPointers(top, bottom, h, lh.nHeight, w2, m_top[c], m_bottom[c]);
+            m_nLowWidth[c] = w2;
+            return;
+        }
         WaveletSynthColumns(level, top, bottom, h, lh.nHeight, w2, low);
         w = w2;
         h += lh.nHeight;
     }
 }
 
-void WaveletReconstructor::Run(WaveletFieldBands& bands, uint32_t* pPacked, WaveletSimdLevel level,
-                               const std::function<void(int)>& onRow) {
+void WaveletReconstructor::Rows(WaveletFieldBands& bands, WaveletSimdLevel level, int nFirst, int nLast,
+                                bool bOddLuma, const RowSink& onRow) {
     for (int c = 0; c < 3; ++c) Levels(bands, c, level);
-    // Level 0 row by row, each row packed while it is still in the cache.
-    const int H = bands.bPal ? WAVELET_PAL_HEIGHT : WAVELET_NTSC_HEIGHT;
-    constexpr int words = WAVELET_FIELD_WIDTH / 2;
-    int16_t rows[3][WAVELET_FIELD_WIDTH];
-    for (int r = 0; r < H; ++r) {
+    Strip& st = *m_pStrip;
+    for (int r0 = nFirst; r0 <= nLast; r0 += Strip::ROWS) {
+        const int n = std::min(Strip::ROWS, nLast - r0 + 1);
         for (int c = 0; c < 3; ++c) {
             const BandInfo& b0 = bands.bands[c];
-            const int w = b0.nWidth;  // the low part is as wide as band 0
-            WaveletSynthRows(level, m_low[c].data() + static_cast<ptrdiff_t>(r) * w, w, 1,
-                             b0.pCoef + static_cast<ptrdiff_t>(r) * w, w, HighScale(b0), w, w, 1, rows[c], 2 * w);
+            for (int s = 0; s < n; ++s)
+                st.zero[s][c] = Level0Lines(level, m_top[c] + EXT_FRONT, m_bottom[c] + EXT_FRONT, r0 + s,
+                                            m_nLowWidth[c], b0.pCoef + static_cast<ptrdiff_t>(r0 + s) * b0.nWidth,
+                                            b0.nWidth, HighScale(b0), st.lines[s][c][0], st.lines[s][c][1]);
         }
-        WaveletPackRow(level, rows[0], rows[1], rows[2], words, pPacked + static_cast<ptrdiff_t>(r) * words);
-        if (onRow) onRow(r);
+        for (int s = 0; s < n; ++s)
+            for (int c = 0; c < 3; ++c)
+                Level0Synth(level, st.lines[s][c][0], st.lines[s][c][1], m_nLowWidth[c], bands.bands[c].nWidth,
+                            st.zero[s][c], bOddLuma && c == 0, st.out[s][c]);
+        for (int s = 0; s < n; ++s) onRow(r0 + s, st.out[s][0], st.out[s][1], st.out[s][2]);
     }
+}
+
+void WaveletReconstructor::Run(WaveletFieldBands& bands, uint32_t* pPacked, WaveletSimdLevel level,
+                               const std::function<void(int)>& onRow) {
+    const int H = bands.bPal ? WAVELET_PAL_HEIGHT : WAVELET_NTSC_HEIGHT;
+    constexpr int words = WAVELET_FIELD_WIDTH / 2;
+    Rows(bands, level, 0, H - 1, false, [&](int r, const int16_t* y, const int16_t* cb, const int16_t* cr) {
+        WaveletPackRow(level, y, cb, cr, words, pPacked + static_cast<ptrdiff_t>(r) * words);
+        if (onRow) onRow(r);
+    });
 }

@@ -5,6 +5,7 @@
 // paths match the scalar reference bit for bit.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "video/WaveletBitstream.h"
@@ -47,21 +48,39 @@ void WaveletSynthColumns(WaveletSimdLevel level, const int16_t* pTop, const int1
 void WaveletPackRow(WaveletSimdLevel level, const int16_t* pY, const int16_t* pCb, const int16_t* pCr, int nWords,
                     uint32_t* pOut);
 
-// Rebuilds the three planes of a decoded field and packs them. Scratch and
-// planes are owned by the caller (WaveletReconstructor sizes them).
+// Rebuilds the three planes of a decoded field. Scratch and planes are owned
+// by the reconstructor; the bands are left as they are (their scaling is
+// applied as they are read).
 class WaveletReconstructor {
 public:
     WaveletReconstructor();
-    // Writes the field's rows of 360 words; the bands are left as they are
-    // (their scaling is applied as they are read).
-    // onRow, when given, is called with each row's number once it is packed,
-    // so a caller can take it while it is still in the cache.
+    ~WaveletReconstructor();
+    WaveletReconstructor(const WaveletReconstructor&) = delete;
+    WaveletReconstructor& operator=(const WaveletReconstructor&) = delete;
+    // Writes the field's rows of 360 words. onRow, when given, is called with
+    // each row's number once it is packed, so a caller can take it while it
+    // is still in the cache.
     void Run(WaveletFieldBands& bands, uint32_t* pPacked, WaveletSimdLevel level,
              const std::function<void(int)>& onRow = {});
 
+    // Level-0 rows nFirst..nLast of the three planes, each handed over while
+    // it is in the cache: luma (720 samples, or with bOddLuma only the 360 odd
+    // ones, sample 2k + 1 at k), Cb and Cr (360 each). Only those rows of the
+    // last vertical pass are computed.
+    using RowSink = std::function<void(int r, const int16_t* pY, const int16_t* pCb, const int16_t* pCr)>;
+    void Rows(WaveletFieldBands& bands, WaveletSimdLevel level, int nFirst, int nLast, bool bOddLuma,
+              const RowSink& onRow);
+
 private:
-    // Levels 4 to 1 of component c, leaving its level-0 low part in m_low[c].
+    // Levels 4 to 2 of component c and the horizontal passes of level 1,
+    // leaving the row tables of its last vertical pass.
     void Levels(WaveletFieldBands& bands, int c, WaveletSimdLevel level);
-    std::vector<int16_t> m_low[3];  // current low part of each component
-    std::vector<int16_t> m_halves;  // top and bottom halves of a level
+    static constexpr int TABLE = 160;  // rows of a level-1 half (144) with four extension rows each side
+    struct Strip;
+    std::vector<int16_t> m_low[3];     // current low part of each component
+    std::vector<int16_t> m_halves[3];  // top and bottom halves of a level
+    std::unique_ptr<Strip> m_pStrip;   // level-0 lines and outputs of a few rows
+    const int16_t* m_top[3][TABLE] = {};
+    const int16_t* m_bottom[3][TABLE] = {};
+    int m_nLowWidth[3] = {};
 };

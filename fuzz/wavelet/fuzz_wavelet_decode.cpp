@@ -1,6 +1,9 @@
 // DecodeField on arbitrary bytes, both standards, every model and mode. The
 // first byte picks the options; with its top bit set a valid delimiter and
 // field header are put in front, so the fuzzer spends its time on blocks.
+// A field that decodes must give, at every vector level, exactly the picture
+// of the plain reference pipeline.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -8,6 +11,8 @@
 #include "video/WaveletBitstream.h"
 #include "video/WaveletCodec.h"
 #include "video/WaveletDiagnostics.h"
+#include "video/WaveletReferenceDecode.h"
+#include "video/WaveletSynthesis.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static CWaveletCodec* s_codec = [] {
@@ -31,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> exact(field.begin(), field.end());
     const uint8_t* p = exact.empty() ? nullptr : exact.data();
     const int n = static_cast<int>(exact.size());
-    s_codec->DecodeField(p, n, s_out.data(), bPal, model, mode);
+    std::fill(s_out.begin(), s_out.end(), 0xA5A5A5A5u);
+    const int status = s_codec->DecodeField(p, n, s_out.data(), bPal, model, mode);
     // The fast coder loops must agree with the plain reference reader.
     static WaveletFieldBands s_fast, s_ref;
     s_fast.Layout(bPal != 0);
@@ -43,5 +49,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         __builtin_trap();
     for (int i = 0; i < WAVELET_BAND_COUNT; ++i)
         if (s_fast.bands[i].nQuantiser != s_ref.bands[i].nQuantiser) __builtin_trap();
+    if (a != 1) {
+        if (status == 1 || std::count(s_out.begin(), s_out.end(), 0xA5A5A5A5u) != static_cast<long>(s_out.size()))
+            __builtin_trap();
+        return 0;
+    }
+    static std::vector<uint32_t> s_expect;
+    const bool hasWindow = wavelet_reference::Output(wavelet_reference::Packed(s_ref), bPal != 0, model, mode, s_expect);
+    if (!hasWindow) s_expect.clear();
+    for (int level = WaveletSimdSupported(); level >= 0; --level) {
+        WaveletForceSimdLevel(level);
+        std::fill(s_out.begin(), s_out.end(), 0xA5A5A5A5u);
+        const int st = s_codec->DecodeField(p, n, s_out.data(), bPal, model, mode);
+        if (st != (hasWindow ? 1 : 2) || !std::equal(s_expect.begin(), s_expect.end(), s_out.begin()) ||
+            std::count(s_out.begin() + static_cast<long>(s_expect.size()), s_out.end(), 0xA5A5A5A5u) !=
+                static_cast<long>(s_out.size() - s_expect.size()))
+            __builtin_trap();
+    }
+    WaveletForceSimdLevel(-1);
     return 0;
 }
