@@ -1,0 +1,84 @@
+#include "video/PictureScaler.h"
+
+#include <algorithm>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+const CPictureScaler::Map& CPictureScaler::MapFor(const ScalePicture& pic, const SourceRect& src, int w, int h) {
+    for (const Map& m : m_Maps) {
+        if (m.w == w && m.h == h && m.nPicWidth == pic.nWidth && m.nPicHeight == pic.nHeight &&
+            m.nPicStride == pic.nStride && m.bBottomUp == pic.bBottomUp && m.src.x == src.x && m.src.y == src.y &&
+            m.src.width == src.width && m.src.height == src.height)
+            return m;
+    }
+    Map& m = m_Maps[m_nNextMap];
+    m_nNextMap = (m_nNextMap + 1) % MAPS;
+    m.nPicWidth = pic.nWidth;
+    m.nPicHeight = pic.nHeight;
+    m.nPicStride = pic.nStride;
+    m.bBottomUp = pic.bBottomUp;
+    m.src = src;
+    m.w = w;
+    m.h = h;
+    m.columns.resize(static_cast<size_t>(w));
+    for (int tx = 0; tx < w; ++tx) {
+        const int sx = src.x + static_cast<int>(static_cast<long long>(tx) * src.width / w);
+        m.columns[static_cast<size_t>(tx)] = std::clamp(sx, 0, pic.nWidth - 1);
+    }
+    m.rows.resize(static_cast<size_t>(h));
+    for (int ty = 0; ty < h; ++ty) {
+        const int sy = src.y + static_cast<int>(static_cast<long long>(ty) * src.height / h);
+        const int row = std::clamp(pic.bBottomUp ? pic.nHeight - 1 - sy : sy, 0, pic.nHeight - 1);
+        m.rows[static_cast<size_t>(ty)] = row * pic.nStride;
+    }
+    return m;
+}
+
+namespace {
+
+// One target row: d[i] = s[col[i]], opaque.
+inline void GatherRow(uint32_t* d, const uint32_t* s, const int* col, int n) {
+    int i = 0;
+#if defined(__SSE2__)
+    // The cells of the screen are written once and only read again when the
+    // window paints: streaming stores keep them from pushing the decoded
+    // picture (read again for the next field) out of the cache.
+    while (i < n && (reinterpret_cast<uintptr_t>(d + i) & 15u) != 0) {
+        d[i] = s[col[i]] | 0xFF000000u;
+        ++i;
+    }
+    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    for (; i + 4 <= n; i += 4) {
+        const __m128i v = _mm_set_epi32(static_cast<int>(s[col[i + 3]]), static_cast<int>(s[col[i + 2]]),
+                                        static_cast<int>(s[col[i + 1]]), static_cast<int>(s[col[i]]));
+        _mm_stream_si128(reinterpret_cast<__m128i*>(d + i), _mm_or_si128(v, opaque));
+    }
+#endif
+    for (; i < n; ++i) d[i] = s[col[i]] | 0xFF000000u;
+}
+
+}  // namespace
+
+void CPictureScaler::Scale(const ScalePicture& pic, const SourceRect& src, const ScaleTarget& dst, int x, int y, int w,
+                           int h) {
+    if (!pic.pBits || !dst.pBits || pic.nWidth <= 0 || pic.nHeight <= 0) return;
+    if (src.width <= 0 || src.height <= 0 || w <= 0 || h <= 0) return;
+    // The part of the rectangle inside the target.
+    const int x0 = std::max(x, 0), x1 = std::min(x + w, dst.nWidth);
+    const int y0 = std::max(y, 0), y1 = std::min(y + h, dst.nHeight);
+    if (x0 >= x1 || y0 >= y1) return;
+    const Map& m = MapFor(pic, src, w, h);
+    const int* col = m.columns.data() + (x0 - x);
+    const int n = x1 - x0;
+    for (int ty = y0; ty < y1; ++ty) {
+        uint32_t* d = dst.pBits + static_cast<size_t>(ty) * dst.nStride + x0;
+        GatherRow(d, pic.pBits + m.rows[static_cast<size_t>(ty - y)], col, n);
+    }
+#if defined(__SSE2__)
+    // Streaming stores are weakly ordered: make them visible before the
+    // caller lets go of the screen lock.
+    _mm_sfence();
+#endif
+}
