@@ -38,25 +38,33 @@ const CPictureScaler::Map& CPictureScaler::MapFor(const ScalePicture& pic, const
 
 namespace {
 
+constexpr uint32_t OPAQUE = 0xFF000000u;
+
 // One target row: d[i] = s[col[i]], opaque.
 inline void GatherRow(uint32_t* d, const uint32_t* s, const int* col, int n) {
+    for (int i = 0; i < n; ++i) d[i] = s[col[i]] | OPAQUE;
+}
+
+// Two target rows at once: each column index is read once for both.
+inline void GatherTwoRows(uint32_t* d0, uint32_t* d1, const uint32_t* s0, const uint32_t* s1, const int* col, int n) {
     int i = 0;
 #if defined(__SSE2__)
-    // The cells of the screen are written once and only read again when the
-    // window paints: streaming stores keep them from pushing the decoded
-    // picture (read again for the next field) out of the cache.
-    while (i < n && (reinterpret_cast<uintptr_t>(d + i) & 15u) != 0) {
-        d[i] = s[col[i]] | 0xFF000000u;
-        ++i;
-    }
-    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m128i opaque = _mm_set1_epi32(static_cast<int>(OPAQUE));
     for (; i + 4 <= n; i += 4) {
-        const __m128i v = _mm_set_epi32(static_cast<int>(s[col[i + 3]]), static_cast<int>(s[col[i + 2]]),
-                                        static_cast<int>(s[col[i + 1]]), static_cast<int>(s[col[i]]));
-        _mm_stream_si128(reinterpret_cast<__m128i*>(d + i), _mm_or_si128(v, opaque));
+        const int c0 = col[i], c1 = col[i + 1], c2 = col[i + 2], c3 = col[i + 3];
+        const __m128i v0 = _mm_set_epi32(static_cast<int>(s0[c3]), static_cast<int>(s0[c2]),
+                                         static_cast<int>(s0[c1]), static_cast<int>(s0[c0]));
+        const __m128i v1 = _mm_set_epi32(static_cast<int>(s1[c3]), static_cast<int>(s1[c2]),
+                                         static_cast<int>(s1[c1]), static_cast<int>(s1[c0]));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d0 + i), _mm_or_si128(v0, opaque));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d1 + i), _mm_or_si128(v1, opaque));
     }
 #endif
-    for (; i < n; ++i) d[i] = s[col[i]] | 0xFF000000u;
+    for (; i < n; ++i) {
+        const int c = col[i];
+        d0[i] = s0[c] | OPAQUE;
+        d1[i] = s1[c] | OPAQUE;
+    }
 }
 
 }  // namespace
@@ -72,13 +80,11 @@ void CPictureScaler::Scale(const ScalePicture& pic, const SourceRect& src, const
     const Map& m = MapFor(pic, src, w, h);
     const int* col = m.columns.data() + (x0 - x);
     const int n = x1 - x0;
-    for (int ty = y0; ty < y1; ++ty) {
+    const int* rows = m.rows.data() - y;
+    int ty = y0;
+    for (; ty + 2 <= y1; ty += 2) {
         uint32_t* d = dst.pBits + static_cast<size_t>(ty) * dst.nStride + x0;
-        GatherRow(d, pic.pBits + m.rows[static_cast<size_t>(ty - y)], col, n);
+        GatherTwoRows(d, d + dst.nStride, pic.pBits + rows[ty], pic.pBits + rows[ty + 1], col, n);
     }
-#if defined(__SSE2__)
-    // Streaming stores are weakly ordered: make them visible before the
-    // caller lets go of the screen lock.
-    _mm_sfence();
-#endif
+    if (ty < y1) GatherRow(dst.pBits + static_cast<size_t>(ty) * dst.nStride + x0, pic.pBits + rows[ty], col, n);
 }

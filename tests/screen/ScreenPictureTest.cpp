@@ -8,8 +8,13 @@
 #include <QApplication>
 #include <QImage>
 #include <QLinearGradient>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 #include <cstdlib>
+#include <functional>
+#include <iterator>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -177,6 +182,99 @@ TEST(ScreenLook, FullScreensWithTextsAndLabels) {
         EXPECT_GT(nWhite, 100);
         EXPECT_EQ(img.pixel(5, 8) & 0xFFFFFFu, 0x00A0E6u);
     }
+}
+
+// The strip's text is drawn again after anything wiped it, even when the
+// date itself did not change.
+TEST(ScreenStrip, SameDateIsRedrawnAfterTheStripWasWiped) {
+    App();
+    FakeScreenOwner owner;
+    owner.m_Units.assign(1, {true, 0xFFFF, 1610});
+    CVideoScreen screen;
+    screen.SetOwnerDialog(&owner);
+    screen.resize(803, 617);
+    screen.InitMemoryDC(0);
+    screen.SetDivision(4, 0);
+    screen.InitScreen(0, 0);
+    screen.SetImageFormat(1610, 1);
+    screen.RefreshScreen();
+    const auto pic = DistinctPicture(704, 281);
+    const RecordTime t{2024, 3, 0, 5, 7, 8, 9, 0};
+    auto fill = [&] { return screen.CopyScreenImage().copy(1, 1, 801, 15); };
+    screen.DrawLiveFrame(0, 1, t, 0, "U", 0, 0, "", pic.data());
+    const QImage shown = fill();
+    const std::function<void()> wipes[] = {
+        [&] { screen.RefreshScreen(); },
+        [&] { screen.DrawGridLines(); },
+        [&] { screen.DrawStreamDateBar("Network failed", 1); },
+        [&] {
+            screen.ClearScreen();
+            screen.DrawGridLines();
+        },
+        [&] { screen.DrawSelectionFrame(1, 16, 400, 300, QColor(255, 255, 255)); },
+    };
+    for (size_t i = 0; i < std::size(wipes); ++i) {
+        wipes[i]();
+        screen.DrawLiveFrame(0, 1, t, 0, "U", 0, 0, "", pic.data());
+        EXPECT_EQ(fill(), shown) << "after wipe " << i;
+        screen.DrawLiveFrame(0, 2, t, 0, "U", 0, 0, "", pic.data());
+        EXPECT_EQ(fill(), shown) << "the same date again, after wipe " << i;
+    }
+}
+
+// A screen that notes what the window is asked to paint.
+class CPaintProbe : public CVideoScreen {
+public:
+    QRegion m_Painted;
+    int m_nPaints = 0;
+
+protected:
+    void paintEvent(QPaintEvent* pEvent) override {
+        m_Painted += pEvent->region();
+        ++m_nPaints;
+        CVideoScreen::paintEvent(pEvent);
+    }
+};
+
+// Cells drawn by another thread reach the window as repaints of those cells
+// only, however many fields arrive before the window gets to them.
+TEST(ScreenRepaint, WorkerFieldsRepaintOnlyTheirCells) {
+    App();
+    FakeScreenOwner owner;
+    owner.m_Units.assign(2, {true, 0xFFFF, 1610});
+    CPaintProbe screen;
+    screen.SetOwnerDialog(&owner);
+    screen.resize(640, 496);
+    screen.show();
+    screen.InitMemoryDC(0);
+    screen.SetDivision(16, 0);
+    screen.InitScreen(0, 0);
+    owner.SetFocus(7, 0);  // no strip, no focus frame
+    screen.SetImageFormat(1610, 1);
+    auto settle = [&] {
+        for (int i = 0; i < 50; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    };
+    settle();
+    screen.m_Painted = QRegion();
+    screen.m_nPaints = 0;
+    const auto pic = DistinctPicture(704, 281);
+    const RecordTime t{2024, 3, 0, 5, 7, 8, 9, 0};
+    std::thread worker([&] {
+        for (int i = 0; i < 200; ++i) {
+            screen.DrawLiveFrame(0, 5, t, 1, "U", 0, 0, "Cam\r", pic.data());
+            screen.DrawLiveFrame(0, 6, t, 1, "U", 0, 0, "Cam\r", pic.data());
+        }
+    });
+    worker.join();
+    for (int i = 0; i < 500 && screen.m_nPaints == 0; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    settle();
+    const CellRect c5 = screen.GetCellRect(4, 1, 1), c6 = screen.GetCellRect(4, 1, 2);
+    const QRegion cells = QRegion(c5.left, c5.top, c5.Width(), c5.Height()) +
+                          QRegion(c6.left, c6.top, c6.Width(), c6.Height());
+    EXPECT_GT(screen.m_nPaints, 0);
+    EXPECT_EQ(screen.m_Painted.intersected(cells), cells) << "both cells are shown";
+    EXPECT_TRUE(screen.m_Painted.subtracted(cells).isEmpty()) << "nothing else is repainted";
+    EXPECT_LE(screen.m_nPaints, 5) << "400 fields, a few repaints";
 }
 
 }  // namespace
