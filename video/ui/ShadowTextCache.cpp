@@ -61,44 +61,50 @@ void CShadowTextCache::Clear() {
     m_nBytes = 0;
 }
 
+namespace {
+
+// Source-over of premultiplied pixels: d = s + d * (255 - alpha(s)) / 255,
+// rounded as the raster painter rounds it. Exact for an opaque s as well
+// (the product vanishes), so no pixel needs a branch.
+inline void BlendSpan(uint32_t* d, const uint32_t* s, int n) {
+    for (int i = 0; i < n; ++i) {
+        const uint32_t c = s[i];
+        const uint32_t ia = 255 - (c >> 24);
+        uint32_t v = d[i];
+        uint32_t t = (v & 0xFF00FFu) * ia;
+        t = ((t + ((t >> 8) & 0xFF00FFu) + 0x800080u) >> 8) & 0xFF00FFu;
+        v = ((v >> 8) & 0xFF00FFu) * ia;
+        v = (v + ((v >> 8) & 0xFF00FFu) + 0x800080u) & 0xFF00FF00u;
+        d[i] = c + (v | t);
+    }
+}
+
+}  // namespace
+
 QRect CShadowTextCache::Blend(QImage& target, int x, int y, const Text& text, const QRect* pSkip) {
     const QRect box(x, y, text.image.width(), text.image.height());
     if (text.runs.empty() || !box.intersects(target.rect())) return box;
     const int W = target.width(), H = target.height();
     uint32_t* bits = reinterpret_cast<uint32_t*>(target.bits());
     const qsizetype stride = target.bytesPerLine() / 4;
+    const uint32_t* image = reinterpret_cast<const uint32_t*>(text.image.constBits());
+    const qsizetype imageStride = text.image.bytesPerLine() / 4;
     for (const Text::Run& run : text.runs) {
         const int ty = y + run.y;
         if (ty < 0 || ty >= H) continue;
-        int x0 = x + run.x, x1 = x0 + run.n;
-        const uint32_t* s = reinterpret_cast<const uint32_t*>(text.image.constScanLine(run.y)) + run.x;
-        if (x0 < 0) {
-            s -= x0;
-            x0 = 0;
-        }
-        x1 = std::min(x1, W);
-        bool bSkipRow = pSkip && ty >= pSkip->top() && ty <= pSkip->bottom();
+        const int x0 = std::max(x + run.x, 0), x1 = std::min(x + run.x + run.n, W);
+        if (x0 >= x1) continue;
+        const uint32_t* s = image + run.y * imageStride + (x0 - x);
         uint32_t* d = bits + ty * stride;
-        for (int tx = x0; tx < x1; ++tx, ++s) {
-            if (bSkipRow && tx >= pSkip->left() && tx <= pSkip->right()) continue;
-            const uint32_t c = *s;
-            const uint32_t a = c >> 24;
-            if (a == 255) {
-                d[tx] = c;
-            } else if (a) {
-                // source-over of a premultiplied pixel: c + dst * (255 - a) / 255,
-                // rounded as the raster painter rounds it
-                const uint32_t ia = 255 - a;
-                uint32_t v = d[tx];
-                uint32_t t = (v & 0xFF00FFu) * ia;
-                t = (t + ((t >> 8) & 0xFF00FFu) + 0x800080u) >> 8;
-                t &= 0xFF00FFu;
-                v = ((v >> 8) & 0xFF00FFu) * ia;
-                v = (v + ((v >> 8) & 0xFF00FFu) + 0x800080u);
-                v &= 0xFF00FF00u;
-                d[tx] = c + (v | t);
-            }
+        if (pSkip && ty >= pSkip->top() && ty <= pSkip->bottom()) {
+            // Only the parts of the run left and right of the skipped rectangle.
+            const int l1 = std::min(x1, pSkip->left());
+            if (x0 < l1) BlendSpan(d + x0, s, l1 - x0);
+            const int r0 = std::max(x0, pSkip->right() + 1);
+            if (r0 < x1) BlendSpan(d + r0, s + (r0 - x0), x1 - r0);
+            continue;
         }
+        BlendSpan(d + x0, s, x1 - x0);
     }
     return box;
 }
