@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <functional>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 size_t CShadowTextCache::KeyHash::operator()(const Key& k) const {
     size_t h = std::hash<std::string>()(k.text);
     h ^= (static_cast<size_t>(k.colour) * 0x9E3779B97F4A7C15ull) + static_cast<size_t>(k.nFont) * 31u +
@@ -67,7 +71,25 @@ namespace {
 // rounded as the raster painter rounds it. Exact for an opaque s as well
 // (the product vanishes), so no pixel needs a branch.
 inline void BlendSpan(uint32_t* d, const uint32_t* s, int n) {
-    for (int i = 0; i < n; ++i) {
+    int i = 0;
+#if defined(__SSE2__)
+    // Four pixels at a time, each channel in a 16-bit lane: the same sums.
+    const __m128i lowBytes = _mm_set1_epi16(0x00FF);
+    const __m128i half = _mm_set1_epi16(0x0080);
+    const __m128i full = _mm_set1_epi32(255);
+    for (; i + 4 <= n; i += 4) {
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        __m128i ia = _mm_sub_epi32(full, _mm_srli_epi32(c, 24));
+        ia = _mm_or_si128(ia, _mm_slli_epi32(ia, 16));
+        __m128i rb = _mm_mullo_epi16(_mm_and_si128(v, lowBytes), ia);
+        __m128i ag = _mm_mullo_epi16(_mm_srli_epi16(v, 8), ia);
+        rb = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(rb, _mm_srli_epi16(rb, 8)), half), 8);
+        ag = _mm_andnot_si128(lowBytes, _mm_add_epi16(_mm_add_epi16(ag, _mm_srli_epi16(ag, 8)), half));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_add_epi32(c, _mm_or_si128(rb, ag)));
+    }
+#endif
+    for (; i < n; ++i) {
         const uint32_t c = s[i];
         const uint32_t ia = 255 - (c >> 24);
         uint32_t v = d[i];
