@@ -80,11 +80,11 @@ void CPictureScaler::Scale(const ScalePicture& pic, const SourceRect& src, const
     const Map& m = MapFor(pic, src, w, h);
     const int* col = m.columns.data() + (x0 - x);
     const int n = x1 - x0;
-    const int* rows = m.rows.data() - y;
-    int ty = y0;
-    for (; ty + 2 <= y1; ty += 2) {
-        uint32_t* d = dst.pBits + static_cast<size_t>(ty) * dst.nStride + x0;
-        GatherTwoRows(d, d + dst.nStride, pic.pBits + rows[ty], pic.pBits + rows[ty + 1], col, n);
-    }
-    if (ty < y1) GatherRow(dst.pBits + static_cast<size_t>(ty) * dst.nStride + x0, pic.pBits + rows[ty], col, n);
+    const int* rows = m.rows.data() + (y0 - y);  // source row offsets from target row y0 on
+    const int nRows = y1 - y0;
+    uint32_t* d = dst.pBits + static_cast<size_t>(y0) * dst.nStride + x0;
+    int i = 0;
+    for (; i + 2 <= nRows; i += 2, d += 2 * static_cast<size_t>(dst.nStride))
+        GatherTwoRows(d, d + dst.nStride, pic.pBits + rows[i], pic.pBits + rows[i + 1], col, n);
+    if (i < nRows) GatherRow(d, pic.pBits + rows[i], col, n);
 }

@@ -5,7 +5,7 @@
 // src.x + tx * src.width / w, target row ty shows picture row
 // src.y + ty * src.height / h counted from the top of the picture; a
 // bottom-up picture (the decoder's) is read from its last stored row upward.
-// The column and row maps are kept for the last few rectangle sizes, so
+// The column and row maps are kept for the last rectangle sizes, so
 // fields of the same size into cells of the same size only gather pixels.
 #include <cstdint>
 #include <vector>
@@ -46,7 +46,9 @@ private:
     };
     const Map& MapFor(const ScalePicture& pic, const SourceRect& src, int w, int h);
 
-    static constexpr int MAPS = 4;
+    // Enough for both picture widths, a field and both halves, and the two
+    // cell sizes of a grid that does not divide evenly.
+    static constexpr int MAPS = 16;
     Map m_Maps[MAPS];
     int m_nNextMap = 0;
 };
