@@ -1,11 +1,11 @@
 #include "video/ui/VideoScreen.h"
 
-#include <QFontMetrics>
 #include <QMetaObject>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QThread>
 #include <algorithm>
+#include <cstring>
 
 #include "video/ScreenText.h"
 #include "video/WaveletCodec.h"
@@ -41,10 +41,6 @@ QImage DefaultLogo() {
     return img;
 }
 
-QString FromUnit(const std::string& s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
-
 }  // namespace
 
 CVideoScreen::CVideoScreen(QWidget* pParent)
@@ -76,6 +72,7 @@ void CVideoScreen::InitMemoryDC(int /*bKeep*/) {
         const QSize size = this->size().expandedTo(QSize(1, 1));
         m_Image = QImage(size, QImage::Format_RGB32);
         m_Image.fill(Qt::black);
+        m_Strip.bValid = false;
         m_Layout.SetClientSize(size.width(), size.height());
         QPainter p(&m_Image);
         const QRect below(0, DATE_STRIP_HEIGHT, size.width(), m_Layout.CellAreaHeight());
@@ -105,20 +102,58 @@ void CVideoScreen::paintEvent(QPaintEvent* pEvent) {
     p.drawImage(pEvent->rect(), m_Image, pEvent->rect());
 }
 
-void CVideoScreen::PostUpdates(const std::vector<QRect>& rects) {
-    if (rects.empty()) return;
-    QRect all;
-    for (const QRect& r : rects) all |= r;
+bool CVideoScreen::DeferUpdatesLocked(const DirtyRects& dirty) {
+    if (!dirty.n || QThread::currentThread() == thread()) return false;
+    for (int i = 0; i < dirty.n; ++i) {
+        const QRect& rc = dirty.r[i];
+        // A cell drawn again before the window got to it is asked for once.
+        const bool bKnown = std::any_of(m_PendingUpdates.begin(), m_PendingUpdates.end(),
+                                        [&](const QRect& p) { return p.contains(rc); });
+        if (!bKnown) m_PendingUpdates.push_back(rc);
+    }
+    if (m_PendingUpdates.size() > 96) {
+        QRect all;
+        for (const QRect& rc : m_PendingUpdates) all |= rc;
+        m_PendingUpdates.assign(1, all);
+    }
+    if (m_bUpdatePosted) return false;
+    m_bUpdatePosted = true;
+    return true;
+}
+
+void CVideoScreen::RequestUpdates(const DirtyRects& dirty, bool bPost) {
     if (QThread::currentThread() == thread()) {
-        update(all);
-    } else {
+        for (int i = 0; i < dirty.n; ++i) update(dirty.r[i]);
+    } else if (bPost) {
+        // One queued call takes whatever the workers have drawn by then.
         QMetaObject::invokeMethod(
-            this, [this, all] { update(all); }, Qt::QueuedConnection);
+            this, [this] { ShowPendingUpdates(); }, Qt::QueuedConnection);
     }
 }
 
+void CVideoScreen::PostUpdates(const DirtyRects& dirty) {
+    bool bPost;
+    {
+        std::lock_guard<std::mutex> lock(m_csScreen);
+        bPost = DeferUpdatesLocked(dirty);
+    }
+    RequestUpdates(dirty, bPost);
+}
+
+void CVideoScreen::ShowPendingUpdates() {
+    std::vector<QRect> rects;
+    {
+        std::lock_guard<std::mutex> lock(m_csScreen);
+        rects.swap(m_PendingUpdates);
+        m_bUpdatePosted = false;
+    }
+    for (const QRect& rc : rects) update(rc);
+}
+
 void CVideoScreen::BlitRect(const QRect& rc) {
-    PostUpdates({rc});
+    DirtyRects dirty;
+    dirty.Add(rc);
+    PostUpdates(dirty);
 }
 
 QImage CVideoScreen::CopyScreenImage() const {
@@ -154,8 +189,9 @@ void CVideoScreen::ClearScreen() {
         std::lock_guard<std::mutex> lock(m_csScreen);
         if (m_Image.isNull()) return;
         m_Image.fill(Qt::black);
+        m_Strip.bValid = false;
     }
-    PostUpdates({rect()});
+    BlitRect(rect());
 }
 
 void CVideoScreen::ClearFrameBuffers() {
@@ -232,31 +268,20 @@ void CVideoScreen::SwapScreenPosition(int nChannel, int nCell, int bApply) {
 
 // ---- drawing helpers (lock held) ----
 
-void CVideoScreen::StretchPicture(const uint32_t* pPicture, const SourceRect& src, const QRect& dstIn) {
-    const QRect dst = dstIn.intersected(m_Image.rect());
-    if (!pPicture || dst.isEmpty() || src.width <= 0 || src.height <= 0) return;
-    const int nImageW = m_Layout.ImageWidth();
-    const int nImageH = m_Layout.ImageHeight();
-    const int tw = dstIn.width(), th = dstIn.height();
-    // Nearest source column of every target column of the whole (unclipped) target.
-    m_XMap.resize(static_cast<size_t>(dst.width()));
-    for (int x = dst.left(); x <= dst.right(); ++x) {
-        const long long tx = x - dstIn.left();
-        int sx = src.x + static_cast<int>(tx * src.width / tw);
-        m_XMap[static_cast<size_t>(x - dst.left())] = std::clamp(sx, 0, nImageW - 1);
-    }
-    const int nStride = static_cast<int>(m_Image.bytesPerLine() / 4);
-    uint32_t* pBits = reinterpret_cast<uint32_t*>(m_Image.bits());
-    for (int y = dst.top(); y <= dst.bottom(); ++y) {
-        const long long ty = y - dstIn.top();
-        const int sy = src.y + static_cast<int>(ty * src.height / th);
-        // The picture is stored bottom row first.
-        const int row = std::clamp(nImageH - 1 - sy, 0, nImageH - 1);
-        const uint32_t* pSrc = pPicture + static_cast<size_t>(row) * nImageW;
-        uint32_t* pDst = pBits + static_cast<size_t>(y) * nStride + dst.left();
-        const int* pMap = m_XMap.data();
-        for (int i = 0, n = dst.width(); i < n; ++i) pDst[i] = pSrc[pMap[i]] | 0xFF000000u;
-    }
+void CVideoScreen::StretchPicture(const uint32_t* pPicture, const SourceRect& src, const QRect& dst) {
+    if (!pPicture || m_Image.isNull()) return;
+    ScalePicture pic;
+    pic.pBits = pPicture;
+    pic.nWidth = m_Layout.ImageWidth();
+    pic.nHeight = m_Layout.ImageHeight();
+    pic.nStride = pic.nWidth;
+    pic.bBottomUp = true;  // the decoder writes the lowest row first
+    ScaleTarget target;
+    target.pBits = reinterpret_cast<uint32_t*>(m_Image.bits());
+    target.nWidth = m_Image.width();
+    target.nHeight = m_Image.height();
+    target.nStride = static_cast<int>(m_Image.bytesPerLine() / 4);
+    m_Scaler.Scale(pic, src, target, dst.x(), dst.y(), dst.width(), dst.height());
 }
 
 void CVideoScreen::DrawLogo(QPainter& p, const QRect& dst, bool bStretch) {
@@ -270,52 +295,68 @@ void CVideoScreen::DrawLogo(QPainter& p, const QRect& dst, bool bStretch) {
     }
 }
 
-void CVideoScreen::FillInnerBlack(QPainter& p, const CellRect& inner) {
-    p.fillRect(ToQRect(inner), Qt::black);
-}
-
-void CVideoScreen::DrawShadowText(QPainter& p, int x, int y, const QString& text, const QFont& font, QColor colour) {
-    if (text.isEmpty()) return;
-    // Titles, names and labels repeat with every field: keep each shadowed
-    // text as a small picture and only blend it in.
-    QString key = font.key();
-    key += QChar(u'\x1f');
-    key += QString::number(colour.rgb(), 16);
-    key += QChar(u'\x1f');
-    key += text;
-    auto it = m_TextCache.find(key);
-    if (it == m_TextCache.end()) {
-        if (m_TextCache.size() >= 512) m_TextCache.clear();
-        const QSize size = QFontMetrics(font).size(Qt::TextSingleLine, text) + QSize(2, 2);
-        QImage img(size, QImage::Format_ARGB32_Premultiplied);
-        img.fill(Qt::transparent);
-        QPainter tp(&img);
-        tp.setFont(font);
-        const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip | Qt::TextSingleLine;
-        tp.setPen(Qt::black);
-        tp.drawText(QRect(1, 1, size.width(), size.height()), flags, text);
-        tp.setPen(colour);
-        tp.drawText(QRect(0, 0, size.width(), size.height()), flags, text);
-        tp.end();
-        it = m_TextCache.emplace(key, std::move(img)).first;
+void CVideoScreen::DrawLogoCell(const QRect& inner) {
+    if (inner.isEmpty()) return;
+    if (m_LogoCell.size() != inner.size() || m_nLogoCellKey != m_Logo.cacheKey()) {
+        // The cell black with the logo stretched over it, drawn once per size.
+        m_LogoCell = QImage(inner.size(), QImage::Format_RGB32);
+        m_LogoCell.fill(Qt::black);
+        QPainter p(&m_LogoCell);
+        DrawLogo(p, m_LogoCell.rect(), true);
+        p.end();
+        m_nLogoCellKey = m_Logo.cacheKey();
     }
-    p.drawImage(x, y, it->second);
+    const QRect rc = inner.intersected(m_Image.rect());
+    if (rc.isEmpty()) return;
+    const size_t nBytes = static_cast<size_t>(rc.width()) * 4;
+    for (int y = rc.top(); y <= rc.bottom(); ++y) {
+        const uint32_t* s =
+            reinterpret_cast<const uint32_t*>(m_LogoCell.constScanLine(y - inner.top())) + (rc.left() - inner.left());
+        std::memcpy(reinterpret_cast<uint32_t*>(m_Image.scanLine(y)) + rc.left(), s, nBytes);
+    }
 }
 
-void CVideoScreen::DrawChannelTitle(QPainter& p, int x, int y, int nChannel, const std::string& strTitle, int nFlag) {
-    DrawShadowText(p, x, y, FromUnit(ChannelTitleText(strTitle, nChannel, nFlag)), m_TitleFont, Qt::white);
+void CVideoScreen::FillLocked(const QRect& rcIn, QRgb colour) {
+    const QRect rc = rcIn.intersected(m_Image.rect());
+    if (rc.isEmpty()) return;
+    const uint32_t v = 0xFF000000u | colour;
+    for (int y = rc.top(); y <= rc.bottom(); ++y)
+        std::fill_n(reinterpret_cast<uint32_t*>(m_Image.scanLine(y)) + rc.left(), rc.width(), v);
 }
 
-void CVideoScreen::DrawStatusLabel(QPainter& p, int x, int y, int nStatus) {
+QRect CVideoScreen::DrawShadowText(int x, int y, int nFont, const std::string& strText, QRgb colour, bool bUtf8,
+                                   const QRect* pSkip) {
+    if (strText.empty()) return QRect();
+    const QFont& font = nFont == FONT_DATE ? m_DateFont : nFont == FONT_TITLE ? m_TitleFont : m_LabelFont;
+    return CShadowTextCache::Blend(m_Image, x, y, m_Texts.Get(nFont, font, colour, strText, bUtf8), pSkip);
+}
+
+void CVideoScreen::DrawChannelTitle(int x, int y, int nChannel, const std::string& strTitle, int nFlag) {
+    DrawShadowText(x, y, FONT_TITLE, ChannelTitleText(strTitle, nChannel, nFlag), qRgb(255, 255, 255));
+}
+
+void CVideoScreen::DrawStatusLabel(int x, int y, int nStatus) {
     const StatusLabel label = GetStatusLabel(nStatus);
     if (!label.pszText) return;
-    DrawShadowText(p, x, y, QString::fromLatin1(label.pszText), m_LabelFont, QColor(label.r, label.g, label.b));
+    DrawShadowText(x, y, FONT_LABEL, label.pszText, qRgb(label.r, label.g, label.b), false);
 }
 
-void CVideoScreen::DrawDateStrip(QPainter& p, const std::string& strText, int x, QColor fill) {
-    const int W = m_Layout.ClientWidth();
-    p.fillRect(QRect(1, 1, W - 2, 15), fill);
-    DrawShadowText(p, x, 0, QString::fromLatin1(strText.c_str()), m_DateFont, Qt::white);
+void CVideoScreen::DrawDateStrip(const std::string& strText, int x, QRgb fill, DirtyRects& dirty) {
+    const QRect fillRect = StripFillRect();
+    const bool bSame = m_Strip.bValid && m_Strip.fill == fill && m_Strip.x == x && m_Strip.text == strText;
+    if (bSame) {
+        // The fill rectangle already shows this text on this fill: only the
+        // parts of the text outside it are blended again.
+        dirty.Add(DrawShadowText(x, 0, FONT_DATE, strText, qRgb(255, 255, 255), false, &fillRect));
+        return;
+    }
+    FillLocked(fillRect, fill);
+    const QRect text = DrawShadowText(x, 0, FONT_DATE, strText, qRgb(255, 255, 255), false);
+    m_Strip.bValid = true;
+    m_Strip.fill = fill;
+    m_Strip.x = x;
+    m_Strip.text = strText;
+    dirty.Add(StripRect() | text);
 }
 
 void CVideoScreen::FrameLocked(QPainter& p, int l, int t, int r, int b, QColor colour) {
@@ -329,64 +370,64 @@ void CVideoScreen::FrameLocked(QPainter& p, int l, int t, int r, int b, QColor c
 void CVideoScreen::DrawLiveFrame(int nSlot, int nChannel, const RecordTime& time, int nStatus,
                                  const std::string& strUnitName, int bDual, int bRight, const std::string& strTitle,
                                  const uint32_t* pPicture) {
-    std::vector<QRect> dirty;
+    DirtyRects dirty;
+    bool bPost;
     {
         std::lock_guard<std::mutex> lock(m_csScreen);
         if (!HasWindowLocked()) return;
         const int nCell = m_Layout.GetUnitScreenPosition(nSlot, nChannel);
         if (nCell < 0) return;
         const CellRect cell = m_Layout.GetCellRectOfIndex(nCell);
-        const CellRect inner = CScreenLayout::Inner(cell);
-        StretchPicture(pPicture ? pPicture : m_DecodeBuffer.data(), m_Layout.GetSourceRect(bDual, bRight),
-                       ToQRect(inner));
-        QPainter p(&m_Image);
+        const QRect inner = ToQRect(CScreenLayout::Inner(cell));
+        // A video-loss cell shows the logo over all of it, not the picture.
+        if (!(nStatus & 0x08))
+            StretchPicture(pPicture ? pPicture : m_DecodeBuffer.data(), m_Layout.GetSourceRect(bDual, bRight), inner);
         if (nSlot == m_pOwner->GetFocusUnit()) {
             m_LastDate = time;
-            DrawDateStrip(p, FormatRecordDate(time, m_pOwner->GetDateType()), m_Layout.ClientWidth() / 2 - 85,
-                          kStripColour);
-            dirty.push_back(StripRect());
-            if (nChannel == m_pOwner->GetFocusChannel())
+            DrawDateStrip(FormatRecordDate(time, m_pOwner->GetDateType()), m_Layout.ClientWidth() / 2 - 85,
+                          kStripColour.rgb(), dirty);
+            if (nChannel == m_pOwner->GetFocusChannel()) {
+                QPainter p(&m_Image);
                 DrawSelectionFrameLocked(p, cell.left, cell.top, cell.right, cell.bottom, kFocusColour, dirty);
+            }
         }
-        if (nStatus & 0x08) {
-            FillInnerBlack(p, inner);
-            DrawLogo(p, ToQRect(inner), true);
-        }
-        DrawChannelTitle(p, cell.left + 8, cell.top + 1, nChannel, strTitle, 0);
-        DrawShadowText(p, cell.left + 3, cell.bottom - 12, FromUnit(strUnitName), m_LabelFont, Qt::white);
-        DrawStatusLabel(p, cell.left + 7, cell.top + 15, nStatus);
-        dirty.push_back(ToQRect(cell));
+        if (nStatus & 0x08) DrawLogoCell(inner);
+        DrawChannelTitle(cell.left + 8, cell.top + 1, nChannel, strTitle, 0);
+        DrawShadowText(cell.left + 3, cell.bottom - 12, FONT_LABEL, strUnitName, qRgb(255, 255, 255));
+        DrawStatusLabel(cell.left + 7, cell.top + 15, nStatus);
+        dirty.Add(ToQRect(cell));
+        bPost = DeferUpdatesLocked(dirty);
     }
-    PostUpdates(dirty);
+    RequestUpdates(dirty, bPost);
 }
 
 void CVideoScreen::DrawStreamFrame(int nChannel, const RecordTime& time, int nStatus, int bDual, int bRight,
                                    const std::string& strTitle, const uint32_t* pPicture) {
-    std::vector<QRect> dirty;
+    DirtyRects dirty;
+    bool bPost;
     {
         std::lock_guard<std::mutex> lock(m_csScreen);
         if (!HasWindowLocked()) return;
         const int nCell = m_Layout.GetScreenPosition(*m_pOwner, nChannel);
         if (nCell < 0) return;
         const CellRect cell = m_Layout.GetCellRectOfIndex(nCell);
-        const CellRect inner = CScreenLayout::Inner(cell);
-        QPainter p(&m_Image);
         m_LastDate = time;
-        DrawDateStrip(p, FormatRecordDate(time, m_pOwner->GetDateType()), m_Layout.ClientWidth() / 2 - 85,
-                      kStripColour);
-        dirty.push_back(StripRect());
+        DrawDateStrip(FormatRecordDate(time, m_pOwner->GetDateType()), m_Layout.ClientWidth() / 2 - 85,
+                      kStripColour.rgb(), dirty);
         StretchPicture(pPicture ? pPicture : m_DecodeBuffer.data(), m_Layout.GetSourceRect(bDual, bRight),
-                       ToQRect(inner));
-        DrawChannelTitle(p, cell.left + 8, cell.top + 1, nChannel, strTitle, 0);
-        DrawStatusLabel(p, cell.left + 7, cell.top + 15, nStatus);
-        dirty.push_back(ToQRect(cell));
+                       ToQRect(CScreenLayout::Inner(cell)));
+        DrawChannelTitle(cell.left + 8, cell.top + 1, nChannel, strTitle, 0);
+        DrawStatusLabel(cell.left + 7, cell.top + 15, nStatus);
+        dirty.Add(ToQRect(cell));
+        bPost = DeferUpdatesLocked(dirty);
     }
-    PostUpdates(dirty);
+    RequestUpdates(dirty, bPost);
 }
 
 void CVideoScreen::DrawPlaybackFrame(int nChannel, const std::string& strTime, int nStatus, int bDual, int bRight,
                                      const uint32_t* pPicture, const std::string& strTitle) {
-    std::vector<QRect> dirty;
+    DirtyRects dirty;
+    bool bPost;
     {
         std::lock_guard<std::mutex> lock(m_csScreen);
         if (!HasWindowLocked() || !m_pOwner->HasWindow()) return;
@@ -395,56 +436,54 @@ void CVideoScreen::DrawPlaybackFrame(int nChannel, const std::string& strTime, i
         const int nCell = m_Layout.GetScreenPosition(*m_pOwner, nChannel);
         if (nCell < 0) return;
         const CellRect cell = m_Layout.GetCellRectOfIndex(nCell);
-        const CellRect inner = CScreenLayout::Inner(cell);
-        QPainter p(&m_Image);
-        DrawDateStrip(p, ReorderTimeText(strTime, m_pOwner->GetDateType()), m_Layout.ClientWidth() / 2 - 85,
-                      kStripColour);
-        dirty.push_back(StripRect());
+        DrawDateStrip(ReorderTimeText(strTime, m_pOwner->GetDateType()), m_Layout.ClientWidth() / 2 - 85,
+                      kStripColour.rgb(), dirty);
         StretchPicture(pPicture ? pPicture : m_DecodeBuffer.data(), m_Layout.GetSourceRect(bDual, bRight),
-                       ToQRect(inner));
-        DrawChannelTitle(p, cell.left + 8, cell.top + 1, nChannel, strTitle, 0);
-        if (nStatus & 0x06) DrawStatusLabel(p, cell.left + 7, cell.top + 15, nStatus);
-        dirty.push_back(ToQRect(cell));
+                       ToQRect(CScreenLayout::Inner(cell)));
+        DrawChannelTitle(cell.left + 8, cell.top + 1, nChannel, strTitle, 0);
+        if (nStatus & 0x06) DrawStatusLabel(cell.left + 7, cell.top + 15, nStatus);
+        dirty.Add(ToQRect(cell));
+        bPost = DeferUpdatesLocked(dirty);
     }
-    PostUpdates(dirty);
+    RequestUpdates(dirty, bPost);
 }
 
 void CVideoScreen::DrawLossCell(int nSlot, int nChannel, int nStatus, const std::string& strUnitName,
                                 const std::string& strTitle) {
-    std::vector<QRect> dirty;
+    DirtyRects dirty;
+    bool bPost;
     {
         std::lock_guard<std::mutex> lock(m_csScreen);
         if (!HasWindowLocked()) return;
         const int nCell = m_Layout.GetUnitScreenPosition(nSlot, nChannel);
         if (nCell < 0) return;
         const CellRect cell = m_Layout.GetCellRectOfIndex(nCell);
-        const CellRect inner = CScreenLayout::Inner(cell);
-        QPainter p(&m_Image);
-        FillInnerBlack(p, inner);
-        DrawLogo(p, ToQRect(inner), true);
-        DrawChannelTitle(p, cell.left + 8, cell.top + 1, nChannel, strTitle, nStatus);
-        DrawShadowText(p, cell.left + 3, cell.bottom - 12, FromUnit(strUnitName), m_LabelFont, Qt::white);
-        DrawStatusLabel(p, cell.left + 7, cell.top + 15, nStatus);
-        dirty.push_back(ToQRect(cell));
+        DrawLogoCell(ToQRect(CScreenLayout::Inner(cell)));
+        DrawChannelTitle(cell.left + 8, cell.top + 1, nChannel, strTitle, nStatus);
+        DrawShadowText(cell.left + 3, cell.bottom - 12, FONT_LABEL, strUnitName, qRgb(255, 255, 255));
+        DrawStatusLabel(cell.left + 7, cell.top + 15, nStatus);
+        dirty.Add(ToQRect(cell));
+        bPost = DeferUpdatesLocked(dirty);
     }
-    PostUpdates(dirty);
+    RequestUpdates(dirty, bPost);
 }
 
 void CVideoScreen::DrawEmptyCell(int nChannel, int nStatus) {
-    std::vector<QRect> dirty;
+    DirtyRects dirty;
+    bool bPost;
     {
         std::lock_guard<std::mutex> lock(m_csScreen);
         if (!HasWindowLocked()) return;
         const int nCell = m_Layout.GetScreenPosition(*m_pOwner, nChannel);
         if (nCell < 0) return;
         const CellRect cell = m_Layout.GetCellRectOfIndex(nCell);
-        QPainter p(&m_Image);
-        FillInnerBlack(p, CScreenLayout::Inner(cell));
-        DrawChannelTitle(p, cell.left + 8, cell.top + 1, nChannel, std::string(), 0);
-        DrawStatusLabel(p, cell.left + 7, cell.top + 15, nStatus);
-        dirty.push_back(ToQRect(cell));
+        FillLocked(ToQRect(CScreenLayout::Inner(cell)), qRgb(0, 0, 0));
+        DrawChannelTitle(cell.left + 8, cell.top + 1, nChannel, std::string(), 0);
+        DrawStatusLabel(cell.left + 7, cell.top + 15, nStatus);
+        dirty.Add(ToQRect(cell));
+        bPost = DeferUpdatesLocked(dirty);
     }
-    PostUpdates(dirty);
+    RequestUpdates(dirty, bPost);
 }
 
 void CVideoScreen::ClearCell(int nChannel) {
@@ -452,72 +491,81 @@ void CVideoScreen::ClearCell(int nChannel) {
     if (!HasWindowLocked()) return;
     const int nCell = m_Layout.GetScreenPosition(*m_pOwner, nChannel);
     if (nCell < 0) return;
-    QPainter p(&m_Image);
-    FillInnerBlack(p, CScreenLayout::Inner(m_Layout.GetCellRectOfIndex(nCell)));
+    FillLocked(ToQRect(CScreenLayout::Inner(m_Layout.GetCellRectOfIndex(nCell))), qRgb(0, 0, 0));
 }
 
 void CVideoScreen::DrawDateBar(const RecordTime& time) {
+    DirtyRects dirty;
+    bool bPost;
     {
         std::lock_guard<std::mutex> lock(m_csScreen);
         if (!HasWindowLocked()) return;
-        QPainter p(&m_Image);
         m_LastDate = time;
-        DrawDateStrip(p, FormatRecordDate(time, m_pOwner->GetDateType()), m_Layout.ClientWidth() / 2 - 85,
-                      kStripColour);
+        DrawDateStrip(FormatRecordDate(time, m_pOwner->GetDateType()), m_Layout.ClientWidth() / 2 - 85,
+                      kStripColour.rgb(), dirty);
+        bPost = DeferUpdatesLocked(dirty);
     }
-    PostUpdates({StripRect()});
+    RequestUpdates(dirty, bPost);
 }
 
 void CVideoScreen::DrawStreamDateBar(const std::string& strText, int bTextOnly) {
+    DirtyRects dirty;
+    bool bPost;
     {
         std::lock_guard<std::mutex> lock(m_csScreen);
         if (!HasWindowLocked()) return;
         const std::string shown =
             bTextOnly ? strText : FormatRecordDate(m_LastDate, m_pOwner->GetDateType()) + " - " + strText;
-        QPainter p(&m_Image);
-        DrawDateStrip(p, shown, m_Layout.ClientWidth() / 2 - 100, kStreamMessageColour);
+        DrawDateStrip(shown, m_Layout.ClientWidth() / 2 - 100, kStreamMessageColour.rgb(), dirty);
+        bPost = DeferUpdatesLocked(dirty);
     }
-    PostUpdates({StripRect()});
+    RequestUpdates(dirty, bPost);
 }
 
 void CVideoScreen::DrawLocalFrame(int bDual, int bRight, const uint32_t* pPicture) {
-    QRect area;
+    DirtyRects dirty;
+    bool bPost;
     {
         std::lock_guard<std::mutex> lock(m_csScreen);
         if (!HasWindowLocked()) return;
         // The cells' area: the date strip stays the strip's.
-        area = QRect(0, DATE_STRIP_HEIGHT, m_Layout.ClientWidth(), m_Layout.CellAreaHeight());
+        const QRect area(0, DATE_STRIP_HEIGHT, m_Layout.ClientWidth(), m_Layout.CellAreaHeight());
         StretchPicture(pPicture ? pPicture : m_DecodeBuffer.data(), m_Layout.GetSourceRect(bDual, bRight), area);
+        dirty.Add(area);
+        bPost = DeferUpdatesLocked(dirty);
     }
-    PostUpdates({area});
+    RequestUpdates(dirty, bPost);
 }
 
 void CVideoScreen::DrawThumbnail(int bDual, int bRight, int nIndex, const uint32_t* pPicture) {
-    QRect rc;
+    DirtyRects dirty;
+    bool bPost;
     {
         std::lock_guard<std::mutex> lock(m_csScreen);
         if (!HasWindowLocked()) return;
         const int n = CScreenLayout::CellsPerRow(m_nResultDivision);
         if (n <= 0 || nIndex < 0 || nIndex >= n * n) return;
         const CellRect cell = m_Layout.GetCellRectOfIndex(n, nIndex);
-        rc = ToQRect(cell);
+        const QRect rc = ToQRect(cell);
         StretchPicture(pPicture ? pPicture : m_DecodeBuffer.data(), m_Layout.GetSourceRect(bDual, bRight, false), rc);
         QPainter p(&m_Image);
         FrameLocked(p, cell.left, cell.top, cell.right, cell.bottom, Qt::white);
+        dirty.Add(rc);
+        bPost = DeferUpdatesLocked(dirty);
     }
-    PostUpdates({rc});
+    RequestUpdates(dirty, bPost);
 }
 
 void CVideoScreen::DrawMotionBlocks(int bDual, int bRight, int nIndex, int nBlockWidth, int nBlockHeight,
                                     const uint8_t* pBlockMap) {
-    QRect rc;
+    DirtyRects dirty;
+    bool bPost;
     {
         std::lock_guard<std::mutex> lock(m_csScreen);
         if (!HasWindowLocked() || !pBlockMap || nBlockWidth <= 0 || nBlockHeight <= 0) return;
         const int n = CScreenLayout::CellsPerRow(m_nResultDivision);
         if (n <= 0 || nIndex < 0 || nIndex >= n * n) return;
         const CellRect cell = m_Layout.GetCellRectOfIndex(n, nIndex);
-        rc = ToQRect(cell);
         const int w = m_Layout.ImageWidth();
         const int h = m_Layout.ImageHeight();
         // Source columns: 0..w, or the half w/2..w (right) or 0..w/2 (left).
@@ -536,12 +584,14 @@ void CVideoScreen::DrawMotionBlocks(int bDual, int bRight, int nIndex, int nBloc
                 FrameLocked(p, l, t, l + static_cast<int>(bw), t + static_cast<int>(bh), kMotionBlockColour);
             }
         }
+        dirty.Add(ToQRect(cell));
+        bPost = DeferUpdatesLocked(dirty);
     }
-    PostUpdates({rc});
+    RequestUpdates(dirty, bPost);
 }
 
 void CVideoScreen::DrawSelectionFrameLocked(QPainter& p, int l, int t, int r, int b, QColor colour,
-                                            std::vector<QRect>& dirty) {
+                                            DirtyRects& dirty) {
     p.setBrush(Qt::NoBrush);
     // The top edge of a first-row cell is one pixel wide so it stays off the strip.
     const bool bFirstRow = t == DATE_STRIP_HEIGHT;
@@ -551,18 +601,23 @@ void CVideoScreen::DrawSelectionFrameLocked(QPainter& p, int l, int t, int r, in
     p.drawLine(r, t, r, b);
     p.drawLine(r, b, l, b);
     p.drawLine(l, b, l, bFirstRow ? t : t - 1);
-    dirty.push_back(QRect(QPoint(l - 2, t - 2), QPoint(r + 2, b + 2)));
+    const QRect rc(QPoint(l - 2, t - 2), QPoint(r + 2, b + 2));
+    // A frame at the top may reach into the strip's fill.
+    if (rc.intersects(StripFillRect())) m_Strip.bValid = false;
+    dirty.Add(rc);
 }
 
 void CVideoScreen::DrawSelectionFrame(int l, int t, int r, int b, QColor colour) {
-    std::vector<QRect> dirty;
+    DirtyRects dirty;
+    bool bPost;
     {
         std::lock_guard<std::mutex> lock(m_csScreen);
         if (!HasWindowLocked()) return;
         QPainter p(&m_Image);
         DrawSelectionFrameLocked(p, l, t, r, b, colour, dirty);
+        bPost = DeferUpdatesLocked(dirty);
     }
-    PostUpdates(dirty);
+    RequestUpdates(dirty, bPost);
 }
 
 void CVideoScreen::DrawGridLinesLocked(QPainter& p) {
@@ -584,17 +639,22 @@ void CVideoScreen::DrawGridLinesLocked(QPainter& p) {
     p.setBrush(Qt::NoBrush);
     p.drawRect(QRect(0, 0, W - 1, nBottom - 1));
     p.drawLine(0, DATE_STRIP_HEIGHT, W - 1, DATE_STRIP_HEIGHT);
-    p.fillRect(QRect(1, 1, W - 2, 15), kStripColour);
+    p.fillRect(StripFillRect(), kStripColour);
+    m_Strip.bValid = false;
 }
 
 void CVideoScreen::DrawGridLines() {
+    DirtyRects dirty;
+    bool bPost;
     {
         std::lock_guard<std::mutex> lock(m_csScreen);
         if (!HasWindowLocked()) return;
         QPainter p(&m_Image);
         DrawGridLinesLocked(p);
+        dirty.Add(rect());
+        bPost = DeferUpdatesLocked(dirty);
     }
-    PostUpdates({rect()});
+    RequestUpdates(dirty, bPost);
 }
 
 void CVideoScreen::RefreshScreen() {
@@ -604,6 +664,7 @@ void CVideoScreen::RefreshScreen() {
         QPainter p(&m_Image);
         const int nPlay = m_pOwner->GetPlayState();
         if (nPlay != 4) p.fillRect(m_Image.rect(), Qt::black);
+        m_Strip.bValid = false;
         if (!m_pOwner->IsConnected() && nPlay != 4)
             DrawLogo(p, QRect(0, DATE_STRIP_HEIGHT, m_Layout.ClientWidth(), m_Layout.CellAreaHeight()), false);
         DrawGridLinesLocked(p);
@@ -611,5 +672,5 @@ void CVideoScreen::RefreshScreen() {
     if (QThread::currentThread() == thread())
         repaint();
     else
-        PostUpdates({rect()});
+        BlitRect(rect());
 }

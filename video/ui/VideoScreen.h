@@ -11,12 +11,13 @@
 #include <QWidget>
 #include <mutex>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
+#include "video/PictureScaler.h"
 #include "video/ScreenLayout.h"
 #include "video/ScreenOwner.h"
 #include "video/ScreenTarget.h"
+#include "video/ui/ShadowTextCache.h"
 
 class QPainter;
 
@@ -89,23 +90,47 @@ protected:
     void resizeEvent(QResizeEvent* pEvent) override;
 
 private:
+    enum { FONT_DATE, FONT_TITLE, FONT_LABEL };
+    // The rectangles one drawing operation asks the window to repaint.
+    struct DirtyRects {
+        QRect r[4];
+        int n = 0;
+        void Add(const QRect& rc) {
+            if (n < 4)
+                r[n++] = rc;
+            else
+                r[3] |= rc;
+        }
+    };
+
     // All below run with m_csScreen held.
     bool HasWindowLocked() const { return m_pOwner && !m_Image.isNull(); }
     void StretchPicture(const uint32_t* pPicture, const SourceRect& src, const QRect& dst);
     void DrawLogo(QPainter& p, const QRect& dst, bool bStretch);
-    void FillInnerBlack(QPainter& p, const CellRect& inner);
-    void DrawShadowText(QPainter& p, int x, int y, const QString& text, const QFont& font, QColor colour);
-    void DrawChannelTitle(QPainter& p, int x, int y, int nChannel, const std::string& strTitle, int nFlag);
-    void DrawStatusLabel(QPainter& p, int x, int y, int nStatus);
-    void DrawDateStrip(QPainter& p, const std::string& strText, int x, QColor fill);
+    // The logo stretched over an inner cell, from a copy kept for the cell size.
+    void DrawLogoCell(const QRect& inner);
+    void FillLocked(const QRect& rc, QRgb colour);
+    QRect DrawShadowText(int x, int y, int nFont, const std::string& strText, QRgb colour, bool bUtf8 = true,
+                         const QRect* pSkip = nullptr);
+    void DrawChannelTitle(int x, int y, int nChannel, const std::string& strTitle, int nFlag);
+    void DrawStatusLabel(int x, int y, int nStatus);
+    void DrawDateStrip(const std::string& strText, int x, QRgb fill, DirtyRects& dirty);
     void DrawGridLinesLocked(QPainter& p);
     void DrawSelectionFrameLocked(QPainter& p, int nLeft, int nTop, int nRight, int nBottom, QColor colour,
-                                  std::vector<QRect>& dirty);
+                                  DirtyRects& dirty);
     void FrameLocked(QPainter& p, int nLeft, int nTop, int nRight, int nBottom, QColor colour);
     QRect StripRect() const { return QRect(0, 0, m_Layout.ClientWidth(), DATE_STRIP_HEIGHT); }
+    QRect StripFillRect() const { return QRect(1, 1, m_Layout.ClientWidth() - 2, 15); }
     static QRect ToQRect(const CellRect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
-    // Queues a repaint of the rectangles collected by the drawing operation.
-    void PostUpdates(const std::vector<QRect>& rects);
+    // A worker's rectangles wait in m_PendingUpdates for the window's thread;
+    // true when that thread must be told (once until it has taken them).
+    bool DeferUpdatesLocked(const DirtyRects& dirty);
+
+    // Without the lock: asks for the repaints (directly on the window's
+    // thread, else by one queued call when bPost).
+    void RequestUpdates(const DirtyRects& dirty, bool bPost);
+    void PostUpdates(const DirtyRects& dirty);
+    void ShowPendingUpdates();
 
     CScreenOwner* m_pOwner = nullptr;
     mutable std::mutex m_csScreen;
@@ -113,9 +138,21 @@ private:
     QImage m_Image;  // the off-screen picture
     std::vector<uint32_t> m_DecodeBuffer;
     std::vector<std::vector<uint32_t>> m_CellImages;
-    std::vector<int> m_XMap;                          // scratch of StretchPicture
-    std::unordered_map<QString, QImage> m_TextCache;  // shadowed texts by font, colour and text
+    CPictureScaler m_Scaler;
+    CShadowTextCache m_Texts;
+    // What the strip's fill rectangle shows since it was last filled; lets
+    // an unchanged date skip the fill (valid false: anything may be there).
+    struct StripState {
+        bool bValid = false;
+        QRgb fill = 0;
+        int x = 0;
+        std::string text;
+    } m_Strip;
+    std::vector<QRect> m_PendingUpdates;
+    bool m_bUpdatePosted = false;
     QImage m_Logo;
+    QImage m_LogoCell;  // m_Logo stretched over the last inner cell size
+    qint64 m_nLogoCellKey = 0;
     QFont m_DateFont;
     QFont m_TitleFont;
     QFont m_LabelFont;
