@@ -86,16 +86,20 @@ struct FastBits {
         // Without a branch: a word goes in whenever fewer than 32 bits are
         // left (the load itself is harmless when it is not used).
         const int add = avail < 32;
-        uint64_t word;
         if constexpr (kInside) {
-            uint32_t v;
-            std::memcpy(&v, p + 4 * static_cast<size_t>(next), 4);
-            if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap32(v);
-            word = v;
+            // Words next and next + 1 go in behind the valid bits whether
+            // needed or not: what lands below them is the stream's own bits
+            // at their own places, so putting them in again changes nothing.
+            uint64_t two;
+            std::memcpy(&two, p + 4 * static_cast<size_t>(next), 8);
+            if constexpr (std::endian::native == std::endian::big)
+                two = (static_cast<uint64_t>(__builtin_bswap32(static_cast<uint32_t>(two >> 32))) << 32) |
+                      __builtin_bswap32(static_cast<uint32_t>(two));
+            win |= ((two << 32) | (two >> 32)) >> avail;
         } else {
-            word = W(next);
+            const uint64_t word = W(next);
+            win |= (word << ((32 - avail) & 63)) & (0 - static_cast<uint64_t>(add));
         }
-        win |= (word << ((32 - avail) & 63)) & (0 - static_cast<uint64_t>(add));
         next += add;
         avail += 32 * add;
     }
@@ -347,10 +351,10 @@ int DecodeCoder(FieldBitReader& reader, BandInfo& band, int table) {
     int16_t* a = band.pCoef;
     const int total = band.nWidth * band.nHeight;
     int pos = 0;
-    // An entry consumes at most 32 bits and the refill reads the word at
-    // most 64 bits ahead: 96 bits short of the limit every word read is
+    // An entry consumes at most 32 bits and the refill reads the two words
+    // at most 64 bits ahead: 160 bits short of the limit every word read is
     // below it.
-    int err = CoderLoop<false>(r, lut, t, coder1, a, pos, total, total - lut.maxReach, r.limit - 96);
+    int err = CoderLoop<false>(r, lut, t, coder1, a, pos, total, total - lut.maxReach, r.limit - 160);
     if (!err) err = CoderLoop<true>(r, lut, t, coder1, a, pos, total, total, r.limit);
     reader.Restore(r.Save());
     return err;
