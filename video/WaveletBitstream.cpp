@@ -92,9 +92,8 @@ struct FastBits {
             // at their own places, so putting them in again changes nothing.
             uint64_t two;
             std::memcpy(&two, p + 4 * static_cast<size_t>(next), 8);
-            if constexpr (std::endian::native == std::endian::big)
-                two = (static_cast<uint64_t>(__builtin_bswap32(static_cast<uint32_t>(two >> 32))) << 32) |
-                      __builtin_bswap32(static_cast<uint32_t>(two));
+            if constexpr (std::endian::native == std::endian::big) two = __builtin_bswap64(two);
+            // Word next in the high half: it comes first.
             win |= ((two << 32) | (two >> 32)) >> avail;
         } else {
             const uint64_t word = W(next);
