@@ -60,7 +60,9 @@ struct FastBits {
     uint32_t Index() const { return index; }
     // Whether n more bits may be consumed.
     bool Has(int n) const { return pos + n <= limit; }
-    // Consumes n bits (0..16) known to be there.
+    // Consumes n bits (0..16) known to be there. kInside: the next word is
+    // known to be one of the field's.
+    template <bool kInside = false>
     void Advance(int n) {
         pos += n;
         // The next peek comes from the shifted window before the refill
@@ -68,22 +70,35 @@ struct FastBits {
         const uint64_t shifted = win << n;
         index = static_cast<uint32_t>(shifted >> (64 - kLookupBits));
         win = shifted;
-        Refill(n);
+        Refill<kInside>(n);
     }
     // Consumes n bits (0..32) known to be there.
+    template <bool kInside = false>
     void AdvanceLong(int n) {
         pos += n;
         win <<= n;
-        Refill(n);
+        Refill<kInside>(n);
         index = static_cast<uint32_t>(win >> (64 - kLookupBits));
     }
+    template <bool kInside>
     void Refill(int n) {
         avail -= n;
         // Without a branch: a word goes in whenever fewer than 32 bits are
         // left (the load itself is harmless when it is not used).
         const int add = avail < 32;
-        const uint64_t word = W(next);
-        win |= (word << ((32 - avail) & 63)) & (0 - static_cast<uint64_t>(add));
+        if constexpr (kInside) {
+            // Words next and next + 1 go in behind the valid bits whether
+            // needed or not: what lands below them is the stream's own bits
+            // at their own places, so putting them in again changes nothing.
+            uint64_t two;
+            std::memcpy(&two, p + 4 * static_cast<size_t>(next), 8);
+            if constexpr (std::endian::native == std::endian::big) two = __builtin_bswap64(two);
+            // Word next in the high half: it comes first.
+            win |= ((two << 32) | (two >> 32)) >> avail;
+        } else {
+            const uint64_t word = W(next);
+            win |= (word << ((32 - avail) & 63)) & (0 - static_cast<uint64_t>(add));
+        }
         next += add;
         avail += 32 * add;
     }
@@ -123,6 +138,7 @@ struct EntropyLut {
     static constexpr int LINKS = 48;
     uint64_t first[1 << BITS];
     uint64_t second[LINKS << SUB];
+    int maxReach;  // most positions a multi-code entry touches
 };
 
 // What symbol s does in a coder: 0 a value written, 1 a run, 2 an escape, 3
@@ -226,6 +242,11 @@ EntropyLut BuildLut(int table) {
         }
         lut.first[top] = e;
     }
+    lut.maxReach = 4;
+    for (uint64_t e : lut.first)
+        if (e & K_MULTI) lut.maxReach = std::max(lut.maxReach, static_cast<int>((e >> 16) & 255));
+    for (uint64_t e : lut.second)
+        if (e & K_MULTI) lut.maxReach = std::max(lut.maxReach, static_cast<int>((e >> 16) & 255));
     return lut;
 }
 
@@ -273,20 +294,17 @@ inline void StoreFour(int16_t* q, uint64_t e) {
     return 0;
 }
 
-// Both coefficient coders through their tables: several short codes at once,
-// escapes with their extra bits in one step, the rest symbol by symbol.
-int DecodeCoder(FieldBitReader& reader, BandInfo& band, int table) {
-    const EntropyLut& lut = Lut(table);
-    const HuffmanDecodeTable& t = WaveletDecodeTable(table);
-    const bool coder1 = table != 0;
-    FastBits r(reader);
-    int16_t* a = band.pCoef;
-    const int total = band.nWidth * band.nHeight;
+// The coder loop until the band ends or, without kChecked, until its
+// position or bits come near their ends (pos below posEnd and bits below
+// bitEnd leave room for any entry: nothing needs checking). Returns 0 or the
+// block error.
+template <bool kChecked>
+[[gnu::always_inline]] inline int CoderLoop(FastBits& r, const EntropyLut& lut, const HuffmanDecodeTable& t, bool coder1,
+                                            int16_t* a, int& pos, int total, int posEnd, int64_t bitEnd) {
     constexpr uint32_t lowMask = (1u << EntropyLut::SUB) - 1;
     const uint64_t* first = lut.first;
     const uint64_t* second = lut.second;
-    int pos = 0, err = 0;
-    while (pos < total) {
+    while (kChecked ? pos < total : (pos < posEnd && r.pos < bitEnd)) {
         uint64_t e = first[r.Index()];
         if (!(e & (K_MULTI | K_ESCAPE)) && e) [[unlikely]]
             e = second[(e >> 16) + (r.Peek16() & lowMask)];
@@ -295,15 +313,15 @@ int DecodeCoder(FieldBitReader& reader, BandInfo& band, int table) {
             // Whole only when the band does not end before its last code,
             // the four stored stay in the band and its bits are all the
             // block's.
-            if (pos + reach <= total && r.Has(len)) [[likely]] {
+            if (!kChecked || (pos + reach <= total && r.Has(len))) [[likely]] {
                 StoreFour(a + pos, e);
                 pos += static_cast<int>((e >> 8) & 255);
-                r.Advance(len);
+                r.template Advance<!kChecked>(len);
                 continue;
             }
         } else if (e & K_ESCAPE) {
             const int len = static_cast<int>(e & 63), n = static_cast<int>((e >> 8) & 31);
-            if (r.Has(len + n)) [[likely]] {
+            if (!kChecked || r.Has(len + n)) [[likely]] {
                 const uint32_t v = static_cast<uint32_t>((r.win << len) >> (64 - n));
                 const uint32_t b1 = static_cast<uint32_t>(e >> 32) & 0xFFFF;
                 if (e & K_ESCAPE_RUN) {
@@ -312,12 +330,31 @@ int DecodeCoder(FieldBitReader& reader, BandInfo& band, int table) {
                     const uint32_t split = static_cast<uint32_t>(e >> 16) & 0xFFFF;
                     a[pos++] = static_cast<int16_t>(v < split ? v + b1 : v + static_cast<uint32_t>(e >> 48));
                 }
-                r.AdvanceLong(len + n);
+                r.template AdvanceLong<!kChecked>(len + n);
                 continue;
             }
         }
-        if ((err = SymbolStep(r, t, coder1, a, pos))) break;
+        if (int err = SymbolStep(r, t, coder1, a, pos)) return err;
     }
+    return 0;
+}
+
+// Both coefficient coders through their tables: several short codes at once,
+// escapes with their extra bits in one step, the rest symbol by symbol. Most
+// of a band goes without checks; its end and the block's last bits with them.
+int DecodeCoder(FieldBitReader& reader, BandInfo& band, int table) {
+    const EntropyLut& lut = Lut(table);
+    const HuffmanDecodeTable& t = WaveletDecodeTable(table);
+    const bool coder1 = table != 0;
+    FastBits r(reader);
+    int16_t* a = band.pCoef;
+    const int total = band.nWidth * band.nHeight;
+    int pos = 0;
+    // An entry consumes at most 32 bits and the refill reads the two words
+    // at most 64 bits ahead: 160 bits short of the limit every word read is
+    // below it.
+    int err = CoderLoop<false>(r, lut, t, coder1, a, pos, total, total - lut.maxReach, r.limit - 160);
+    if (!err) err = CoderLoop<true>(r, lut, t, coder1, a, pos, total, total, r.limit);
     reader.Restore(r.Save());
     return err;
 }
