@@ -331,7 +331,8 @@ void WaveletPackRow(WaveletSimdLevel level, const int16_t* pY, const int16_t* pC
 }
 
 // Strips of a few rows: the lines of every row of the strip are made first
-// and its outputs next, so no vector load reads a store still in flight.
+// and its outputs next, so the row synthesis reads lines stored a while
+// before rather than stores still in flight.
 struct WaveletReconstructor::Strip {
     static constexpr int ROWS = 2;
     int16_t lines[ROWS][3][2][EXT_LINE];
@@ -402,6 +403,8 @@ void WaveletReconstructor::Levels(WaveletFieldBands& bands, int c, WaveletSimdLe
 void WaveletReconstructor::Rows(WaveletFieldBands& bands, WaveletSimdLevel level, int nFirst, int nLast,
                                 bool bOddLuma, const RowSink& onRow) {
     for (int c = 0; c < 3; ++c) Levels(bands, c, level);
+    nFirst = std::max(nFirst, 0);
+    nLast = std::min(nLast, bands.bands[0].nHeight - 1);
     Strip& st = *m_pStrip;
     for (int r0 = nFirst; r0 <= nLast; r0 += Strip::ROWS) {
         const int n = std::min(Strip::ROWS, nLast - r0 + 1);
