@@ -1,8 +1,8 @@
 // DecodeField on arbitrary bytes, both standards, every model and mode. The
-// first byte picks the options; with its top bit set a valid delimiter and
-// field header are put in front, so the fuzzer spends its time on blocks.
-// A field that decodes must give, at every vector level, exactly the picture
-// of the plain reference pipeline.
+// first byte picks the options (bits 0-2 model, 3 standard, 4 output mode,
+// 5-6 vector level); with its top bit set a valid delimiter and field header
+// are put in front, so the fuzzer spends its time on blocks. A field that
+// decodes must give exactly the picture of the plain reference pipeline.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -36,15 +36,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> exact(field.begin(), field.end());
     const uint8_t* p = exact.empty() ? nullptr : exact.data();
     const int n = static_cast<int>(exact.size());
+    const int level = std::min<int>((opt >> 5) & 3, WaveletSimdSupported());
+    WaveletForceSimdLevel(level);
     std::fill(s_out.begin(), s_out.end(), 0xA5A5A5A5u);
     const int status = s_codec->DecodeField(p, n, s_out.data(), bPal, model, mode);
+    WaveletForceSimdLevel(-1);
     // The fast coder loops must agree with the plain reference reader.
     static WaveletFieldBands s_fast, s_ref;
     s_fast.Layout(bPal != 0);
     s_ref.Layout(bPal != 0);
     const int a = WaveletDecodeBands(p, n, s_fast), b = WaveletDecodeBandsReference(p, n, s_ref);
-    if (a != b || s_fast.nBytesConsumed != s_ref.nBytesConsumed || (a == 1 && s_fast.storage != s_ref.storage))
-        __builtin_trap();
+    if (a != b || s_fast.nBytesConsumed != s_ref.nBytesConsumed) __builtin_trap();
+    // The bands themselves: storage past an NTSC field's bands keeps whatever
+    // earlier fields left there, which need not agree.
+    for (int k = 0; a == 1 && k < WAVELET_BAND_COUNT; ++k) {
+        const BandInfo &x = s_fast.bands[k], &y = s_ref.bands[k];
+        if (!std::equal(x.pCoef, x.pCoef + x.nWidth * x.nHeight, y.pCoef)) __builtin_trap();
+    }
     if (a != 1) {
         if (status == 1 || std::count(s_out.begin(), s_out.end(), 0xA5A5A5A5u) != static_cast<long>(s_out.size()))
             __builtin_trap();
@@ -53,15 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static std::vector<uint32_t> s_expect;
     const bool hasWindow = wavelet_reference::Output(wavelet_reference::Packed(s_ref), bPal != 0, model, mode, s_expect);
     if (!hasWindow) s_expect.clear();
-    for (int level = WaveletSimdSupported(); level >= 0; --level) {
-        WaveletForceSimdLevel(level);
-        std::fill(s_out.begin(), s_out.end(), 0xA5A5A5A5u);
-        const int st = s_codec->DecodeField(p, n, s_out.data(), bPal, model, mode);
-        if (st != (hasWindow ? 1 : 2) || !std::equal(s_expect.begin(), s_expect.end(), s_out.begin()) ||
-            std::count(s_out.begin() + static_cast<long>(s_expect.size()), s_out.end(), 0xA5A5A5A5u) !=
-                static_cast<long>(s_out.size() - s_expect.size()))
-            __builtin_trap();
-    }
-    WaveletForceSimdLevel(-1);
+    if (status != (hasWindow ? 1 : 2) || !std::equal(s_expect.begin(), s_expect.end(), s_out.begin()) ||
+        std::count(s_out.begin() + static_cast<long>(s_expect.size()), s_out.end(), 0xA5A5A5A5u) !=
+            static_cast<long>(s_out.size() - s_expect.size()))
+        __builtin_trap();
     return 0;
 }
