@@ -20,6 +20,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return new CWaveletCodec;
     }();
     static std::vector<uint32_t> s_out(WAVELET_OUTPUT_VALUES);
+    // Whole-buffer checks through memcpy and memcmp: element loops would be
+    // traced compare by compare and slow every run down.
+    static const std::vector<uint32_t> s_untouched(WAVELET_OUTPUT_VALUES, 0xA5A5A5A5u);
+    const size_t outBytes = s_out.size() * sizeof(uint32_t);
     if (size < 1 || size > (1u << 20)) return 0;
     const uint8_t opt = data[0];
     const int models[8] = {1600, 1610, 900, 910, 920, 0, 1234, -1};
@@ -38,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int n = static_cast<int>(exact.size());
     const int level = std::min<int>((opt >> 5) & 3, WaveletSimdSupported());
     WaveletForceSimdLevel(level);
-    std::fill(s_out.begin(), s_out.end(), 0xA5A5A5A5u);
+    std::memcpy(s_out.data(), s_untouched.data(), outBytes);
     const int status = s_codec->DecodeField(p, n, s_out.data(), bPal, model, mode);
     WaveletForceSimdLevel(-1);
     // The fast coder loops must agree with the plain reference reader.
@@ -51,19 +55,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // earlier fields left there, which need not agree.
     for (int k = 0; a == 1 && k < WAVELET_BAND_COUNT; ++k) {
         const BandInfo &x = s_fast.bands[k], &y = s_ref.bands[k];
-        if (!std::equal(x.pCoef, x.pCoef + x.nWidth * x.nHeight, y.pCoef)) __builtin_trap();
+        if (std::memcmp(x.pCoef, y.pCoef, sizeof(int16_t) * static_cast<size_t>(x.nWidth) * x.nHeight) != 0)
+            __builtin_trap();
     }
     if (a != 1) {
-        if (status == 1 || std::count(s_out.begin(), s_out.end(), 0xA5A5A5A5u) != static_cast<long>(s_out.size()))
-            __builtin_trap();
+        if (status == 1 || std::memcmp(s_out.data(), s_untouched.data(), outBytes) != 0) __builtin_trap();
         return 0;
     }
     static std::vector<uint32_t> s_expect;
     const bool hasWindow = wavelet_reference::Output(wavelet_reference::Packed(s_ref), bPal != 0, model, mode, s_expect);
     if (!hasWindow) s_expect.clear();
-    if (status != (hasWindow ? 1 : 2) || !std::equal(s_expect.begin(), s_expect.end(), s_out.begin()) ||
-        std::count(s_out.begin() + static_cast<long>(s_expect.size()), s_out.end(), 0xA5A5A5A5u) !=
-            static_cast<long>(s_out.size() - s_expect.size()))
+    const size_t n1 = s_expect.size() * sizeof(uint32_t);
+    if (status != (hasWindow ? 1 : 2) || (n1 && std::memcmp(s_out.data(), s_expect.data(), n1) != 0) ||
+        std::memcmp(s_out.data() + s_expect.size(), s_untouched.data(), outBytes - n1) != 0)
         __builtin_trap();
     return 0;
 }
