@@ -146,14 +146,14 @@ __attribute__((target("avx2"))) inline void StorePixelsAvx2(__m256i dy, __m256i 
     // Per half: words 0-7 and 8-15.
     const __m256i bg = _mm256_unpacklo_epi8(bl, g);
     const __m256i r0 = _mm256_unpacklo_epi8(r, zero);
+    // p0 holds words 0-3 and 8-11, p1 words 4-7 and 12-15: each pixel twice.
     const __m256i p0 = _mm256_unpacklo_epi16(bg, r0), p1 = _mm256_unpackhi_epi16(bg, r0);
-    const __m256i A = _mm256_unpacklo_epi32(p0, p0), B = _mm256_unpackhi_epi32(p0, p0);
-    const __m256i C = _mm256_unpacklo_epi32(p1, p1), D = _mm256_unpackhi_epi32(p1, p1);
+    const __m256i first = _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3), second = _mm256_setr_epi32(4, 4, 5, 5, 6, 6, 7, 7);
     __m256i* o = reinterpret_cast<__m256i*>(dst);
-    _mm256_storeu_si256(o, _mm256_permute2x128_si256(A, B, 0x20));
-    _mm256_storeu_si256(o + 1, _mm256_permute2x128_si256(C, D, 0x20));
-    _mm256_storeu_si256(o + 2, _mm256_permute2x128_si256(A, B, 0x31));
-    _mm256_storeu_si256(o + 3, _mm256_permute2x128_si256(C, D, 0x31));
+    _mm256_storeu_si256(o, _mm256_permutevar8x32_epi32(p0, first));
+    _mm256_storeu_si256(o + 1, _mm256_permutevar8x32_epi32(p1, first));
+    _mm256_storeu_si256(o + 2, _mm256_permutevar8x32_epi32(p0, second));
+    _mm256_storeu_si256(o + 3, _mm256_permutevar8x32_epi32(p1, second));
 }
 
 // As ConvertSse2, 16 words at a time.

@@ -129,14 +129,38 @@ static SYNTH_ATTR void SYNTH_FN(ColumnRow)(const int16_t* const* L, const int16_
     }
 }
 
+// Output rows 2i and 2i + 1 together: they load the same nine rows.
+static SYNTH_ATTR void SYNTH_FN(ColumnPair)(const int16_t* const* L, const int16_t* const* H, int i, int nCols,
+                                            int16_t* oEven, int16_t* oOdd) {
+    if (nCols < VLANES) {
+        SYNTH_FN(ColumnRow)(L, H, 2 * i, nCols, oEven);
+        SYNTH_FN(ColumnRow)(L, H, 2 * i + 1, nCols, oOdd);
+        return;
+    }
+    const int16_t *lm1 = L[i - 1], *l0 = L[i], *lp1 = L[i + 1], *lp2 = L[i + 2];
+    const int16_t *hm2 = H[i - 2], *hm1 = H[i - 1], *h0 = H[i], *hp1 = H[i + 1], *hp2 = H[i + 2];
+    auto both = [&](int x) SYNTH_ATTR {
+        const VEC a = VLOAD(lm1 + x), b = VLOAD(l0 + x), c = VLOAD(lp1 + x), d = VLOAD(lp2 + x);
+        const VEC e = VLOAD(hm2 + x), f = VLOAD(hm1 + x), g = VLOAD(h0 + x), h = VLOAD(hp1 + x), k = VLOAD(hp2 + x);
+        VSTORE(oEven + x, SYNTH_FN(EvenV)(b, a, c, e, f, g, h));
+        VSTORE(oOdd + x, SYNTH_FN(OddV)(a, b, c, d, e, f, g, h, k));
+    };
+    int x = 0;
+    for (; x + VLANES <= nCols; x += VLANES) both(x);
+    if (x < nCols) both(nCols - VLANES);
+}
+
 static SYNTH_ATTR void SYNTH_FN(Columns)(const int16_t* pTop, const int16_t* pBottom, int nTop, int nBottom, int nCols,
                                          int16_t* pOut) {
     const int16_t* T[EXT_LINE];
     const int16_t* B[EXT_LINE];
     ExtendRowPointers(pTop, pBottom, nTop, nBottom, nCols, T, B);
     const int n = nTop + nBottom;
-    for (int j = 0; j < n; ++j)
-        SYNTH_FN(ColumnRow)(T + EXT_FRONT, B + EXT_FRONT, j, nCols, pOut + static_cast<ptrdiff_t>(j) * nCols);
+    int j = 0;
+    for (; j + 1 < n; j += 2)
+        SYNTH_FN(ColumnPair)(T + EXT_FRONT, B + EXT_FRONT, j >> 1, nCols, pOut + static_cast<ptrdiff_t>(j) * nCols,
+                             pOut + static_cast<ptrdiff_t>(j + 1) * nCols);
+    if (j < n) SYNTH_FN(ColumnRow)(T + EXT_FRONT, B + EXT_FRONT, j, nCols, pOut + static_cast<ptrdiff_t>(j) * nCols);
 }
 
 // Only the odd outputs of a row from extended lines: out[k] is output 2k + 1.
@@ -242,6 +266,17 @@ static SYNTH_ATTR bool SYNTH_FN(Level0Lines)(const int16_t* const* L, const int1
     const bool zero = SYNTH_FN(ScaleCopyZero)(pHigh, nHigh, m, hbuf + EXT_FRONT);
     ExtendLine(nLow, nHigh, lbuf, hbuf);
     return zero;
+}
+
+// Level0Lines of rows r (even) and r + 1, sharing the vertical pass's loads.
+static SYNTH_ATTR void SYNTH_FN(Level0LinesPair)(const int16_t* const* L, const int16_t* const* H, int r, int nLow,
+                                                 const int16_t* pHigh, int nHighStride, int nHigh, int m,
+                                                 int16_t* const* lbuf, int16_t* const* hbuf, bool* pZero) {
+    SYNTH_FN(ColumnPair)(L, H, r >> 1, nLow, lbuf[0] + EXT_FRONT, lbuf[1] + EXT_FRONT);
+    for (int s = 0; s < 2; ++s) {
+        pZero[s] = SYNTH_FN(ScaleCopyZero)(pHigh + static_cast<ptrdiff_t>(s) * nHighStride, nHigh, m, hbuf[s] + EXT_FRONT);
+        ExtendLine(nLow, nHigh, lbuf[s], hbuf[s]);
+    }
 }
 
 // The row synthesis of lines made by Level0Lines.

@@ -251,6 +251,21 @@ bool Level0Lines(WaveletSimdLevel level, const int16_t* const* L, const int16_t*
     return Level0LinesScalar(L, H, r, nLow, pHigh, nHigh, m, lbuf, hbuf);
 }
 
+// Both rows of a strip of two with an even first row.
+void Level0LinesPair(WaveletSimdLevel level, const int16_t* const* L, const int16_t* const* H, int r, int nLow,
+                     const int16_t* pHigh, int nHighStride, int nHigh, int m, int16_t* const* lbuf,
+                     int16_t* const* hbuf, bool* pZero) {
+#ifdef WAVELET_HAVE_X86
+    if (level == WAVELET_SIMD_AVX2)
+        return Level0LinesPairAvx2(L, H, r, nLow, pHigh, nHighStride, nHigh, m, lbuf, hbuf, pZero);
+    if (level == WAVELET_SIMD_SSE2)
+        return Level0LinesPairSse2(L, H, r, nLow, pHigh, nHighStride, nHigh, m, lbuf, hbuf, pZero);
+#endif
+    for (int s = 0; s < 2; ++s)
+        pZero[s] = Level0LinesScalar(L, H, r + s, nLow, pHigh + static_cast<ptrdiff_t>(s) * nHighStride, nHigh, m,
+                                     lbuf[s], hbuf[s]);
+}
+
 void Level0Synth(WaveletSimdLevel level, const int16_t* lbuf, const int16_t* hbuf, int nLow, int nHigh, bool bZero,
                  bool bOddOnly, int16_t* out) {
 #ifdef WAVELET_HAVE_X86
@@ -331,7 +346,8 @@ void WaveletPackRow(WaveletSimdLevel level, const int16_t* pY, const int16_t* pC
 }
 
 // Strips of a few rows: the lines of every row of the strip are made first
-// and its outputs next, so no vector load reads a store still in flight.
+// and its outputs next, so the row synthesis reads lines stored a while
+// before rather than stores still in flight.
 struct WaveletReconstructor::Strip {
     static constexpr int ROWS = 2;
     int16_t lines[ROWS][3][2][EXT_LINE];
@@ -402,11 +418,24 @@ void WaveletReconstructor::Levels(WaveletFieldBands& bands, int c, WaveletSimdLe
 void WaveletReconstructor::Rows(WaveletFieldBands& bands, WaveletSimdLevel level, int nFirst, int nLast,
                                 bool bOddLuma, const RowSink& onRow) {
     for (int c = 0; c < 3; ++c) Levels(bands, c, level);
+    nFirst = std::max(nFirst, 0);
+    nLast = std::min(nLast, bands.bands[0].nHeight - 1);
     Strip& st = *m_pStrip;
     for (int r0 = nFirst; r0 <= nLast; r0 += Strip::ROWS) {
         const int n = std::min(Strip::ROWS, nLast - r0 + 1);
         for (int c = 0; c < 3; ++c) {
             const BandInfo& b0 = bands.bands[c];
+            const int16_t* pHigh = b0.pCoef + static_cast<ptrdiff_t>(r0) * b0.nWidth;
+            if (n == 2 && (r0 & 1) == 0) {
+                int16_t* lb[2] = {st.lines[0][c][0], st.lines[1][c][0]};
+                int16_t* hb[2] = {st.lines[0][c][1], st.lines[1][c][1]};
+                bool zero[2];
+                Level0LinesPair(level, m_top[c] + EXT_FRONT, m_bottom[c] + EXT_FRONT, r0, m_nLowWidth[c], pHigh,
+                                b0.nWidth, b0.nWidth, HighScale(b0), lb, hb, zero);
+                st.zero[0][c] = zero[0];
+                st.zero[1][c] = zero[1];
+                continue;
+            }
             for (int s = 0; s < n; ++s)
                 st.zero[s][c] = Level0Lines(level, m_top[c] + EXT_FRONT, m_bottom[c] + EXT_FRONT, r0 + s,
                                             m_nLowWidth[c], b0.pCoef + static_cast<ptrdiff_t>(r0 + s) * b0.nWidth,

@@ -1,8 +1,8 @@
 // DecodeField on arbitrary bytes, both standards, every model and mode. The
-// first byte picks the options; with its top bit set a valid delimiter and
-// field header are put in front, so the fuzzer spends its time on blocks.
-// A field that decodes must give, at every vector level, exactly the picture
-// of the plain reference pipeline.
+// first byte picks the options (bits 0-2 model, 3 standard, 4 output mode,
+// 5-6 vector level); with its top bit set a valid delimiter and field header
+// are put in front, so the fuzzer spends its time on blocks. A field that
+// decodes must give exactly the picture of the plain reference pipeline.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -20,6 +20,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return new CWaveletCodec;
     }();
     static std::vector<uint32_t> s_out(WAVELET_OUTPUT_VALUES);
+    // Whole-buffer checks through memcpy and memcmp: element loops would be
+    // traced compare by compare and slow every run down.
+    static const std::vector<uint32_t> s_untouched(WAVELET_OUTPUT_VALUES, 0xA5A5A5A5u);
+    const size_t outBytes = s_out.size() * sizeof(uint32_t);
     if (size < 1 || size > (1u << 20)) return 0;
     const uint8_t opt = data[0];
     const int models[8] = {1600, 1610, 900, 910, 920, 0, 1234, -1};
@@ -36,8 +40,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> exact(field.begin(), field.end());
     const uint8_t* p = exact.empty() ? nullptr : exact.data();
     const int n = static_cast<int>(exact.size());
-    std::fill(s_out.begin(), s_out.end(), 0xA5A5A5A5u);
+    const int level = std::min<int>((opt >> 5) & 3, WaveletSimdSupported());
+    WaveletForceSimdLevel(level);
+    std::memcpy(s_out.data(), s_untouched.data(), outBytes);
     const int status = s_codec->DecodeField(p, n, s_out.data(), bPal, model, mode);
+    WaveletForceSimdLevel(-1);
     // The fast coder loops must agree with the plain reference reader.
     static WaveletFieldBands s_fast, s_ref;
     s_fast.Layout(bPal != 0);
@@ -45,27 +52,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int a = WaveletDecodeBands(p, n, s_fast), b = WaveletDecodeBandsReference(p, n, s_ref);
     // Everything they leave, after a failure too.
     if (a != b || s_fast.nBytesConsumed != s_ref.nBytesConsumed || s_fast.nFailedBlock != s_ref.nFailedBlock ||
-        s_fast.nParity != s_ref.nParity || s_fast.storage != s_ref.storage)
+        s_fast.nParity != s_ref.nParity)
         __builtin_trap();
-    for (int i = 0; i < WAVELET_BAND_COUNT; ++i)
-        if (s_fast.bands[i].nQuantiser != s_ref.bands[i].nQuantiser) __builtin_trap();
-    if (a != 1) {
-        if (status == 1 || std::count(s_out.begin(), s_out.end(), 0xA5A5A5A5u) != static_cast<long>(s_out.size()))
+    // The bands themselves: storage past an NTSC field's bands keeps whatever
+    // earlier fields left there, which need not agree.
+    for (int k = 0; k < WAVELET_BAND_COUNT; ++k) {
+        const BandInfo &x = s_fast.bands[k], &y = s_ref.bands[k];
+        if (x.nQuantiser != y.nQuantiser ||
+            std::memcmp(x.pCoef, y.pCoef, sizeof(int16_t) * static_cast<size_t>(x.nWidth) * x.nHeight) != 0)
             __builtin_trap();
+    }
+    if (a != 1) {
+        if (status == 1 || std::memcmp(s_out.data(), s_untouched.data(), outBytes) != 0) __builtin_trap();
         return 0;
     }
     static std::vector<uint32_t> s_expect;
     const bool hasWindow = wavelet_reference::Output(wavelet_reference::Packed(s_ref), bPal != 0, model, mode, s_expect);
     if (!hasWindow) s_expect.clear();
-    for (int level = WaveletSimdSupported(); level >= 0; --level) {
-        WaveletForceSimdLevel(level);
-        std::fill(s_out.begin(), s_out.end(), 0xA5A5A5A5u);
-        const int st = s_codec->DecodeField(p, n, s_out.data(), bPal, model, mode);
-        if (st != (hasWindow ? 1 : 2) || !std::equal(s_expect.begin(), s_expect.end(), s_out.begin()) ||
-            std::count(s_out.begin() + static_cast<long>(s_expect.size()), s_out.end(), 0xA5A5A5A5u) !=
-                static_cast<long>(s_out.size() - s_expect.size()))
-            __builtin_trap();
-    }
-    WaveletForceSimdLevel(-1);
+    const size_t n1 = s_expect.size() * sizeof(uint32_t);
+    if (status != (hasWindow ? 1 : 2) || (n1 && std::memcmp(s_out.data(), s_expect.data(), n1) != 0) ||
+        std::memcmp(s_out.data() + s_expect.size(), s_untouched.data(), outBytes - n1) != 0)
+        __builtin_trap();
     return 0;
 }

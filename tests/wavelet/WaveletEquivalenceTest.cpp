@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "video/WaveletCodec.h"
 #include "video/WaveletDiagnostics.h"
@@ -25,8 +28,8 @@ enum Kind { RANDOM, EXTREME, SPARSE, EDGES, ONLY_LL };
 
 // Quantisers as a unit might send them and beyond: odd, negative, huge.
 uint16_t PickQuantiser(std::mt19937& rng) {
-    static const uint16_t kSpecial[] = {0, 1, 3, 5, 6, 7, 61, 512, 1023, 0x7FFF, 0x8000, 0x8001, 0xFFFE, 0xFFF0};
-    return rng() % 3 ? kSpecial[rng() % std::size(kSpecial)] : static_cast<uint16_t>(rng() & 0xFFFE);
+    static const uint16_t kSpecial[] = {0, 1, 3, 5, 6, 7, 61, 512, 1023, 0x7FFF, 0x8000, 0x8001, 0xFFFF, 0xFFFD, 0xFFF0};
+    return rng() % 3 ? kSpecial[rng() % std::size(kSpecial)] : static_cast<uint16_t>(rng());
 }
 
 WaveletCoefficientField MakeField(Kind kind, bool bPal, std::mt19937& rng) {
