@@ -99,42 +99,34 @@ void BM_DrawOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawOnly)->UseRealTime();
 
-// The scaling alone: a decoded field into the 64 cells of a 1920 x 1080
-// screen in turn (the picture part of BM_DrawOnly).
-void BM_ScaleCell64(benchmark::State& state) {
+// The scaling alone: a decoded field into the cells of a 1920 x 1080 screen
+// of n x n panes in turn (the picture part of BM_DrawOnly).
+void ScaleCells(benchmark::State& state, int n) {
     std::vector<uint32_t> pic(WAVELET_OUTPUT_VALUES);
     for (size_t i = 0; i < pic.size(); ++i) pic[i] = static_cast<uint32_t>(i * 2654435761u) & 0xFFFFFFu;
     std::vector<uint32_t> screen(1920 * 1080);
     CPictureScaler scaler;
     const ScalePicture src{pic.data(), 704, 281, 704, true};
     const ScaleTarget dst{screen.data(), 1920, 1080, 1920};
+    const int w = 1920 / n, h = 1064 / n;
     int i = 0;
     for (auto _ : state) {
-        const int cell = i++ % 64;
-        scaler.Scale(src, {0, 0, 684, 281}, dst, (cell % 8) * 240 + 1, 16 + (cell / 8) * 133 + 1, 238, 131);
+        const int cell = i++ % (n * n);
+        scaler.Scale(src, {0, 0, 684, 281}, dst, (cell % n) * w + 1, 16 + (cell / n) * h + 1, w - 2, h - 2);
         benchmark::ClobberMemory();
     }
     state.counters["cells/s"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
+
+void BM_ScaleCell64(benchmark::State& state) {
+    ScaleCells(state, 8);
+}
 BENCHMARK(BM_ScaleCell64)->UseRealTime();
 
-// The same into a cell of a 4-pane screen, larger than the picture.
+// A cell of a 4-pane screen, larger than the picture.
 void BM_ScaleCell4(benchmark::State& state) {
-    std::vector<uint32_t> pic(WAVELET_OUTPUT_VALUES);
-    for (size_t i = 0; i < pic.size(); ++i) pic[i] = static_cast<uint32_t>(i * 2654435761u) & 0xFFFFFFu;
-    std::vector<uint32_t> screen(1920 * 1080);
-    CPictureScaler scaler;
-    const ScalePicture src{pic.data(), 704, 281, 704, true};
-    const ScaleTarget dst{screen.data(), 1920, 1080, 1920};
-    int i = 0;
-    for (auto _ : state) {
-        const int cell = i++ % 4;
-        scaler.Scale(src, {0, 0, 684, 281}, dst, (cell % 2) * 960 + 1, 16 + (cell / 2) * 532 + 1, 958, 530);
-        benchmark::ClobberMemory();
-    }
-    state.counters["cells/s"] =
-        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    ScaleCells(state, 2);
 }
 BENCHMARK(BM_ScaleCell4)->UseRealTime();
 

@@ -10,16 +10,9 @@
 #include "video/ScreenOwner.h"
 #include "video/WaveletEncoder.h"
 #include "video/ui/VideoScreen.h"
+#include "tests/common/TestApplication.h"
 
 namespace {
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "recorded_screen_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
-
 class CPlaybackScreenOwner : public CScreenOwner {
 public:
     bool HasWindow() const override { return true; }

@@ -15,18 +15,11 @@
 #include "video/CodecThread.h"
 #include "video/WaveletCodec.h"
 #include "video/ui/VideoScreen.h"
+#include "tests/common/TestApplication.h"
 
 using namespace std::chrono_literals;
 
 namespace {
-
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "screen_live_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
 
 // The main dialog as the stream client and the render thread see it.
 class Dialog : public CLiveStreamHost, public CRenderHost {

@@ -13,6 +13,7 @@
 
 #include "video/PictureScaler.h"
 #include "video/ui/ShadowTextCache.h"
+#include "tests/common/TestApplication.h"
 
 namespace {
 
@@ -109,14 +110,6 @@ TEST(PictureScaler, EmptyRectanglesDrawNothing) {
     ScalePicture none{nullptr, 4, 4, 4, true};
     scaler.Scale(none, {0, 0, 4, 4}, dst, 0, 0, 5, 5);
     for (uint32_t v : target) ASSERT_EQ(v, 7u);
-}
-
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "screen_scaler_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
 }
 
 TEST(ShadowTextCache, BlendsAsThePainterDraws) {

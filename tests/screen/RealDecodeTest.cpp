@@ -13,18 +13,11 @@
 #include "video/CodecThread.h"
 #include "video/WaveletCodec.h"
 #include "video/ui/VideoScreen.h"
+#include "tests/common/TestApplication.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "screen_decode_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
 
 // Colour offsets of 16 channels: distinct hues and brightness.
 std::array<int, 3> Offsets(int ch) {

@@ -22,16 +22,9 @@
 #include "video/ScreenLayout.h"
 #include "video/WaveletCodec.h"
 #include "video/ui/VideoScreen.h"
+#include "tests/common/TestApplication.h"
 
 namespace {
-
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "screen_picture_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
 
 struct AppInit {
     AppInit() { App(); }

@@ -13,16 +13,9 @@
 #include "video/WaveletCodec.h"
 #include "video/ui/OffscreenDC.h"
 #include "video/ui/VideoScreen.h"
+#include "tests/common/TestApplication.h"
 
 namespace {
-
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "screen_ui_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
 
 // A decoded picture of one colour (bottom row first, as the decoder writes).
 std::vector<uint32_t> Picture(uint32_t rgb) {
