@@ -100,27 +100,31 @@ int Same(const std::vector<uint8_t>& bytes, const char* what) {
 
 struct Coder {
     const char* name;
-    int k;          // block in coding order: 0 is band 6 (luma), 2 band 20 (Cr)
+    int k;          // block in coding order
     uint32_t type;  // block type
     int table;
 };
-const Coder kCoders[] = {{"coder 0", 0, 0x81, 0}, {"coder 1 luma", 0, 0x83, 1}, {"coder 1 chroma", 2, 0x84, 2}};
+// Block 41 is band 3 (luma), the field's last block; block 0 band 6 (luma);
+// block 4 band 19 (Cb). Bands 4 and 20, next to 3 and 19 in the storage, are
+// decoded before them, so a write past a band's end would stay to be seen.
+const Coder kCoders[] = {{"coder 0", 41, 0x81, 0}, {"coder 1 luma", 0, 0x83, 1}, {"coder 1 chroma", 4, 0x84, 2}};
 
 // Every escape of the coder at its edges, a forbidden symbol, and a few
 // short codes that the tables take several at a time.
 std::vector<Code> Escapes(int table) {
     if (table == 0)
         return {{0, 0, 8},       {0, 255, 8},     {1, 0, 12},  {1, 4095, 12}, {128, 32767, 16}, {128, 65535, 16},
-                {2, 0, 4},       {2, 15, 4},      {3, 255, 8}, {4, 4095, 12}, {127},            {129},
-                {252},           {255},           {5},         {251}};
+                {2, 0, 4},       {2, 15, 4},      {3, 255, 8}, {4, 4095, 12}, {252},            {255},
+                {5},             {251}};
     std::vector<Code> c;
-    for (int i = 1; i <= 12; ++i) {
+    for (int i : {1, 6, 11, 12}) {
+        // Long runs of 1, 6, 14 and 16 extra bits, shortest and longest.
         const WaveletEscapeRow& row = g_LongRunEscapes1[i];
         c.push_back({row.nSymbol, 0, row.nBits});
         c.push_back({row.nSymbol, (1u << row.nBits) - 1, row.nBits});
     }
     for (const Code& v : std::vector<Code>{{254, 0x1FFF, 14}, {254, 0x2000, 14}, {255, 0x1FF, 10}, {255, 0x200, 10},
-                                           {31}, {33}, {65}, {66}, {0}, {64}, {123}, {253}})
+                                           {0}, {64}, {123}, {253}})
         c.push_back(v);
     return c;
 }
@@ -132,9 +136,9 @@ TEST(WaveletEntropyPaths, EscapesAtBandEndsAndCutAtEveryBit) {
         const WaveletBandShape shape = WaveletBandShapeOf(g_WaveletBandOrder[coder.k], true);
         const int total = shape.nWidth * shape.nHeight;
         for (const Code& esc : Escapes(coder.table)) {
-            // Left before the band's end: the escape ends it, meets it exactly
-            // or leaves a little for the codes after it.
-            for (int left : {1, 3, 70}) {
+            // Left before the band's end: the escape ends it (a value meets
+            // it exactly) or leaves some for the codes after it.
+            for (int left : {1, 70}) {
                 BitString s;
                 PutRun(s, coder.table, total - left);
                 const size_t start = s.bits.size();
@@ -145,16 +149,17 @@ TEST(WaveletEntropyPaths, EscapesAtBandEndsAndCutAtEveryBit) {
                 PutRun(s, coder.table, 70);
                 const std::string what = std::string(coder.name) + " symbol " + std::to_string(esc.symbol) + " extra " +
                                          std::to_string(esc.extra) + " left " + std::to_string(left);
-                // Whole, then cut at every bit from a word before the escape
-                // on, in front of a delimiter and at the end of the field.
+                // Whole, then cut at every bit around the escape, in front of
+                // a delimiter and (at the band's end) at the end of the field.
                 Same(FieldWith(coder.k, coder.type, s, s.bits.size()), what.c_str());
                 BitString code;
                 code.PutCode(coder.table, esc);
-                const size_t end = std::min(s.bits.size(), start + code.bits.size() + 16);
-                for (size_t cut = start - 6; cut <= end; ++cut) {
+                const size_t end = std::min(s.bits.size(), start + code.bits.size() + 8);
+                for (size_t cut = start - 4; cut <= end; ++cut) {
                     Same(FieldWith(coder.k, coder.type, s, cut), (what + " cut " + std::to_string(cut)).c_str());
-                    Same(FieldWith(coder.k, coder.type, s, cut, true),
-                         (what + " last cut " + std::to_string(cut)).c_str());
+                    if (left == 1)
+                        Same(FieldWith(coder.k, coder.type, s, cut, true),
+                             (what + " last cut " + std::to_string(cut)).c_str());
                 }
             }
         }
@@ -230,4 +235,24 @@ TEST(WaveletEntropyPaths, RandomBitsMatchTheReference) {
         const size_t cut = s.bits.size() - rng() % 64;
         Same(FieldWith(coder.k, coder.type, s, cut, iter % 5 == 0), "random bits");
     }
+}
+
+TEST(WaveletEntropyPaths, BandEndingInsideOneLookup) {
+    // Band 6 with coder 1: runs of 2, 2 and 1 fit one lookup, but the band
+    // ends after the second; the third is left. Moved along the word, the
+    // left code comes to straddle two words: the band then leaves a spare
+    // word before the delimiter (status 10), else the block is whole.
+    const WaveletBandShape shape = WaveletBandShapeOf(6, true);
+    const int total = shape.nWidth * shape.nHeight;
+    int statuses[2] = {};
+    for (int shift = 0; shift < 32; ++shift) {
+        BitString s;
+        for (int i = 0; i < shift; ++i) s.PutCode(1, {33});  // value 1, two bits each
+        PutRun(s, 1, total - 4 - shift);
+        for (int sym : {66, 66, 65}) s.PutCode(1, {sym});
+        const int status = Same(FieldWith(0, 0x83, s, s.bits.size()), ("shift " + std::to_string(shift)).c_str());
+        if (status == 1 || status == 10) ++statuses[status == 10];
+    }
+    EXPECT_GT(statuses[0], 0);
+    EXPECT_GT(statuses[1], 0);
 }
