@@ -265,6 +265,17 @@ inline void StoreFour(int16_t* q, uint64_t e) {
 #endif
 }
 
+// An escape entry with its extra bits v: a run skipped, or one value written.
+[[gnu::always_inline]] inline void ApplyEscape(uint64_t e, uint32_t v, int16_t* a, int& pos) {
+    const uint32_t b1 = static_cast<uint32_t>(e >> 32) & 0xFFFF;
+    if (e & K_ESCAPE_RUN) {
+        pos += static_cast<int>((v + b1) & 0xFFFF);
+    } else {
+        const uint32_t split = static_cast<uint32_t>(e >> 16) & 0xFFFF;
+        a[pos++] = static_cast<int16_t>(v < split ? v + b1 : v + static_cast<uint32_t>(e >> 48));
+    }
+}
+
 // One symbol exactly as the format reads it, for whatever the table loop
 // leaves: forbidden symbols, the codes where a band ends, and reads that may
 // meet the end of the block's words.
@@ -283,13 +294,7 @@ inline void StoreFour(int16_t* q, uint64_t e) {
         const uint64_t e = EscapeEntry(s, he.nLength, coder1);
         uint32_t v;
         if (int err = r.Read(static_cast<int>((e >> 8) & 31), v)) return err;
-        const uint32_t b1 = static_cast<uint32_t>(e >> 32) & 0xFFFF;
-        if (e & K_ESCAPE_RUN) {
-            pos += static_cast<int>((v + b1) & 0xFFFF);
-        } else {
-            const uint32_t split = static_cast<uint32_t>(e >> 16) & 0xFFFF;
-            a[pos++] = static_cast<int16_t>(v < split ? v + b1 : v + static_cast<uint32_t>(e >> 48));
-        }
+        ApplyEscape(e, v, a, pos);
     }
     return 0;
 }
@@ -323,13 +328,7 @@ template <bool kChecked>
             const int len = static_cast<int>(e & 63), n = static_cast<int>((e >> 8) & 31);
             if (!kChecked || r.Has(len + n)) [[likely]] {
                 const uint32_t v = static_cast<uint32_t>((r.win << len) >> (64 - n));
-                const uint32_t b1 = static_cast<uint32_t>(e >> 32) & 0xFFFF;
-                if (e & K_ESCAPE_RUN) {
-                    pos += static_cast<int>((v + b1) & 0xFFFF);
-                } else {
-                    const uint32_t split = static_cast<uint32_t>(e >> 16) & 0xFFFF;
-                    a[pos++] = static_cast<int16_t>(v < split ? v + b1 : v + static_cast<uint32_t>(e >> 48));
-                }
+                ApplyEscape(e, v, a, pos);
                 r.template AdvanceLong<!kChecked>(len + n);
                 continue;
             }

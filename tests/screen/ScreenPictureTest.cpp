@@ -26,6 +26,15 @@
 
 namespace {
 
+// The screen of a main dialog at one size and split, cells laid out.
+void LayOut(CVideoScreen& screen, FakeScreenOwner& owner, int nWidth, int nHeight, int nDivision) {
+    screen.SetOwnerDialog(&owner);
+    screen.resize(nWidth, nHeight);
+    screen.InitMemoryDC(0);
+    screen.SetDivision(nDivision, 0);
+    screen.InitScreen(0, 0);
+}
+
 struct AppInit {
     AppInit() { App(); }
 };
@@ -55,11 +64,7 @@ TEST_P(ScreenPictureTest, EveryPixelComesFromTheNearestSourcePixel) {
     FakeScreenOwner owner;
     owner.m_Units.assign(4, {true, 0xFFFF, c.nModel});
     CVideoScreen screen;
-    screen.SetOwnerDialog(&owner);
-    screen.resize(c.nWidth, c.nHeight);
-    screen.InitMemoryDC(0);
-    screen.SetDivision(c.nDivision, 0);
-    screen.InitScreen(0, 0);
+    LayOut(screen, owner, c.nWidth, c.nHeight, c.nDivision);
     owner.SetFocus(7, 0);  // no focus frame, no strip
     screen.SetImageFormat(c.nModel, c.bPal);
     const int w = (c.nModel == 1600 || c.nModel == 900) ? 680 : 704;
@@ -149,11 +154,7 @@ TEST(ScreenLook, FullScreensWithTextsAndLabels) {
         FakeScreenOwner owner;
         owner.m_Units.assign(4, {true, 0xFFFF, 1610});
         CVideoScreen screen;
-        screen.SetOwnerDialog(&owner);
-        screen.resize(1920, 1080);
-        screen.InitMemoryDC(0);
-        screen.SetDivision(nDivision, 0);
-        screen.InitScreen(0, 0);
+        LayOut(screen, owner, 1920, 1080, nDivision);
         screen.RefreshScreen();
         screen.SetImageFormat(1610, 1);
         const RecordTime t{2024, 3, 0, 5, 7, 8, 9, 0};
@@ -184,11 +185,7 @@ TEST(ScreenStrip, SameDateIsRedrawnAfterTheStripWasWiped) {
     FakeScreenOwner owner;
     owner.m_Units.assign(1, {true, 0xFFFF, 1610});
     CVideoScreen screen;
-    screen.SetOwnerDialog(&owner);
-    screen.resize(803, 617);
-    screen.InitMemoryDC(0);
-    screen.SetDivision(4, 0);
-    screen.InitScreen(0, 0);
+    LayOut(screen, owner, 803, 617, 4);
     screen.SetImageFormat(1610, 1);
     screen.RefreshScreen();
     const auto pic = DistinctPicture(704, 281);
