@@ -32,6 +32,7 @@
 #include "tools/dvrsim/SimEvents.h"
 #include "tools/dvrsim/SimServer.h"
 #include "tests/common/XdgTestRoot.h"
+#include "tests/common/LoopbackPort.h"
 
 using namespace std::chrono_literals;
 
@@ -195,11 +196,8 @@ TEST(EventWatchLink, LogInWatchesUnitsEventsReachTheWindowAndShutDownJoinsEveryT
 
         // The watch-port path: after a port change, unit 0 reports to the
         // client's listener and its record reaches the window the same way.
-        int nErr = 0;
-        int fd = ListenTcp("127.0.0.1", 0, 1, nErr, err);
-        ASSERT_GE(fd, 0) << err;
-        int port = LocalPort(fd);
-        CloseSocket(fd);
+        const int port = UnusedLoopbackPort();
+        ASSERT_GT(port, 0);
         WatchPortChangeResult change = events.Watch().WatchPortChange(port);
         ASSERT_TRUE(change.bListening) << change.strListenError;
         EXPECT_EQ(change.nAccepted, 2);

@@ -8,6 +8,7 @@
 #include "tests/events/EventTestSink.h"
 #include "tools/dvrsim/SimEvents.h"
 #include "tools/dvrsim/SimServer.h"
+#include "tests/common/LoopbackPort.h"
 
 using namespace std::chrono_literals;
 
@@ -152,12 +153,8 @@ TEST_F(EventChannelTest, ShutDownJoinsEveryThreadWithoutReconnect) {
 }
 
 TEST_F(EventChannelTest, ConnectFailureAndBadIndexesReturnMinusOne) {
-    int nErr = 0;
-    std::string err;
-    int fd = ListenTcp("127.0.0.1", 0, 1, nErr, err);
-    ASSERT_GE(fd, 0);
-    int port = LocalPort(fd);
-    CloseSocket(fd);  // nothing listens there now
+    const int port = UnusedLoopbackPort();  // nothing listens there
+    ASSERT_GT(port, 0);
     CEventChannels ch(Fast());
     WatchOpenError e;
     EXPECT_EQ(ch.WatchConnectUnit(0, 0, true, "127.0.0.1", port, &e), -1);

@@ -13,6 +13,7 @@
 #include "tests/events/EventTestSink.h"
 #include "tools/dvrsim/SimEvents.h"
 #include "tools/dvrsim/SimServer.h"
+#include "tests/common/LoopbackPort.h"
 
 using namespace std::chrono_literals;
 
@@ -186,11 +187,7 @@ TEST_F(EventWatchTest, WatchPortChangeAsksTheWatchedUnitsWithTheirIndexes) {
     m_pWatch->LoadWatchPort(*m_pStore);
     EXPECT_EQ(m_pWatch->WatchPort(), kDefaultWatchPort);
     // Any free loopback port for the listener.
-    int nErr = 0;
-    std::string err;
-    int fd = ListenTcp("127.0.0.1", 0, 1, nErr, err);
-    int port = LocalPort(fd);
-    CloseSocket(fd);
+    const int port = UnusedLoopbackPort();
     WatchPortChangeResult r = m_pWatch->WatchPortChange(port);
     if (!r.bListening) GTEST_SKIP() << r.strListenError;
     EXPECT_EQ(r.nAccepted, 2);

@@ -17,6 +17,7 @@
 #include "tests/events/EventTestSink.h"
 #include "tools/dvrsim/SimEvents.h"
 #include "tools/dvrsim/SimServer.h"
+#include "tests/common/LoopbackPort.h"
 
 using namespace std::chrono_literals;
 
@@ -210,14 +211,7 @@ protected:
         std::string cmd = "rm -rf '" + m_strDir + "'";
         [[maybe_unused]] int r = std::system(cmd.c_str());
     }
-    static int FreePort() {
-        int nErr = 0;
-        std::string err;
-        int fd = ListenTcp("127.0.0.1", 0, 1, nErr, err);
-        int port = LocalPort(fd);
-        CloseSocket(fd);
-        return port;
-    }
+    static int FreePort() { return UnusedLoopbackPort(); }
     CSimEventState& Ev(int i) { return m_Sim.Unit(static_cast<size_t>(i)).State<CSimEventState>(); }
 
     CEventTestSink m_Sink;
