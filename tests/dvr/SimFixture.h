@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tools/dvrsim/SimServer.h"
+#include "tests/common/LoopbackPort.h"
 
 struct SimFixture : ::testing::Test {
     CSimServer sim;
@@ -36,15 +37,7 @@ struct SimFixture : ::testing::Test {
     }
 };
 
-// A loopback port nothing listens on (bound, then closed).
+// A loopback port nothing listens on.
 inline int DeadPort() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(fd);
-    return ntohs(a.sin_port);
+    return UnusedLoopbackPort();
 }
