@@ -3,7 +3,9 @@
 //   build/bench/dvr/bench_dvr_live
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <chrono>
+#include <mutex>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -15,6 +17,32 @@
 #include "tools/dvrsim/SimServer.h"
 
 namespace {
+
+// A render thread's share of the work: taking the entries, every 5 ms.
+class CQueueDrainer {
+public:
+    explicit CQueueDrainer(FrameQueue& queue)
+        : m_Thread([this, &queue] {
+              FrameEntry e;
+              while (m_bRun) {
+                  {
+                      std::lock_guard<std::mutex> lock(queue.m_csFrameQueue);
+                      while (queue.Take(e)) {
+                      }
+                  }
+                  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+              }
+          }) {}
+    ~CQueueDrainer() { Stop(); }
+    void Stop() {
+        m_bRun = false;
+        if (m_Thread.joinable()) m_Thread.join();
+    }
+
+private:
+    std::atomic<bool> m_bRun{true};
+    std::thread m_Thread;
+};
 
 CSimServer& Server() {
     static CSimServer* s = [] {
@@ -40,19 +68,7 @@ void BM_StreamClientFields(benchmark::State& state) {
     du.m_nPort = unit.Port();
     du.m_nModelCode = 1610;
     CDownloader d(0, 0, du, host, queue, screen);
-    // A render thread's share of the work: taking the entries.
-    std::atomic<bool> run{true};
-    std::thread render([&] {
-        FrameEntry e;
-        while (run) {
-            {
-                std::lock_guard<std::mutex> lock(queue.m_csFrameQueue);
-                while (queue.Take(e)) {
-                }
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    });
+    CQueueDrainer render(queue);
     d.StartLive();
     uint64_t start = d.FieldsQueued();
     for (auto _ : state) {
@@ -61,8 +77,7 @@ void BM_StreamClientFields(benchmark::State& state) {
     }
     uint64_t fields = d.FieldsQueued() - start;
     d.StopAndWait();
-    run = false;
-    render.join();
+    render.Stop();
     state.SetItemsProcessed(static_cast<int64_t>(fields));
     state.counters["fields/s"] = benchmark::Counter(static_cast<double>(fields), benchmark::Counter::kIsRate);
 }
@@ -91,18 +106,7 @@ void BM_SixteenClients(benchmark::State& state) {
         du.m_nPort = server->Unit(static_cast<size_t>(i)).Port();
         clients.push_back(std::make_unique<CDownloader>(0, i, du, host, queue, screen));
     }
-    std::atomic<bool> run{true};
-    std::thread render([&] {
-        FrameEntry e;
-        while (run) {
-            {
-                std::lock_guard<std::mutex> lock(queue.m_csFrameQueue);
-                while (queue.Take(e)) {
-                }
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    });
+    CQueueDrainer render(queue);
     auto total = [&] {
         uint64_t n = 0;
         for (auto& c : clients) n += c->FieldsQueued();
@@ -116,8 +120,7 @@ void BM_SixteenClients(benchmark::State& state) {
     }
     uint64_t fields = total() - start;
     for (auto& c : clients) c->StopAndWait();
-    run = false;
-    render.join();
+    render.Stop();
     state.SetItemsProcessed(static_cast<int64_t>(fields));
     state.counters["fields/s"] = benchmark::Counter(static_cast<double>(fields), benchmark::Counter::kIsRate);
 }

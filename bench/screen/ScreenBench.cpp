@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "FakeRenderHost.h"
-#include "FakeScreenOwner.h"
+#include "ScreenLayOut.h"
 #include "video/CodecThread.h"
 #include "video/PictureScaler.h"
 #include "video/WaveletCodec.h"
@@ -42,11 +42,7 @@ public:
 struct Grid {
     Grid() {
         owner.m_Units.assign(kUnits, {true, 0xFFFF, 1610});
-        screen.SetOwnerDialog(&owner);
-        screen.resize(1920, 16 + 1064);
-        screen.InitMemoryDC(0);
-        screen.SetDivision(64, 0);
-        screen.InitScreen(0, 0);
+        LayOut(screen, owner, 1920, 16 + 1064, 64);
         for (int u = 0; u < kUnits; ++u) {
             sources.push_back(std::make_unique<BenchSource>(u));
             host.m_pSlots[u] = sources.back().get();

@@ -33,6 +33,7 @@
 #include "tools/dvrsim/SimServer.h"
 #include "tests/common/XdgTestRoot.h"
 #include "tests/common/LoopbackPort.h"
+#include "tests/events/SimUnits.h"
 
 using namespace std::chrono_literals;
 
@@ -75,12 +76,7 @@ TEST(EventWatchLink, LogInWatchesUnitsEventsReachTheWindowAndShutDownJoinsEveryT
     // which the operator types into the DVR Unit Login dialog; unit 2 is not
     // watched.
     CSimServer sim;
-    for (int i = 0; i < 3; ++i) {
-        SimUnitConfig c;
-        c.strName = "Unit" + std::to_string(i);
-        if (i == 1) c.strPassword = "5678";
-        sim.AddUnit(c);
-    }
+    AddNamedUnits(sim, 3, 1, "5678");
     std::string err;
     ASSERT_TRUE(sim.Start(err)) << err;
 

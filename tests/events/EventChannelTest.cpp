@@ -9,6 +9,7 @@
 #include "tools/dvrsim/SimEvents.h"
 #include "tools/dvrsim/SimServer.h"
 #include "tests/common/LoopbackPort.h"
+#include "SimUnits.h"
 
 using namespace std::chrono_literals;
 
@@ -21,11 +22,7 @@ const std::string kRec3 = SimEventRecord(0, 2004, 5, 12, 14, 30, 47, 1, 0);
 class EventChannelTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (int i = 0; i < 3; ++i) {
-            SimUnitConfig c;
-            c.strName = "Unit" + std::to_string(i);
-            m_Sim.AddUnit(c);
-        }
+        AddNamedUnits(m_Sim, 3);
         std::string err;
         ASSERT_TRUE(m_Sim.Start(err)) << err;
     }

@@ -14,6 +14,7 @@
 #include "tools/dvrsim/SimEvents.h"
 #include "tools/dvrsim/SimServer.h"
 #include "tests/common/LoopbackPort.h"
+#include "SimUnits.h"
 
 using namespace std::chrono_literals;
 
@@ -45,12 +46,7 @@ class EventWatchTest : public ::testing::Test {
 protected:
     void SetUp() override {
         // Units 0, 1 and 3 watch; unit 1 has other credentials than the book holds.
-        for (int i = 0; i < 4; ++i) {
-            SimUnitConfig c;
-            c.strName = "Unit" + std::to_string(i);
-            if (i == 1) c.strPassword = "9999";
-            m_Sim.AddUnit(c);
-        }
+        AddNamedUnits(m_Sim, 4, 1, "9999");
         std::string err;
         ASSERT_TRUE(m_Sim.Start(err)) << err;
         m_Dir = std::filesystem::temp_directory_path() / ("qdvr-eventwatch-" + std::to_string(::getpid()));

@@ -18,6 +18,7 @@
 #include "tools/dvrsim/SimEvents.h"
 #include "tools/dvrsim/SimServer.h"
 #include "tests/common/LoopbackPort.h"
+#include "SimUnits.h"
 
 using namespace std::chrono_literals;
 
@@ -177,11 +178,7 @@ namespace {
 class WatchPortTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (int i = 0; i < 3; ++i) {
-            SimUnitConfig c;
-            c.strName = "Unit" + std::to_string(i);
-            m_Sim.AddUnit(c);
-        }
+        AddNamedUnits(m_Sim, 3);
         std::string err;
         ASSERT_TRUE(m_Sim.Start(err)) << err;
         char tmpl[] = "/tmp/qdvr-watchport-XXXXXX";

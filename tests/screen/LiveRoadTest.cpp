@@ -9,7 +9,7 @@
 #include <memory>
 #include <thread>
 
-#include "FakeScreenOwner.h"
+#include "ScreenLayOut.h"
 #include "dvr/Downloader.h"
 #include "tests/dvr/SimFixture.h"
 #include "video/CodecThread.h"
@@ -53,11 +53,7 @@ TEST_F(LiveRoad, ServedFieldsReachTheirCells) {
     FakeScreenOwner owner;
     owner.m_Units = {{true, 0xFFFF, 1610}};
     CVideoScreen screen;
-    screen.SetOwnerDialog(&owner);
-    screen.resize(800, 16 + 600);
-    screen.InitMemoryDC(0);
-    screen.SetDivision(16, 0);
-    screen.InitScreen(0, 0);
+    LayOut(screen, owner, 800, 16 + 600, 16);
 
     Dialog dlg;
     FrameQueue queue;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "FakeRenderHost.h"
-#include "FakeScreenOwner.h"
+#include "ScreenLayOut.h"
 #include "TestField.h"
 #include "video/CodecThread.h"
 #include "video/WaveletCodec.h"
@@ -64,11 +64,7 @@ TEST(RealDecode, RenderThreadDrawsSixteenDecodedFieldsAtTheirCellCentres) {
     FakeScreenOwner owner;
     owner.m_Units = {{true, 0xFFFF, 1610}};
     CVideoScreen screen;
-    screen.SetOwnerDialog(&owner);
-    screen.resize(960, 16 + 720);
-    screen.InitMemoryDC(0);
-    screen.SetDivision(16, 0);
-    screen.InitScreen(0, 0);
+    LayOut(screen, owner, 960, 16 + 720, 16);
 
     FieldSource unit;
     CWaveletCodec codec;

@@ -18,22 +18,13 @@
 #include <string>
 #include <vector>
 
-#include "FakeScreenOwner.h"
+#include "ScreenLayOut.h"
 #include "video/ScreenLayout.h"
 #include "video/WaveletCodec.h"
 #include "video/ui/VideoScreen.h"
 #include "tests/common/TestApplication.h"
 
 namespace {
-
-// The screen of a main dialog at one size and split, cells laid out.
-void LayOut(CVideoScreen& screen, FakeScreenOwner& owner, int nWidth, int nHeight, int nDivision) {
-    screen.SetOwnerDialog(&owner);
-    screen.resize(nWidth, nHeight);
-    screen.InitMemoryDC(0);
-    screen.SetDivision(nDivision, 0);
-    screen.InitScreen(0, 0);
-}
 
 struct AppInit {
     AppInit() { App(); }
