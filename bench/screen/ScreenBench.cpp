@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "FakeRenderHost.h"
-#include "ScreenLayOut.h"
+#include "tests/video/FakeRenderHost.h"
+#include "tests/video/ScreenLayOut.h"
 #include "video/CodecThread.h"
 #include "video/PictureScaler.h"
 #include "video/WaveletCodec.h"

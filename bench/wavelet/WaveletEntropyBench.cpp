@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "TestField.h"
+#include "tests/video/TestField.h"
 #include "video/WaveletBitstream.h"
 #include "video/WaveletCodec.h"
 #include "video/WaveletEncoder.h"

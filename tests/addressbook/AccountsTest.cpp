@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "TestFolder.h"
+#include "tests/addressbook/TestFolder.h"
 #include "addressbook/AccountMessages.h"
 #include "addressbook/AddressBook.h"
 #include "addressbook/AddressBookFile.h"

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "TestFolder.h"
+#include "tests/addressbook/TestFolder.h"
 #include "addressbook/AddressBookFile.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "TestFolder.h"
+#include "tests/addressbook/TestFolder.h"
 #include "addressbook/SiteStateFile.h"
 
 namespace {

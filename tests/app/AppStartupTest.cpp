@@ -4,7 +4,7 @@
 #include <functional>
 #include <vector>
 
-#include "TestFolders.h"
+#include "tests/app/TestFolders.h"
 #include "app/BuildInfo.h"
 #include "app/MyPellamApp.h"
 #include "platform/DataFiles.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "TestFolders.h"
+#include "tests/app/TestFolders.h"
 #include "app/MainDialogState.h"
 #include "app/MyPellamApp.h"
 #include "platform/DataFiles.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "PlaybackFakes.h"
+#include "tests/recorded/PlaybackFakes.h"
 #include "platform/ByteIO.h"
 #include "platform/DataFiles.h"
 

@@ -2,7 +2,7 @@
 #include <chrono>
 #include <gtest/gtest.h>
 
-#include "PlaybackFakes.h"
+#include "tests/recorded/PlaybackFakes.h"
 #include "recorded/CodecFieldDecoder.h"
 
 namespace {

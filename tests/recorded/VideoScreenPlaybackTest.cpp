@@ -4,7 +4,7 @@
 #include <QApplication>
 #include <QImage>
 
-#include "PlaybackFakes.h"
+#include "tests/recorded/PlaybackFakes.h"
 #include "recorded/CodecFieldDecoder.h"
 #include "recorded/ScreenTargetSink.h"
 #include "video/ScreenOwner.h"

@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "SetupFakes.h"
+#include "tests/setup/SetupFakes.h"
 #include "setup/SetupCommandFrame.h"
 #include "setup/SetupDialogModel.h"
 #include "setup/SetupReply.h"

@@ -3,7 +3,7 @@
 
 #include <chrono>
 
-#include "SetupFakes.h"
+#include "tests/setup/SetupFakes.h"
 #include "setup/RemoteSetupSession.h"
 #include "setup/SetupCommandFrame.h"
 #include "setup/SetupDialogModel.h"

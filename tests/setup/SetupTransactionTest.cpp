@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "SetupFakes.h"
+#include "tests/setup/SetupFakes.h"
 #include "setup/SetupReply.h"
 #include "setup/SetupTransaction.h"
 

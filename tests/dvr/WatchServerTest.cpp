@@ -14,11 +14,11 @@
 #include "dvr/WatchPort.h"
 #include "platform/Settings.h"
 #include "platform/Socket.h"
-#include "tests/events/EventTestSink.h"
+#include "tests/dvr/EventTestSink.h"
 #include "tools/dvrsim/SimEvents.h"
 #include "tools/dvrsim/SimServer.h"
 #include "tests/common/LoopbackPort.h"
-#include "SimUnits.h"
+#include "tests/dvr/SimUnits.h"
 
 using namespace std::chrono_literals;
 

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "ScreenLayOut.h"
+#include "tests/video/ScreenLayOut.h"
 #include "video/ScreenLayout.h"
 #include "video/WaveletCodec.h"
 #include "video/ui/VideoScreen.h"

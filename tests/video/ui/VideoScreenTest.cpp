@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "FakeScreenOwner.h"
+#include "tests/video/FakeScreenOwner.h"
 #include "video/ScreenLayout.h"
 #include "video/WaveletCodec.h"
 #include "video/ui/OffscreenDC.h"

@@ -3,7 +3,7 @@
 #include <thread>
 #include <vector>
 
-#include "UiTestEnv.h"
+#include "tests/app/ui/UiTestEnv.h"
 #include "app/ui/PostedMessageEvent.h"
 #include "app/ui/QtMessageSink.h"
 

@@ -7,9 +7,9 @@
 #include <thread>
 #include <vector>
 
-#include "FakeRenderHost.h"
-#include "ScreenLayOut.h"
-#include "TestField.h"
+#include "tests/video/FakeRenderHost.h"
+#include "tests/video/ScreenLayOut.h"
+#include "tests/video/TestField.h"
 #include "video/CodecThread.h"
 #include "video/WaveletCodec.h"
 #include "video/ui/VideoScreen.h"

@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "WaveletTestUtil.h"
+#include "tests/video/WaveletTestUtil.h"
 #include "video/WaveletBitstream.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <map>
 #include <thread>
 
-#include "UiTestEnv.h"
+#include "tests/app/ui/UiTestEnv.h"
 #include "app/MyPellamApp.h"
 #include "app/ui/AboutDlg.h"
 #include "app/ui/MessageBox.h"

@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <unistd.h>
 
-#include "SetupFakes.h"
+#include "tests/setup/SetupFakes.h"
 #include "setup/SetupDialogLayout.h"
 #include "setup/SetupHttpTransport.h"
 #include "setup/SetupTransaction.h"

@@ -4,7 +4,7 @@
 
 #include <thread>
 
-#include "WaveletTestUtil.h"
+#include "tests/video/WaveletTestUtil.h"
 #include "video/WaveletCodec.h"
 #include "video/WaveletColour.h"
 #include "video/WaveletDiagnostics.h"

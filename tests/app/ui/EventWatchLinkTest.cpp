@@ -33,7 +33,7 @@
 #include "tools/dvrsim/SimServer.h"
 #include "tests/common/XdgTestRoot.h"
 #include "tests/common/LoopbackPort.h"
-#include "tests/events/SimUnits.h"
+#include "tests/dvr/SimUnits.h"
 
 using namespace std::chrono_literals;
 

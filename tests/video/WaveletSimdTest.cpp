@@ -5,7 +5,7 @@
 #include <random>
 #include <set>
 
-#include "WaveletTestUtil.h"
+#include "tests/video/WaveletTestUtil.h"
 #include "video/WaveletColour.h"
 #include "video/WaveletOutput.h"
 #include "video/WaveletSynthesis.h"

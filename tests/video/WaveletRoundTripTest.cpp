@@ -6,7 +6,7 @@
 #include <cmath>
 #include <random>
 
-#include "WaveletTestUtil.h"
+#include "tests/video/WaveletTestUtil.h"
 #include "video/WaveletBitstream.h"
 #include "video/WaveletCodec.h"
 #include "video/WaveletSynthesis.h"

@@ -7,7 +7,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "TestFolder.h"
+#include "tests/addressbook/TestFolder.h"
 #include "addressbook/AddressBook.h"
 #include "addressbook/PasswordHash.h"
 #include "addressbook/ui/LoginDlg.h"

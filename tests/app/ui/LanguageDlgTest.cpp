@@ -1,6 +1,6 @@
 #include <QComboBox>
 
-#include "UiTestEnv.h"
+#include "tests/app/ui/UiTestEnv.h"
 #include "app/MyPellamApp.h"
 #include "app/ui/LanguageDlg.h"
 #include "app/ui/MessageBox.h"

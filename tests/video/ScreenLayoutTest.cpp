@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "FakeScreenOwner.h"
+#include "tests/video/FakeScreenOwner.h"
 #include "video/ScreenLayout.h"
 #include "video/ScreenText.h"
 

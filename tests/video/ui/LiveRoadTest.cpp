@@ -9,7 +9,7 @@
 #include <memory>
 #include <thread>
 
-#include "ScreenLayOut.h"
+#include "tests/video/ScreenLayOut.h"
 #include "dvr/Downloader.h"
 #include "tests/dvr/SimFixture.h"
 #include "video/CodecThread.h"

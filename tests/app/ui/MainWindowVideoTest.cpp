@@ -6,7 +6,7 @@
 #include <chrono>
 #include <thread>
 
-#include "UiTestEnv.h"
+#include "tests/app/ui/UiTestEnv.h"
 #include "app/MyPellamApp.h"
 #include "app/ui/MessageBox.h"
 #include "app/ui/MyPellamDlg.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "FakeScreenOwner.h"
+#include "tests/video/FakeScreenOwner.h"
 #include "video/ui/VideoScreen.h"
 
 // The screen of a main dialog at one size and split, cells laid out.
