@@ -29,8 +29,8 @@ struct FastBits {
     int next;      // next word to enter the window
     uint32_t index;  // the top kLookupBits bits of win
 
-    explicit FastBits(const FieldBitReader& r) : p(r.Save().pBytes), count(r.Save().nWords) {
-        const FieldBitReader::State s = r.Save();
+    explicit FastBits(const CFieldBitReader& r) : p(r.Save().pBytes), count(r.Save().nWords) {
+        const CFieldBitReader::State s = r.Save();
         pos = 32 * static_cast<int64_t>(s.nNext) - s.nBits;
         int d = s.nNext;
         while (d < count && !r.IsDelimiter(d)) ++d;
@@ -43,7 +43,7 @@ struct FastBits {
         index = static_cast<uint32_t>(win >> (64 - kLookupBits));
     }
     // Back to the word-buffer form: the word holding bit pos - 1 is loaded.
-    FieldBitReader::State Save() const {
+    CFieldBitReader::State Save() const {
         const int nxt = static_cast<int>((pos + 31) >> 5);
         const int bits = static_cast<int>(32 * static_cast<int64_t>(nxt) - pos);
         return {p, count, nxt, bits ? W(nxt - 1) << (32 - bits) : 0u, bits};
@@ -341,7 +341,7 @@ template <bool kChecked>
 // Both coefficient coders through their tables: several short codes at once,
 // escapes with their extra bits in one step, the rest symbol by symbol. Most
 // of a band goes without checks; its end and the block's last bits with them.
-int DecodeCoder(FieldBitReader& reader, BandInfo& band, int table) {
+int DecodeCoder(CFieldBitReader& reader, BandInfo& band, int table) {
     const EntropyLut& lut = Lut(table);
     const HuffmanDecodeTable& t = WaveletDecodeTable(table);
     const bool coder1 = table != 0;
@@ -358,7 +358,7 @@ int DecodeCoder(FieldBitReader& reader, BandInfo& band, int table) {
     return err;
 }
 
-inline int DecodeSymbolRef(FieldBitReader& r, const HuffmanDecodeTable& t, int& nSymbol) {
+inline int DecodeSymbolRef(CFieldBitReader& r, const HuffmanDecodeTable& t, int& nSymbol) {
     const HuffmanDecodeEntry& e = t.entries[t.Lookup(r.Peek16())];
     nSymbol = e.nSymbol;
     return r.Skip(e.nLength);
@@ -366,7 +366,7 @@ inline int DecodeSymbolRef(FieldBitReader& r, const HuffmanDecodeTable& t, int& 
 
 // The coders as written in the format, symbol by symbol through the word
 // reader and the bisection: the reference for the fast loops above.
-int ReferenceCoder0(FieldBitReader& r, const HuffmanDecodeTable& t, BandInfo& band) {
+int ReferenceCoder0(CFieldBitReader& r, const HuffmanDecodeTable& t, BandInfo& band) {
     int16_t* a = band.pCoef;
     const int total = band.nWidth * band.nHeight;
     int pos = 0;
@@ -396,7 +396,7 @@ int ReferenceCoder0(FieldBitReader& r, const HuffmanDecodeTable& t, BandInfo& ba
     return 0;
 }
 
-int ReferenceCoder1(FieldBitReader& r, const HuffmanDecodeTable& t, BandInfo& band) {
+int ReferenceCoder1(CFieldBitReader& r, const HuffmanDecodeTable& t, BandInfo& band) {
     int16_t* a = band.pCoef;
     const int total = band.nWidth * band.nHeight;
     int pos = 0;
@@ -427,7 +427,7 @@ int ReferenceCoder1(FieldBitReader& r, const HuffmanDecodeTable& t, BandInfo& ba
     return 0;
 }
 
-int ReadHeader(FieldBitReader& r, WaveletFieldBands& out) {
+int ReadHeader(CFieldBitReader& r, WaveletFieldBands& out) {
     if (r.WordCount() == 0) return WAVELET_ERR_UNEXPECTED_EOF + 7;
     if (!r.IsDelimiter(0)) return 6;
     r.ExpectDelimiter();
@@ -474,7 +474,7 @@ void WaveletFieldBands::Layout(bool bPalField) {
 namespace {
 
 int DecodeBands(const uint8_t* pField, int nBytes, WaveletFieldBands& out, bool bReference) {
-    FieldBitReader r;
+    CFieldBitReader r;
     r.Start(pField, pField ? nBytes : 0);
     // Each band is cleared just before its block, while it is about to be
     // written anyway; bands after a failure are cleared at the end.

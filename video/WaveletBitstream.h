@@ -22,7 +22,7 @@ struct BandInfo {
 // Reads the field as 32-bit little-endian words, bits from the top of each
 // word, with a 32-bit left-aligned buffer refilled one word at a time. A word
 // of all ones is a delimiter only when a word follows that is not all ones.
-class FieldBitReader {
+class CFieldBitReader {
 public:
     void Start(const uint8_t* pBytes, int nBytes) {
         m_pBytes = pBytes;

@@ -53,7 +53,7 @@ TEST(WaveletBitReader, WordsBitsAndDelimiters) {
     // bit of the fourth byte.
     std::vector<uint8_t> bytes = Bytes({0x40000000u, 0x12345678u, 0xFFFFFFFFu, 0xFFFFFFFFu, 7u, 0xFFFFFFFFu});
     bytes.insert(bytes.end(), {1, 2, 3});  // a trailing part of a word is ignored
-    FieldBitReader r;
+    CFieldBitReader r;
     r.Start(bytes.data(), static_cast<int>(bytes.size()));
     EXPECT_EQ(r.WordCount(), 6);
     EXPECT_FALSE(r.IsDelimiter(2));  // followed by another all-ones word
