@@ -107,8 +107,8 @@ void CAddressBookLink::UpdateControlPanel(bool bPtz) {
 void CAddressBookLink::GrayAdminCommands() {
     // The toolbar's Setup unit and Setup site aliases, where the menu has them.
     if (!m_pDlg) return;
-    m_pDlg->EnableMenuCommand(32810, false);
-    m_pDlg->EnableMenuCommand(32809, false);
+    m_pDlg->EnableMenuCommand(ID_TOOLBAR_SETUP_UNIT, false);
+    m_pDlg->EnableMenuCommand(ID_TOOLBAR_SETUP_SITE, false);
 }
 
 std::string CAddressBookLink::FullPath() {

@@ -7,6 +7,7 @@
 #include "addressbook/AccountHooks.h"
 #include "addressbook/AddressBook.h"
 #include "app/AccountServices.h"
+#include "platform/CommandIds.h"
 
 class CMyPellamDlg;
 class QAction;
@@ -28,7 +29,6 @@ public:
     // Log In command after it.
     void MirrorState();
 
-    static constexpr int ID_LOG_IN = 32777;
     static constexpr int IDS_LOG_OUT = 41502;
     static constexpr int IDS_LOG_IN = 41503;
 

@@ -19,6 +19,7 @@
 #include "app/MainDialogState.h"
 #include "app/MainShutdown.h"
 #include "app/ui/QtMessageSink.h"
+#include "platform/CommandIds.h"
 #include "dvr/Downloader.h"
 #include "recorded/MultiReader.h"
 #include "recorded/PlaybackOwner.h"
@@ -52,10 +53,6 @@ public:
     static constexpr int kRepaintMs = 100;
     static constexpr int kLeftPaneWidth = 207;
     static constexpr uint32_t kMenuId = 359;
-    static constexpr int ID_APP_EXIT = 57665;
-    static constexpr int ID_APP_ABOUT = 57664;
-    static constexpr int ID_LANGUAGE = 32848;
-    static constexpr int ID_ADD_USER = 32775;
     static constexpr int kMenuPopups = 4;
 
     explicit CMyPellamDlg(CMyPellamApp& app, CMainDialogHooks hooks = {}, QWidget* parent = nullptr);

@@ -84,7 +84,7 @@ TEST(MainWindow, StartsShowsAndShutsDownInOrder) {
 
         // A popup made later still takes its place in the menu order.
         QAction* addUser = dlg.MenuPopup(2)->addAction("Add User");
-        addUser->setData(CMyPellamDlg::ID_ADD_USER);
+        addUser->setData(ID_ADD_USER);
         QStringList titles;
         for (QAction* a : dlg.Menu()->actions()) titles << a->text();
         EXPECT_EQ(titles, (QStringList{"&File", "&Setup", "Securit&y", "&Help"}));

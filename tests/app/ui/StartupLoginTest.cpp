@@ -166,7 +166,7 @@ TEST(StartupLogin, CancelLeavesTheProgramRunningWithNobodyLoggedIn) {
         EXPECT_FALSE(dlg.m_bLoggedIn.load());
         EXPECT_FALSE(book.m_bLoggedIn);
         // The File menu's Log In command asks again.
-        QAction* logIn = dlg.FindMenuCommand(CAddressBookLink::ID_LOG_IN);
+        QAction* logIn = dlg.FindMenuCommand(ID_LOG_IN);
         ASSERT_NE(logIn, nullptr);
         EXPECT_EQ(logIn->text(), "&Log In");
         logIn->trigger();
