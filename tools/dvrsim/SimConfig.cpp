@@ -138,6 +138,8 @@ bool ApplySimKey(SimUnitConfig& u, const std::string& key, std::string_view valu
     } else if (key == "fault.no_rtime") {
         if (!ToBool(value, b)) return Fail(why, "bad flag");
         f.bNoRTime = b;
+    } else if (key.compare(0, 15, "fault.download.") == 0) {
+        if (!ApplySimDownloadKey(f.download, std::string_view(key).substr(15), value, why)) return false;
     } else if (key == "fault.model_no_videomode") {
         if (!ToBool(value, b)) return Fail(why, "bad flag");
         f.bModelNoVideoMode = b;

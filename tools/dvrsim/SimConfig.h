@@ -22,6 +22,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tools/dvrsim/SimDownload.h"
+
 struct SimChannelConfig {
     std::string strTitle;       // empty: "CAM <n+1>"
     int nStatus = 1;            // ChannelStatus low nibble: 1 recording, 2 alarm, 4 motion, 8 video loss
@@ -56,6 +58,7 @@ struct SimFaults {
     bool bGarbageBody = false;
     bool bNoRTime = false;
     bool bModelNoVideoMode = false;
+    SimDownloadFaults download;  // "fault.download.*"
 };
 
 struct SimUnitConfig {
