@@ -215,6 +215,7 @@ void CRemoteDownload::EndWith(DownloadEnd end, int nStatus, const std::string& a
 
 bool CRemoteDownload::OpenDownloadFile() {
     m_bDiskLow = false;
+    m_bWriteFailed = false;
     m_nBlocks = 0;
     m_bFileOpen = false;
     if (!IsDownloadTimeText(m_Params.strStartText) || !IsDownloadTimeText(m_Params.strEndText)) return false;
@@ -240,12 +241,14 @@ int CRemoteDownload::WriteDownloadBlock(uint32_t nLength) {
     if (nLength == 0) return 0;
     uint8_t* block = m_Packer.FinishBlock();
     if (m_Sink.IsWatermarkOn()) WatermarkBlockRecords(block);
-    if (m_bFileOpen && m_pStorage->Write(block, BLOCK_SIZE)) {
+    if (m_bFileOpen && !m_bWriteFailed && m_pStorage->Write(block, BLOCK_SIZE)) {
         ++m_nBlocks;
         CheckDownloadDiskSpace();
     } else {
         // A block that cannot be written ends the download as a full disk
-        // would; the file keeps the whole blocks before it.
+        // would; the file keeps the whole blocks before it, and nothing is
+        // written behind the gap.
+        m_bWriteFailed = true;
         m_bRun = false;
         m_bDiskLow = true;
     }

@@ -157,6 +157,7 @@ private:
     int m_nLastStatus = -1;
 
     bool m_bFileOpen = false;
+    bool m_bWriteFailed = false;
     std::string m_strPath;
     mutable std::mutex m_csPath;
     CDownloadBlockPacker m_Packer;

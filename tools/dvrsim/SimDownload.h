@@ -20,6 +20,7 @@ struct SimDownloadFaults {
     int nGarbageTagAt = -1;              // garbage_tag_at: this record's tag is not a record tag
     int nRetryAt = -1;                   // retry_at: "-4" once when this record is next
     int nUnknownAt = -1;                 // unknown_at: "-9" with a record body once when this record is next
+    int nTruncateAt = -1;                // truncate_at: this record's body is cut in half and the connection closed
     int nTiny = -1;                      // tiny: the range is this many records of small empty fields
     int nEndAfter = -1;                  // end_after: "-1" after this many records
 };

@@ -81,7 +81,7 @@ std::vector<uint8_t> MakeRecord(CSimUnit& unit, const SimBackupRange& r, const S
     const int partner = cc.nDualPartner >= 0 && cc.nDualPartner < unit.ChannelCount() ? cc.nDualPartner : ch;
 
     std::vector<uint8_t> video;
-    if (f.nTiny >= 0) {
+    if (f.nTiny >= 0 || unit.Config().bEmptyFields) {
         MakeEmptyField(static_cast<int>(k & 1), video);
     } else {
         SimFieldRequest req;
@@ -238,6 +238,7 @@ void OnStream(CSimUnit& unit, const SimRequest& req, CSimConnection& conn) {
     SimDownloadFaults f = unit.Faults().download;
     DownloadState& st = unit.State<DownloadState>();
     SimReply r;
+    bool truncate = false;
     {
         std::lock_guard<std::mutex> lock(st.cs);
         const uint64_t total = st.range.bSet ? RangeRecords(unit, st.range, f) : 0;
@@ -255,11 +256,18 @@ void OnStream(CSimUnit& unit, const SimRequest& req, CSimConnection& conn) {
         } else {
             r = MakeRetReply("ok");
             r.body = MakeRecord(unit, st.range, f, k);
+            truncate = ki == f.nTruncateAt;
             ++st.nNext;
             if (st.served.size() < kMaxServedKept) st.served.push_back(r.body);
         }
     }
     r.Add("Content-Type", "application/octet-stream");
+    if (truncate) {
+        conn.Send(CSimConnection::Head(r));
+        conn.Send(r.body.data(), r.body.size() / 2);
+        conn.Close();
+        return;
+    }
     unit.Reply(conn, req, std::move(r));
 }
 
@@ -301,6 +309,8 @@ bool ApplySimDownloadKey(SimDownloadFaults& f, std::string_view key, std::string
         return count(f.nRetryAt);
     } else if (key == "unknown_at") {
         return count(f.nUnknownAt);
+    } else if (key == "truncate_at") {
+        return count(f.nTruncateAt);
     } else if (key == "tiny") {
         return count(f.nTiny);
     } else if (key == "end_after") {
