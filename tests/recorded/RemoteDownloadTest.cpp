@@ -14,6 +14,7 @@
 #include "tools/dvrsim/SimServer.h"
 #include "tests/recorded/DownloadFakes.h"
 #include "tests/recorded/PlaybackFakes.h"
+#include "tests/recorded/ProofFakes.h"
 #include "tools/dvrsim/SimDownload.h"
 
 using namespace std::chrono_literals;
@@ -216,6 +217,13 @@ TEST_F(DownloadFixture, WatermarkedDownloadCarriesWwfdRecordsThatCheckAndPlay) {
     });
     EXPECT_EQ(checked, 10);
     EXPECT_EQ(PlayedFrames(dir.File(kName5s)), 10u);  // the player restores and checks each field
+
+    CFakeProofSink proofSink;
+    CWatermarkProof proof(proofSink);
+    ASSERT_TRUE(proof.Load(dir.File(kName5s)));
+    ASSERT_TRUE(WaitUntil([&] { return !proof.IsRunning(); }));
+    EXPECT_EQ(proofSink.Lines(), std::vector<std::string>{"Result: Watermark proved."});
+    EXPECT_EQ(proofSink.m_nPercent.load(), 100);
 }
 
 TEST(RemoteDownload, FaultsEndWithTheirMessageAndKeepEveryWholeRecord) {
