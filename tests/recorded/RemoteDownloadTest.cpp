@@ -289,6 +289,18 @@ TEST_F(DownloadFixture, MinusFourMidStreamReconnectsAndAsksAgain) {
     EXPECT_EQ(Count(u, "Channel"), 12u);  // ten records, the "-4" and the "-1"
 }
 
+TEST_F(DownloadFixture, AUnitThatOnlyAsksToReconnectIsGivenUpAfterPausedAttempts) {
+    CSimUnit& u = Start("fault.download.reconnect_always = 1\n");
+    auto t0 = std::chrono::steady_clock::now();
+    ASSERT_TRUE(RunDownload(Params(u)));
+    EXPECT_EQ(dl->Result(), DownloadEnd::NetworkFailed);
+    EXPECT_EQ(sink.LastStatus(), IDS_RD_NETWORK_FAILED);
+    EXPECT_EQ(Count(u, "Channel"), 5u);       // the test's bound of attempts
+    EXPECT_EQ(Count(u, "Connect"), 1u + 5u);  // one after each "-4"
+    EXPECT_GE(std::chrono::steady_clock::now() - t0, 4 * 5ms);  // a pause between attempts
+    EXPECT_FALSE(FileExists(dir.File(kName5s)));
+}
+
 TEST_F(DownloadFixture, StopDuringASlowReplyEndsAtOnceAndKeepsTheRecords) {
     CSimUnit& u = Start("");
     ASSERT_TRUE(dl->Start(Params(u, 0xFFFF, "20050101103000:")));
@@ -309,6 +321,19 @@ TEST_F(DownloadFixture, StopDuringASlowReplyEndsAtOnceAndKeepsTheRecords) {
     ASSERT_GE(served.size(), stored);
     served.resize(stored);
     EXPECT_EQ(file, ExpectedFile(served, 0xFFFF));
+    u.UpdateFaults([](SimFaults& f) { f.nStallMs = 0; });
+}
+
+TEST_F(DownloadFixture, StopWhileTheUnitHoldsTheConnectRequestIsAStop) {
+    CSimUnit& u = Start("fault.match = nph-cgi-search?Connect\nfault.stall_ms = -1\n");
+    ASSERT_TRUE(dl->Start(Params(u)));
+    ASSERT_TRUE(u.WaitForLog([](const std::vector<SimLogEntry>& log) { return !log.empty(); }, 5000ms));
+    auto t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(dl->Stop(), IDS_RD_DONE);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, 1500ms);
+    EXPECT_EQ(dl->Result(), DownloadEnd::Stopped);
+    EXPECT_FALSE(sink.Showed(IDS_RD_NETWORK_FAILED));
+    EXPECT_EQ(sink.m_nEnded.load(), 1);
     u.UpdateFaults([](SimFaults& f) { f.nStallMs = 0; });
 }
 

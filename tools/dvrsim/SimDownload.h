@@ -19,6 +19,7 @@ struct SimDownloadFaults {
     int nOversizeAt = -1;                // oversize_at: this record claims 65,537 video bytes (and carries them)
     int nGarbageTagAt = -1;              // garbage_tag_at: this record's tag is not a record tag
     int nRetryAt = -1;                   // retry_at: "-4" once when this record is next
+    bool bReconnectAlways = false;       // reconnect_always: every stream request gets "-4"
     int nUnknownAt = -1;                 // unknown_at: "-9" with a record body once when this record is next
     int nTruncateAt = -1;                // truncate_at: this record's body is cut in half and the connection closed
     int nTiny = -1;                      // tiny: the range is this many records of small empty fields

@@ -246,6 +246,8 @@ void OnStream(CSimUnit& unit, const SimRequest& req, CSimConnection& conn) {
         const int ki = k > 0x7FFFFFFF ? -2 : static_cast<int>(k);
         if (k >= total) {
             r = MakeRetReply("-1");
+        } else if (f.bReconnectAlways) {
+            r = MakeRetReply("-4");
         } else if (ki == f.nRetryAt && !st.retried.count(ki)) {
             st.retried.insert(ki);
             r = MakeRetReply("-4");
@@ -301,6 +303,8 @@ bool ApplySimDownloadKey(SimDownloadFaults& f, std::string_view key, std::string
         f.nSize = n;
     } else if (key == "size_negative") {
         f.bSizeNegative = value == "1" || value == "true";
+    } else if (key == "reconnect_always") {
+        f.bReconnectAlways = value == "1" || value == "true";
     } else if (key == "oversize_at") {
         return count(f.nOversizeAt);
     } else if (key == "garbage_tag_at") {
