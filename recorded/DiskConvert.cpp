@@ -66,7 +66,9 @@ DiskConvertResult ConvertHddToFile(HddReader& disk, int diskIndex, int logIndex,
                                    const ConvertProgressFn& progress, const std::string& chosenPath) {
     DiskConvertResult res;
     const HddLogEntry* entry = disk.Log(logIndex);
-    const LogSpan span = disk.Span(logIndex);
+    // The log's own end, not cut at the disk's end: a disk that ends inside the
+    // log gives a short read, and the conversion stops with an error.
+    const LogSpan span = entry ? LogBlockSpan(*entry, 0) : LogSpan();
     if (!entry || span.Empty()) {
         res.strError = "no such log";
         return res;

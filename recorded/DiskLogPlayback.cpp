@@ -25,7 +25,7 @@ MultiReader::MultiReader(std::shared_ptr<HddReader> disk, int diskIndex, int log
     }
 }
 
-bool MultiReader::StartHDD1610Playback(int hitIndex) { return StartWorker(&::HDD1610FThreadProc, true, hitIndex); }
+bool MultiReader::StartHDD1610Playback(int hitIndex) { return StartWorker(&HDD1610FThreadProc, true, hitIndex); }
 
 double MultiReader::ComputePercent(uint64_t part, uint64_t whole) {
     if (whole == 0) return 0.0;

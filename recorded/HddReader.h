@@ -3,9 +3,10 @@
 // the probe that fixes a disk's video standard, and the per-disk reader.
 //
 // Which blocks belong to a log: the 256-sector blocks at start, start + 256,
-// ... whose first sector lies below the end sector (and below the disk's end).
-// The block that starts at the end sector is not part of the log. Playback,
-// analysis and conversion all take the log's blocks from LogBlockSpan.
+// ... whose first sector lies below the end sector. The block that starts at
+// the end sector is not part of the log. Playback, analysis, the seek and the
+// conversion all take the log's blocks from LogBlockSpan; playback and the
+// analysis also stop at the disk's end, the conversion reports it as an error.
 #include <cstddef>
 #include <cstdint>
 #include <functional>

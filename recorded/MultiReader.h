@@ -121,8 +121,6 @@ private:
     friend void File1600ThreadProc(MultiReader* reader);
     friend void File1610ThreadProc(MultiReader* reader);
     friend void ClipFileThreadProc(MultiReader* reader);
-void HDD1610FThreadProc(MultiReader* reader);
-void LogAnalysis1610ThreadProc(MultiReader* reader);
     friend void HDD1610FThreadProc(MultiReader* reader);
     friend void LogAnalysis1610ThreadProc(MultiReader* reader);
     void PlayBlockFile(bool b1610);
