@@ -37,6 +37,10 @@ DiskHeaderStatus ParseDiskHeader(const uint8_t* p, size_t n, DvrDiskHeader& head
     return DiskHeaderStatus::Ok;
 }
 
+namespace {
+constexpr uint64_t kMaxDiskSector = static_cast<uint64_t>(INT64_MAX) / RAW_SECTOR_SIZE;
+}  // namespace
+
 std::vector<HddLogEntry> ParseLogTable(const uint8_t* p, size_t n, uint32_t m, int* refused) {
     std::vector<HddLogEntry> logs;
     ByteReader r(p, n);
@@ -52,8 +56,9 @@ std::vector<HddLogEntry> ParseLogTable(const uint8_t* p, size_t n, uint32_t m, i
         e.nStartSector = (uint64_t(s[1]) << 32) | s[0];
         e.nEndSector = (uint64_t(s[3]) << 32) | s[2];
         e.nTableIndex = static_cast<int>(i);
-        // An empty or inverted log has no block, and its span would divide by zero.
-        if (e.nStartSector >= e.nEndSector) {
+        // An empty or inverted log has no block, and its span would divide by
+        // zero; an end past any byte offset a disk can have would wrap the walks.
+        if (e.nStartSector >= e.nEndSector || e.nEndSector > kMaxDiskSector) {
             ++bad;
             continue;
         }

@@ -76,8 +76,9 @@ enum class DiskHeaderStatus { Ok, TooShort, NoSignature, BadFormat, NoLogs, TooM
 // the area between the table's sector and the data area.
 DiskHeaderStatus ParseDiskHeader(const uint8_t* p, size_t n, DvrDiskHeader& header, DvrDiskInfo& info);
 
-// Parses m entries from the table bytes. Entries with start >= end are
-// refused (counted in refused, when given); the others keep their table index.
+// Parses m entries from the table bytes. Entries with start >= end, or an end
+// beyond 2^63 bytes, are refused (counted in refused, when given); the others
+// keep their table index.
 std::vector<HddLogEntry> ParseLogTable(const uint8_t* p, size_t n, uint32_t m, int* refused = nullptr);
 
 struct DiskVolumeRec {
