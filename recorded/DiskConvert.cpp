@@ -59,6 +59,8 @@ bool LinkNoReplace(const std::string& from, const std::string& to) {
     return true;
 }
 
+bool AllZero(const uint8_t* p, size_t n) { return n == 0 || (p[0] == 0 && std::memcmp(p, p + 1, n - 1) == 0); }
+
 std::string Errno(const std::string& what) { return what + ": " + std::strerror(errno); }
 }  // namespace
 
@@ -97,8 +99,8 @@ DiskConvertResult ConvertHddToFile(HddReader& disk, int diskIndex, int logIndex,
         ~DiskCloser() { d.Close(); }
     } closer{disk};
 
-    // Several blocks a read: the data are copied as they are, block for block.
-    constexpr uint64_t kBlocksPerRead = 32;
+    // One block a read: larger copies through the page cache were slower, not faster.
+    constexpr uint64_t kBlocksPerRead = 1;
     std::vector<uint8_t> buf(kBlocksPerRead * BLOCK_SIZE);
     const uint64_t total = span.Sectors();
     uint64_t p = span.nFirst;
@@ -112,7 +114,10 @@ DiskConvertResult ConvertHddToFile(HddReader& disk, int diskIndex, int logIndex,
             std::snprintf(why, sizeof(why), "short read at sector %llu", static_cast<unsigned long long>(p));
             return fail(DiskConvertResult::ReadFailed, disk.Path() + ": " + why);
         }
-        if (!WriteAll(fd, buf.data(), bytes)) return fail(DiskConvertResult::WriteFailed, Errno(tmp));
+        // Unused stretches of a disk stay holes in the file: the same bytes when read.
+        const bool ok = AllZero(buf.data(), bytes) ? ::lseek(fd, static_cast<off_t>(bytes), SEEK_CUR) >= 0
+                                                   : WriteAll(fd, buf.data(), bytes);
+        if (!ok) return fail(DiskConvertResult::WriteFailed, Errno(tmp));
         p += blocks * SECTORS_PER_BLOCK;
         const uint64_t done = std::min(p, span.nEnd) - span.nFirst;
         const int percent = static_cast<int>(MultiReader::ComputePercent(done, total));
