@@ -5,6 +5,7 @@
 
 #include "platform/ByteIO.h"
 #include "platform/RawDisk.h"
+#include "recorded/CodecFieldDecoder.h"
 #include "tests/recorded/DiskFixtures.h"
 
 namespace {
@@ -198,4 +199,31 @@ TEST(RawDisk, CandidatesAndImagesOpenReadOnly) {
     EXPECT_FALSE(d.Open(dir.Path(), &why)) << "a folder is no disk";
 
     EXPECT_EQ(SplitDiskImageSetting(" /a/b.img ;;/c d.img;"), (std::vector<std::string>{"/a/b.img", "/c d.img"}));
+}
+
+TEST(DiskScan, RealDecoderFixesTheStandardOfRecgenImages) {
+    CTempFolder dir;
+    CWaveletCodec codec;
+    FieldDecodeFn decode = [&](uint8_t* f, int n, uint32_t* out, bool pal, int model) {
+        return DecodeFieldLocked(codec, f, n, out, pal, model, 1);
+    };
+    for (bool pal : {false, true}) {
+        GenDiskScene scene;
+        scene.nLogs = 2;
+        scene.nBlocksPerLog = 1;
+        scene.nRecordsPerBlock = 2;
+        scene.bPal = pal;
+        scene.bEmptyFields = false;
+        std::vector<GenLogEntry> logs;
+        std::string path = dir.File(pal ? "pal.img" : "ntsc.img");
+        ASSERT_TRUE(WriteDemoDiskImage(path, scene, &logs));
+        std::string why;
+        auto disk = ProbeDvrDisk(path, decode, &why);
+        ASSERT_TRUE(disk) << why;
+        EXPECT_EQ(disk->IsPal(), pal ? 1 : 0);
+        EXPECT_EQ(disk->DiskLogCount(), 3u) << "two logs and the corrupt entry";
+        ASSERT_EQ(disk->LogCount(), 2);
+        EXPECT_EQ(disk->Log(1)->nStartSector, logs[1].nStartSector);
+        EXPECT_EQ(disk->Log(1)->dwStartTime, logs[1].dwStartTime);
+    }
 }

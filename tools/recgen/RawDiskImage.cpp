@@ -111,7 +111,7 @@ bool WriteDemoDiskImage(const std::string& path, const GenDiskScene& sc, std::ve
                 r.wStatus = r.nPartner >= 0 ? 0x11 : 1;
                 const uint32_t id = RawDiskFieldId(l, b, k);
                 r.video = sc.bEmptyFields ? MakeEmptyBandField(id, uint8_t(0x40 + (k & 1)))
-                                          : MakeEncodedField(id, sc.bPal, k & 1);
+                                          : MakeEncodedField(id, sc.bPal, k & 1, 8192);
                 blocks[static_cast<size_t>(b)].push_back(std::move(r));
             }
             t += uint32_t(sc.nRecordsPerBlock / 4);
