@@ -12,6 +12,8 @@
 #include <cstring>
 #include <set>
 
+#include "platform/Settings.h"
+
 bool CRawDisk::Open(const std::string& path, std::string* error) {
     Close();
     // O_NONBLOCK so that a fifo given as an image cannot hang the caller; it
@@ -118,6 +120,24 @@ std::vector<std::string> SplitDiskImageSetting(const std::string& value) {
         size_t a = part.find_first_not_of(" \t"), b = part.find_last_not_of(" \t");
         if (a != std::string::npos) out.push_back(part.substr(a, b - a + 1));
         start = end + 1;
+    }
+    return out;
+}
+
+std::vector<std::string> DiskImagesFromSettings(const CSettingsStore& settings) {
+    return SplitDiskImageSetting(settings.GetProfileString("User Set", "Disk Images"));
+}
+
+std::vector<std::string> DiskImagesFromArgs(int argc, const char* const* argv) {
+    std::vector<std::string> out;
+    const std::string opt = "--disk-image";
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i] ? argv[i] : "";
+        if (a == opt && i + 1 < argc && argv[i + 1]) {
+            out.emplace_back(argv[++i]);
+        } else if (a.rfind(opt + "=", 0) == 0 && a.size() > opt.size() + 1) {
+            out.push_back(a.substr(opt.size() + 1));
+        }
     }
     return out;
 }

@@ -47,3 +47,7 @@ std::vector<std::string> ListRawDiskCandidates(const std::vector<std::string>& i
 
 // The image files of the "Disk Images" value of "User Set": paths separated by ';'.
 std::vector<std::string> SplitDiskImageSetting(const std::string& value);
+class CSettingsStore;
+std::vector<std::string> DiskImagesFromSettings(const CSettingsStore& settings);
+// The image files named on the command line: each "--disk-image PATH" or "--disk-image=PATH".
+std::vector<std::string> DiskImagesFromArgs(int argc, const char* const* argv);

@@ -5,6 +5,7 @@
 
 #include "platform/ByteIO.h"
 #include "platform/RawDisk.h"
+#include "platform/Settings.h"
 #include "recorded/CodecFieldDecoder.h"
 #include "tests/recorded/DiskFixtures.h"
 
@@ -199,6 +200,11 @@ TEST(RawDisk, CandidatesAndImagesOpenReadOnly) {
     EXPECT_FALSE(d.Open(dir.Path(), &why)) << "a folder is no disk";
 
     EXPECT_EQ(SplitDiskImageSetting(" /a/b.img ;;/c d.img;"), (std::vector<std::string>{"/a/b.img", "/c d.img"}));
+    const char* argv[] = {"qdvr", "--disk-image", "/x.img", "--other", "--disk-image=/y.img", "--disk-image"};
+    EXPECT_EQ(DiskImagesFromArgs(6, argv), (std::vector<std::string>{"/x.img", "/y.img"}));
+    CSettingsStore settings(dir.File("settings.ini"));
+    settings.WriteProfileString("User Set", "Disk Images", "/a.img;/b.img");
+    EXPECT_EQ(DiskImagesFromSettings(settings), (std::vector<std::string>{"/a.img", "/b.img"}));
 }
 
 TEST(DiskScan, RealDecoderFixesTheStandardOfRecgenImages) {
