@@ -213,3 +213,21 @@ TEST(DiskLogPlayback, ComputePercent) {
     EXPECT_EQ(DiskLogPlayState(3), 3);
     EXPECT_EQ(DiskLogPlayState(2), 2);
 }
+
+TEST(DiskLogPlayback, OneCellGoesThroughTheRingWithTheSectorAsPosition) {
+    DiskPlayer p;
+    p.Make(IdBlocks(3));
+    p.owner.m_Screen.Show(1, {{0, 0}});
+    p.Start();
+    ASSERT_TRUE(p.WaitEnd());
+    // Shown in order at the records' pace until the worker ends; the newest is held back.
+    auto all = Ids({{0, 0}, {0, 1}, {1, 0}, {1, 1}, {2, 0}, {2, 1}});
+    auto shown = p.owner.m_Screen.Ids();
+    EXPECT_LT(shown.size(), all.size());
+    EXPECT_TRUE(std::equal(shown.begin(), shown.end(), all.begin()));
+    EXPECT_EQ(p.reader->Slot(p.reader->GetWriteIdx()).picture[0], all.back());
+    const FrameSlot& last = p.reader->Slot(p.reader->GetWriteIdx());
+    EXPECT_EQ(last.position[0], uint32_t(S + 512)) << "sector of the block, low word";
+    EXPECT_EQ(last.position[1], 0u) << "high word";
+    EXPECT_EQ(last.position[2], BLOCK_HEADER_SIZE + 72 + MakeEmptyBandField(0).size()) << "the record's offset";
+}
