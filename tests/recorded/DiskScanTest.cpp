@@ -36,6 +36,16 @@ TEST(DiskScan, AcceptsAGoodImageAndRefusesBrokenOnes) {
     ASSERT_EQ(good->LogCount(), 2);
     EXPECT_EQ(good->Log(1)->nStartSector, DATA_AREA_SECTOR + 4 * SECTORS_PER_BLOCK);
     EXPECT_FALSE(good->IsOpen()) << "the scan leaves its readers closed";
+    uint8_t sector[1000];
+    EXPECT_EQ(good->moveSector(4), -1) << "not open";
+    ASSERT_EQ(good->Open(), 1);
+    EXPECT_EQ(good->moveSector(4), 4);
+    EXPECT_EQ(good->Read(sector, sizeof(sector)), 1) << "whole sectors read";
+    EXPECT_EQ(std::memcmp(sector, "KAVNDISK", 8), 0);
+    EXPECT_EQ(good->moveSector(good->CapacitySectors() - 1), int64_t(good->CapacitySectors() - 1));
+    EXPECT_EQ(good->Read(sector, sizeof(sector)), 1) << "short at the disk's end";
+    good->Close();
+    EXPECT_FALSE(good->IsOpen());
 
     EXPECT_EQ(ScanOne(good->Path(), nullptr, FakeFieldDecoder(1))->IsPal(), 1) << "decodes only as PAL";
 
