@@ -28,7 +28,7 @@ void MultiReader::SlowSpeedWait(int speed, bool multiCell) {
 }
 
 bool MultiReader::PublishBlockPicture(const FieldRecordHeader& hdr, uint16_t status, uint8_t* field, uint32_t size,
-                                      bool forward, uint32_t posBlock, uint32_t posRecord) {
+                                      bool forward, uint32_t posBlock, uint32_t posRecord, uint32_t posWord2) {
     if (hdr.nInterval != m_nBaseInterval.load()) {
         m_nBaseInterval.store(hdr.nInterval);
         m_nCountdown.store(hdr.nInterval);
@@ -62,7 +62,8 @@ bool MultiReader::PublishBlockPicture(const FieldRecordHeader& hdr, uint16_t sta
     slot.nDelay.store(-1);
     slot.position[0] = posBlock;
     slot.position[1] = posRecord;
-    slot.position[2] = slot.position[3] = 0;
+    slot.position[2] = posWord2;
+    slot.position[3] = 0;
     int state = WorkerState();
     if (state == PLAY_PAUSE || (state == PLAY_FORWARD && forward) || (state == PLAY_REVERSE && !forward)) {
         m_nWriteIdx.store(n, std::memory_order_release);

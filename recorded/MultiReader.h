@@ -5,6 +5,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -17,6 +18,9 @@
 
 class IPlaybackOwner;
 class IPlaybackScreen;
+class HddReader;
+class CHddIndex;
+class IDiskAnalysisHost;
 
 // Speed table: entries 1..5 blocks skipped at speed +1..+5, entries 7..11
 // milliseconds waited at speed -1..-5.
@@ -39,6 +43,12 @@ class MultiReader {
 public:
     // Local file: block file of dvrType 1600 or 1610, or a clip file.
     MultiReader(std::string path, IPlaybackOwner* owner, bool pal, int dvrType, int64_t fileSize);
+    // Raw-disk log: one log of a disk the reader shares with the disk array.
+    MultiReader(std::shared_ptr<HddReader> disk, int diskIndex, int logIndex, IPlaybackOwner* owner, bool pal);
+    // Disk analysis of the disks of diskMask (bit i = disks[i]); sets the job
+    // flag and starts the job by the first disk's DVR type.
+    MultiReader(IPlaybackOwner* owner, IDiskAnalysisHost* host, uint16_t diskMask,
+                std::vector<std::shared_ptr<HddReader>> disks, CHddIndex* index);
     ~MultiReader();
     MultiReader(const MultiReader&) = delete;
     MultiReader& operator=(const MultiReader&) = delete;
@@ -47,6 +57,11 @@ public:
     bool StartFile1600Playback(int hitIndex);
     bool StartFile1610Playback(int hitIndex);
     bool StartClipFilePlayback(int hitIndex);
+    bool StartHDD1610Playback(int hitIndex);
+    bool StartLogAnalysis1610();
+    bool IsAnalysisRunning() const { return m_bAnalysisRunning.load(); }
+    // part x 100 / whole from the full 64-bit values; 0 when whole is 0.
+    static double ComputePercent(uint64_t part, uint64_t whole);
 
     void KillThread();
     void Resume();
@@ -106,7 +121,11 @@ private:
     friend void File1600ThreadProc(MultiReader* reader);
     friend void File1610ThreadProc(MultiReader* reader);
     friend void ClipFileThreadProc(MultiReader* reader);
+    friend void HDD1610FThreadProc(MultiReader* reader);
+    friend void LogAnalysis1610ThreadProc(MultiReader* reader);
     void PlayBlockFile(bool b1610);
+    void PlayDiskLog();
+    void RunLogAnalysis();
     void PlayClipFile();
     void EndPlayback(bool resetViewMode);
 
@@ -120,7 +139,7 @@ private:
     bool WaitWhilePaused();  // false when the worker must end
     void SlowSpeedWait(int speed, bool multiCell);
     bool PublishBlockPicture(const FieldRecordHeader& hdr, uint16_t status, uint8_t* field, uint32_t size,
-                             bool forward, uint32_t posBlock, uint32_t posRecord);
+                             bool forward, uint32_t posBlock, uint32_t posRecord, uint32_t posWord2 = 0);
     void DrawSlot(int i);
 
     IPlaybackOwner* m_pOwner;
@@ -168,8 +187,18 @@ private:
     std::array<FrameSlot, FRAME_RING_SLOTS> m_Slots;
 
     CClipWriter m_Clip;
+
+    // Raw disks: the disk played, or those analysed with their index.
+    std::shared_ptr<HddReader> m_pDisk;
+    IDiskAnalysisHost* m_pAnalysisHost = nullptr;
+    uint16_t m_wDiskMask = 0;
+    std::vector<std::shared_ptr<HddReader>> m_AnalysisDisks;
+    CHddIndex* m_pHddIndex = nullptr;
+    std::atomic<bool> m_bAnalysisRunning{false};
 };
 
 void File1600ThreadProc(MultiReader* reader);
 void File1610ThreadProc(MultiReader* reader);
 void ClipFileThreadProc(MultiReader* reader);
+void HDD1610FThreadProc(MultiReader* reader);
+void LogAnalysis1610ThreadProc(MultiReader* reader);

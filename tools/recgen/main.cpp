@@ -1,6 +1,7 @@
 // recgen: writes generated recordings.
 //   recgen block <file> [--type 1600|1610] [--blocks N] [--channels C] [--watermark] [--audio BYTES] [--empty]
 //   recgen clip <folder> [--records N] [--channels C] [--model M] [--watermark] [--pal] [--empty]
+//   recgen disk <image> [--logs N] [--blocks N] [--gap N] [--size MiB] [--pal] [--empty]
 // Fields come from the wavelet encoder; --empty writes fields whose bands are
 // all empty (fast, and they carry an id that tests read back).
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "tools/recgen/RawDiskImage.h"
 #include "tools/recgen/RecGen.h"
 
 namespace {
@@ -16,7 +18,8 @@ int Usage() {
                  "usage: recgen block <file> [--type 1600|1610] [--blocks N] [--channels C] [--watermark] "
                  "[--audio BYTES] [--empty]\n"
                  "       recgen clip <folder> [--records N] [--channels C] [--model M] [--watermark] [--pal] "
-                 "[--empty]\n");
+                 "[--empty]\n"
+                 "       recgen disk <image> [--logs N] [--blocks N] [--gap N] [--size MiB] [--pal] [--empty]\n");
     return 2;
 }
 }  // namespace
@@ -24,7 +27,7 @@ int Usage() {
 int main(int argc, char** argv) {
     if (argc < 3) return Usage();
     std::string mode = argv[1], target = argv[2];
-    int type = 1610, blocks = 3, channels = 4, records = 10, model = 1610, audio = 0;
+    int type = 1610, blocks = 3, channels = 4, records = 10, model = 1610, audio = 0, logs = 3, gap = 16, sizeMiB = 0;
     bool watermark = false, pal = false, empty = false;
     for (int i = 3; i < argc; ++i) {
         std::string a = argv[i];
@@ -43,6 +46,9 @@ int main(int argc, char** argv) {
         else if (a == "--records") ok = num(records);
         else if (a == "--model") ok = num(model);
         else if (a == "--audio") ok = num(audio) && audio <= 8000;
+        else if (a == "--logs") ok = num(logs) && logs >= 1 && logs <= 1000;
+        else if (a == "--gap") ok = num(gap);
+        else if (a == "--size") ok = num(sizeMiB);
         else if (a == "--watermark") watermark = true;
         else if (a == "--pal") pal = true;
         else if (a == "--empty") empty = true;
@@ -82,6 +88,20 @@ int main(int argc, char** argv) {
         bool ok = !b.Failed() && std::fclose(f) == 0;
         if (!ok) std::perror(target.c_str());
         return ok ? 0 : 1;
+    }
+    if (mode == "disk") {
+        GenDiskScene scene;
+        scene.nLogs = logs;
+        scene.nBlocksPerLog = blocks;
+        scene.nGapBlocks = gap;
+        scene.bPal = pal;
+        scene.bEmptyFields = empty;
+        scene.nCapacityBytes = uint64_t(sizeMiB) << 20;
+        if (!WriteDemoDiskImage(target, scene)) {
+            std::fprintf(stderr, "could not write the disk image %s\n", target.c_str());
+            return 1;
+        }
+        return 0;
     }
     if (mode == "clip") {
         std::vector<GenClipRecord> recs;
