@@ -29,7 +29,12 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs) {
             if (r.run_type != Run::RT_Aggregate) continue;
-            const std::string name = r.run_name.str();
+            std::string name = r.run_name.str();
+            // Looked up by the benchmark's own name, whatever its timing.
+            for (const char* suffix : {"/real_time", "/manual_time"}) {
+                const size_t at = name.find(suffix);
+                if (at != std::string::npos) name.erase(at, std::strlen(suffix));
+            }
             if (r.aggregate_name == "median") {
                 m_cpu[name] = r.GetAdjustedCPUTime();
                 m_real[name] = r.GetAdjustedRealTime();
@@ -49,6 +54,14 @@ public:
         const double ra = bWallTime ? Real(a) : Cpu(a), rb = bWallTime ? Real(b) : Cpu(b);
         std::printf("  %s / %s = %.3f (%s medians)%s%s\n", a.c_str(), b.c_str(), ra / rb,
                     bWallTime ? "wall" : "CPU", note ? "  " : "", note ? note : "");
+    }
+
+    // Prints how many times faster a is than b: b / a of the median times.
+    void Speed(const std::string& a, const std::string& b, bool bWallTime = false) const {
+        if (!Has(a) || !Has(b)) return;
+        const double ra = bWallTime ? Real(a) : Cpu(a), rb = bWallTime ? Real(b) : Cpu(b);
+        std::printf("  speed %s / speed %s = %.3fx (%s medians)\n", a.c_str(), b.c_str(), rb / ra,
+                    bWallTime ? "wall" : "CPU");
     }
 
 private:
