@@ -31,9 +31,11 @@ public:
             if (r.run_type != Run::RT_Aggregate) continue;
             std::string name = r.run_name.str();
             // Looked up by the benchmark's own name, whatever its timing.
-            for (const char* suffix : {"/real_time", "/manual_time"}) {
-                const size_t at = name.find(suffix);
-                if (at != std::string::npos) name.erase(at, std::strlen(suffix));
+            for (const char* part : {"/real_time", "/manual_time", "/min_time:", "/iterations:"}) {
+                const size_t at = name.find(part);
+                if (at == std::string::npos) continue;
+                const size_t end = name.find('/', at + 1);
+                name.erase(at, end == std::string::npos ? std::string::npos : end - at);
             }
             if (r.aggregate_name == "median") {
                 m_cpu[name] = r.GetAdjustedCPUTime();
