@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "recorded/AlignedBlock.h"
 #include "recorded/ClipFile.h"
 #include "recorded/FilesInUse.h"
 #include "recorded/MultiReader.h"
@@ -88,7 +89,7 @@ void MultiReader::EndPlayback(bool resetViewMode) {
 namespace {
 // Reads the block at offset into buf; what the file does not hold reads as
 // zero, so a short read ends the walk at the missing bytes.
-void LoadBlock(int fd, int64_t offset, std::vector<uint8_t>& buf) {
+void LoadBlock(int fd, int64_t offset, CAlignedBlock& buf) {
     size_t got = 0;
     while (got < BLOCK_SIZE) {
         ssize_t n = ::pread(fd, buf.data() + got, BLOCK_SIZE - got, static_cast<off_t>(offset + int64_t(got)));
@@ -119,7 +120,7 @@ void MultiReader::PlayBlockFile(bool b1610) {
         return;
     }
 
-    std::vector<uint8_t> block(BLOCK_SIZE);
+    CAlignedBlock block(BLOCK_SIZE);
     std::vector<uint8_t> ownBuf;
     if (b1610) ownBuf.assign(MAX_FIELD_SIZE, 0);
     std::vector<uint8_t>& field = b1610 ? ownBuf : m_pReadBuf;

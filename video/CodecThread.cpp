@@ -1,6 +1,7 @@
 #include "video/CodecThread.h"
 
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 #include "video/WaveletCodec.h"
@@ -24,7 +25,8 @@ CCodecThread::CCodecThread(CRenderHost& host, FrameQueue& queue, CScreenTarget& 
       m_Queue(queue),
       m_Screen(screen),
       m_Decode(std::move(decode)),
-      m_DecodeBuffer(WAVELET_OUTPUT_VALUES, 0) {}
+      m_DecodeBuffer(WAVELET_OUTPUT_VALUES, 0),
+      m_FieldCopy(CHANNEL_BUFFER_SIZE, 0) {}
 
 CCodecThread::~CCodecThread() {
     KillCodecThread();
@@ -101,9 +103,16 @@ int CCodecThread::RenderEntry(const FrameEntry& entry) {
     bool bStillRuns = false;
     int nPal = 0;
     int nModel = 0;
+    uint32_t nCopied = 0;
+    CRenderSource* pSource = nullptr;
+    // The field and the client's values are copied within one hold of the
+    // frame lock, and the decode runs on the copy after it is released: a
+    // stream thread never waits for a decode, and a field being replaced is
+    // never decoded. The codec lock is then taken alone, so the lock order
+    // (frame lock before codec lock) cannot be broken.
     {
         std::lock_guard<std::mutex> lock(m_Queue.m_csFrameQueue);
-        CRenderSource* pSource = m_Host.IsConnected() ? m_Host.GetStreamSlot(nSlot) : nullptr;
+        pSource = m_Host.IsConnected() ? m_Host.GetStreamSlot(nSlot) : nullptr;
         if (!pSource || !pSource->IsRunning()) return 0;
         pSource->GetChannelState(nChannel, st);
         if (st.m_nPartner >= 0 && st.m_nPartner < STREAM_CHANNELS) pSource->GetChannelState(st.m_nPartner, partnerSt);
@@ -120,9 +129,17 @@ int CCodecThread::RenderEntry(const FrameEntry& entry) {
         const uint8_t* pField = pSource->GetChannelField(nChannel, nLength);
         // A length the client did not accept never reaches the decoder.
         if (pField && nLength >= 1 && nLength <= CHANNEL_BUFFER_SIZE) {
-            nResult = m_Decode(pField, static_cast<int>(nLength), m_DecodeBuffer.data(), nPal, nModel);
-            ++m_nDecoded;
+            std::memcpy(m_FieldCopy.data(), pField, nLength);
+            nCopied = nLength;
         }
+    }
+    if (nCopied) {
+        nResult = m_Decode(m_FieldCopy.data(), static_cast<int>(nCopied), m_DecodeBuffer.data(), nPal, nModel);
+        ++m_nDecoded;
+        // Whether the client still ran after the decode. pSource is only
+        // compared until the slot is seen to still hold it: it may have been
+        // deleted meanwhile.
+        std::lock_guard<std::mutex> lock(m_Queue.m_csFrameQueue);
         bStillRuns = m_Host.GetStreamSlot(nSlot) == pSource && pSource->IsRunning();
     }
     // A failed decode draws nothing: the cell keeps its previous picture.

@@ -39,9 +39,9 @@ public:
 };
 
 // Decodes one field into pOut (WAVELET_OUTPUT_VALUES values, output mode 1)
-// and returns the decoder's result (1 = picture written). Called with the
-// frame queue's lock held; it takes the codec lock itself, just around the
-// decode.
+// and returns the decoder's result (1 = picture written). Called without the
+// frame queue's lock, on the render thread's own copy of the field; it takes
+// the codec lock itself, just around the decode.
 using FieldDecoder = std::function<int(const uint8_t* pField, int nBytes, uint32_t* pOut, int bPal, int nModelCode)>;
 
 // The shared decoder behind the codec lock (CodecMutex()).
@@ -88,6 +88,8 @@ private:
     CWorkerThread m_Thread;
     // The render thread's own decode buffer: no other decoder writes into it.
     std::vector<uint32_t> m_DecodeBuffer;
+    // The field being decoded, copied out of the client's channel buffer.
+    std::vector<uint8_t> m_FieldCopy;
     std::atomic<uint64_t> m_nDecoded{0};
     std::atomic<uint64_t> m_nDrawn{0};
 };

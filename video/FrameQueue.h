@@ -3,8 +3,10 @@
 // threads and the render thread. m_csFrameQueue guards the ring together with
 // the stream clients' channel buffers and per-channel reply values: a producer
 // copies a field into its channel buffer, updates the channel's values and
-// pushes the entry within one hold, and the render thread reads and decodes
-// within one hold, so a field is never decoded while it is being replaced.
+// pushes the entry within one hold, and the render thread copies the field and
+// the values within one hold and decodes its copy after releasing the lock, so
+// a field is never decoded while it is being replaced and no stream thread
+// waits for a decode.
 // Lock order: m_csFrameQueue before the codec lock.
 #include <mutex>
 

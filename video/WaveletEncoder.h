@@ -56,7 +56,9 @@ public:
     // 16-bit quantiser of the finest bands (step (q + 2) >> 2 in units of 1/64
     // sample); each coarser level takes half of it, down to 4, and the LL band
     // that of level 4. 64 is near-lossless; 2048 to 4096 a usual live setting
-    // (a natural PAL picture then takes 10 to 18 KB at 37 to 35 dB).
+    // (a natural PAL picture then takes 10 to 18 KB at 37 to 35 dB, measured
+    // on the full-resolution rebuild; what DecodeField shows, each odd luma
+    // sample drawn twice, scores less: bench_wavelet prints both).
     static void QuantiseYCbCr(const uint8_t* pY, const uint8_t* pCb, const uint8_t* pCr, bool bPal, int nQuantiser,
                               WaveletCoefficientField& field);
 

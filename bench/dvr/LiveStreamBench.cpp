@@ -1,7 +1,10 @@
 // Fields per second that one stream client fetches from a simulated unit on
-// loopback, beside a plain curl run over the same URLs on one connection.
+// loopback, beside an in-process libcurl loop on one reused handle and the
+// curl program (which pays for its own start-up) over the same URLs, each
+// iteration 1000 fields, interleaved in one run (bench/common/BenchRun.h).
 //   build/bench/dvr/bench_dvr_live
 #include <benchmark/benchmark.h>
+#include <curl/curl.h>
 
 #include <atomic>
 #include <chrono>
@@ -11,12 +14,15 @@
 #include <fstream>
 #include <thread>
 
+#include "bench/common/BenchRun.h"
 #include "dvr/Downloader.h"
 #include "tests/dvr/FakeScreen.h"
 #include "tests/dvr/FakeStreamHost.h"
 #include "tools/dvrsim/SimServer.h"
 
 namespace {
+
+constexpr int kFieldsPerIteration = 1000;
 
 // A render thread's share of the work: taking the entries, every 5 ms.
 class CQueueDrainer {
@@ -72,7 +78,7 @@ void BM_StreamClientFields(benchmark::State& state) {
     d.StartLive();
     uint64_t start = d.FieldsQueued();
     for (auto _ : state) {
-        uint64_t target = d.FieldsQueued() + 1000;
+        uint64_t target = d.FieldsQueued() + kFieldsPerIteration;
         while (d.FieldsQueued() < target) std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     uint64_t fields = d.FieldsQueued() - start;
@@ -81,7 +87,7 @@ void BM_StreamClientFields(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<int64_t>(fields));
     state.counters["fields/s"] = benchmark::Counter(static_cast<double>(fields), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_StreamClientFields)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_StreamClientFields)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // Sixteen slots at once, one unit each, every channel shown.
 void BM_SixteenClients(benchmark::State& state) {
@@ -124,12 +130,12 @@ void BM_SixteenClients(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<int64_t>(fields));
     state.counters["fields/s"] = benchmark::Counter(static_cast<double>(fields), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_SixteenClients)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_SixteenClients)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // The same requests from the curl program, one connection for all.
 void BM_CurlLoop(benchmark::State& state) {
     CSimUnit& unit = Server().Unit(0);
-    const int kUrls = 1000;
+    const int kUrls = kFieldsPerIteration;
     std::string config = "/tmp/dvr_bench_curl_" + std::to_string(::getpid()) + ".conf";
     {
         std::ofstream out(config);
@@ -150,8 +156,45 @@ void BM_CurlLoop(benchmark::State& state) {
     state.SetItemsProcessed(fields);
     state.counters["fields/s"] = benchmark::Counter(static_cast<double>(fields), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_CurlLoop)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_CurlLoop)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+size_t Discard(char*, size_t size, size_t n, void*) {
+    return size * n;
+}
+
+// The same requests through libcurl in this process, one easy handle (and so
+// one connection) for all.
+void BM_CurlHandleLoop(benchmark::State& state) {
+    CSimUnit& unit = Server().Unit(0);
+    CURL* h = curl_easy_init();
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, Discard);
+    curl_easy_setopt(h, CURLOPT_NOPROXY, "*");
+    std::vector<std::string> urls;
+    for (int i = 0; i < 16; ++i)
+        urls.push_back("http://127.0.0.1:" + std::to_string(unit.Port()) + "/cgi-bin/live-cgi?Ch:" + std::to_string(i));
+    int64_t fields = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < kFieldsPerIteration; ++i) {
+            curl_easy_setopt(h, CURLOPT_URL, urls[static_cast<size_t>(i % 16)].c_str());
+            if (curl_easy_perform(h) != CURLE_OK) {
+                state.SkipWithError("request failed");
+                break;
+            }
+        }
+        fields += kFieldsPerIteration;
+    }
+    curl_easy_cleanup(h);
+    state.SetItemsProcessed(fields);
+    state.counters["fields/s"] = benchmark::Counter(static_cast<double>(fields), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_CurlHandleLoop)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    Server();  // started before the timing
+    return bench::Run(argc, argv, [](const bench::CMedianReporter& r) {
+        r.Speed("BM_StreamClientFields", "BM_CurlHandleLoop", true);
+        r.Speed("BM_StreamClientFields", "BM_CurlLoop", true);
+    }, "0.5");
+}

@@ -1,19 +1,22 @@
-// Block scanning against plain reading, and the integrity value against zlib's
-// crc32 alone, over one generated 256 MiB block file.
+// Block scanning against cat and a plain pread loop, and the integrity value
+// against a plain read of the same bytes, over one generated 256 MiB block
+// file, interleaved in one run (bench/common/BenchRun.h).
 //   recorded_bench [--benchmark_...]      (QDVR_BENCH_FILE: where to put the file)
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bench/common/BenchRun.h"
+#include "recorded/AlignedBlock.h"
 #include "recorded/RecordFormat.h"
 #include "recorded/WatermarkValue.h"
 #include "tools/recgen/RecGen.h"
@@ -57,10 +60,11 @@ const std::string& BenchFile() {
     return path;
 }
 
-// Reads every block and walks every record, as playback does, without decoding.
-void BM_BlockScan(benchmark::State& state) {
+// Reads every block into buf and walks every record, as playback does,
+// without decoding.
+template <class Buffer>
+void ScanBlocks(benchmark::State& state, Buffer& block, bool bWalk) {
     const std::string& path = BenchFile();
-    std::vector<uint8_t> block(BLOCK_SIZE);
     int64_t records = 0;
     for (auto _ : state) {
         int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -72,19 +76,43 @@ void BM_BlockScan(benchmark::State& state) {
         for (int64_t off = 0; off < FILE_BYTES; off += BLOCK_SIZE) {
             ssize_t n = ::pread(fd, block.data(), BLOCK_SIZE, off);
             if (n <= 0) break;
-            records += WalkBlockForward(block.data(), size_t(n), DVR_TYPE_1610, [](const BlockRecord& r) {
-                benchmark::DoNotOptimize(r.pVideo);
-                return true;
-            });
+            if (bWalk)
+                records += WalkBlockForward(block.data(), size_t(n), DVR_TYPE_1610, [](const BlockRecord& r) {
+                    benchmark::DoNotOptimize(r.pVideo);
+                    return true;
+                });
+            else
+                benchmark::DoNotOptimize(block.data()[n - 1]);
         }
         ::close(fd);
     }
     state.SetBytesProcessed(state.iterations() * FILE_BYTES);
-    state.counters["records"] = benchmark::Counter(double(records), benchmark::Counter::kAvgIterations);
+    state.counters["page_offset"] = double(reinterpret_cast<uintptr_t>(block.data()) % 4096);
+    if (bWalk) state.counters["records"] = benchmark::Counter(double(records), benchmark::Counter::kAvgIterations);
+}
+
+// Into a page-aligned block, as the playback engine reads.
+void BM_BlockScan(benchmark::State& state) {
+    CAlignedBlock block(BLOCK_SIZE);
+    ScanBlocks(state, block, true);
 }
 BENCHMARK(BM_BlockScan)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The same file through `cat FILE > /dev/null`.
+// Into a heap vector, as the engine read before.
+void BM_BlockScanHeapBuffer(benchmark::State& state) {
+    std::vector<uint8_t> block(BLOCK_SIZE);
+    ScanBlocks(state, block, true);
+}
+BENCHMARK(BM_BlockScanHeapBuffer)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The reads alone: a plain pread loop into the aligned block.
+void BM_PreadLoop(benchmark::State& state) {
+    CAlignedBlock block(BLOCK_SIZE);
+    ScanBlocks(state, block, false);
+}
+BENCHMARK(BM_PreadLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same file through `cat FILE > /dev/null` (a process start included).
 void BM_Cat(benchmark::State& state) {
     const std::string cmd = "cat '" + BenchFile() + "' > /dev/null";
     for (auto _ : state) {
@@ -128,20 +156,41 @@ void BM_IntegrityValue(benchmark::State& state) {
 }
 BENCHMARK(BM_IntegrityValue)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_ZlibCrc32(benchmark::State& state) {
+// A plain read of the same bytes: every 64-bit word of each block summed.
+void BM_PlainRead(benchmark::State& state) {
     const uint8_t* data = MappedFile();
     if (!data) {
         state.SkipWithError("mmap failed");
         return;
     }
     for (auto _ : state) {
-        uLong acc = 0;
-        for (int64_t off = 0; off < FILE_BYTES; off += BLOCK_SIZE) acc ^= crc32_z(0, data + off, BLOCK_SIZE);
+        uint64_t acc = 0;
+        for (int64_t off = 0; off < FILE_BYTES; off += BLOCK_SIZE) {
+            uint64_t sum = 0;
+            for (size_t k = 0; k < BLOCK_SIZE; k += 8) {
+                uint64_t v;
+                std::memcpy(&v, data + off + int64_t(k), 8);
+                sum += v;
+            }
+            acc ^= sum;
+        }
         benchmark::DoNotOptimize(acc);
     }
     state.SetBytesProcessed(state.iterations() * FILE_BYTES);
 }
-BENCHMARK(BM_ZlibCrc32)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    BenchFile();  // made before the timing starts
+    return bench::Run(
+        argc, argv,
+        [](const bench::CMedianReporter& r) {
+            r.Speed("BM_BlockScan", "BM_Cat", true);
+            r.Speed("BM_BlockScanHeapBuffer", "BM_Cat", true);
+            r.Speed("BM_BlockScan", "BM_PreadLoop", true);
+            r.Speed("BM_BlockScan", "BM_BlockScanHeapBuffer", true);
+            r.Speed("BM_IntegrityValue", "BM_PlainRead", true);
+        },
+        "0.2");
+}

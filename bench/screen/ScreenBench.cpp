@@ -8,6 +8,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -150,21 +151,38 @@ void BM_RenderPath64(benchmark::State& state) {
 BENCHMARK(BM_RenderPath64)->UseRealTime();
 
 // The real render thread fed by four producer threads (one per unit), as the
-// stream clients feed it; fields drawn per second of wall time.
+// stream clients feed it: each copies its next field into the channel buffer
+// and pushes the entry within one hold of the frame lock. Fields drawn per
+// second of wall time, and how long a producer waited for the frame lock per
+// field (mean and the slowest).
 void BM_RenderThread64(benchmark::State& state) {
     Grid& g = TheGrid();
+    std::vector<std::vector<std::vector<uint8_t>>> sent(kUnits);
+    for (int u = 0; u < kUnits; ++u)
+        for (int ch = 0; ch < 16; ++ch) sent[u].push_back(g.sources[u]->m_Fields[ch]);
     for (auto _ : state) {
         g.host.m_bConnected = true;
         CCodecThread render(g.host, g.queue, g.screen, MakeCodecDecoder(g.codec));
         render.StartCodecThread();
         std::atomic<bool> stop{false};
+        std::atomic<int64_t> waitNs{0}, worstNs{0}, pushes{0};
         std::vector<std::thread> producers;
         for (int u = 0; u < kUnits; ++u)
             producers.emplace_back([&, u] {
                 int ch = 0;
                 while (!stop) {
+                    const auto t0 = std::chrono::steady_clock::now();
                     {
                         std::lock_guard<std::mutex> lock(g.queue.m_csFrameQueue);
+                        const int64_t ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                               std::chrono::steady_clock::now() - t0)
+                                               .count();
+                        waitNs += ns;
+                        for (int64_t w = worstNs.load(); ns > w && !worstNs.compare_exchange_weak(w, ns);) {
+                        }
+                        ++pushes;
+                        std::vector<uint8_t>& buf = g.sources[u]->m_Fields[ch];
+                        std::memcpy(buf.data(), sent[u][ch].data(), buf.size());
                         // Keep the ring fed but never full, so nothing is flushed.
                         if (g.queue.Count() < 48) g.queue.Push(u, ch);
                     }
@@ -182,6 +200,8 @@ void BM_RenderThread64(benchmark::State& state) {
         render.KillCodecThread();
         state.SetIterationTime(secs);
         state.counters["fields/s"] = static_cast<double>(drawn) / secs;
+        state.counters["wait_us/field"] = pushes ? static_cast<double>(waitNs) / 1e3 / static_cast<double>(pushes) : 0;
+        state.counters["worst_wait_us"] = static_cast<double>(worstNs) / 1e3;
     }
 }
 BENCHMARK(BM_RenderThread64)->UseManualTime()->Iterations(1);

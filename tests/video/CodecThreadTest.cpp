@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -123,11 +124,13 @@ struct FakeDecoder {
     std::atomic<int> nResult{1};
     std::atomic<int> nCalls{0};
     std::atomic<int> bPal{-1}, nModel{0};
+    std::function<void()> onDecode;  // what other threads do while a field is decoded
     FieldDecoder Fn() {
         return [this](const uint8_t* f, int n, uint32_t* out, int pal, int model) {
             ++nCalls;
             bPal = pal;
             nModel = model;
+            if (onDecode) onDecode();
             if (nResult != 1) return nResult.load();
             for (int i = 0; i < 16 && i < n; ++i) out[i] = f[0];
             return 1;
@@ -300,6 +303,57 @@ TEST_F(RenderTest, RemotePlaybackDecodesSlotZeroWithTheSessionsFormat) {
     EXPECT_FALSE(calls[0].bLive);
     EXPECT_EQ(calls[0].nChannel, 6);
     EXPECT_EQ(calls[0].nFirstPixel, 0x66u);
+}
+
+// Runs f on another thread, as a stream thread or the user-interface thread,
+// holding the frame lock if it is free at once; false when it was held.
+bool WithFreeFrameLock(FrameQueue& queue, const std::function<void()>& f) {
+    bool bGot = false;
+    std::thread([&] {
+        if (!queue.m_csFrameQueue.try_lock()) return;
+        bGot = true;
+        f();
+        queue.m_csFrameQueue.unlock();
+    }).join();
+    return bGot;
+}
+
+TEST_F(RenderTest, DecodeRunsOnACopyWhileStreamThreadsTakeTheFrameLock) {
+    bool bReplaced = false;
+    decoder.onDecode = [&] {
+        // A stream thread replaces the field in place while it is decoded.
+        bReplaced = WithFreeFrameLock(queue, [&] { slot3.m_Buf[2].assign(100, 0x77); });
+    };
+    EXPECT_EQ(render.RenderEntry({3, 2}), 1);
+    EXPECT_TRUE(bReplaced) << "the frame lock was held during the decode";
+    auto calls = screen.Calls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].nFirstPixel, 0x12u) << "the field decoded is the one taken, not the one written meanwhile";
+}
+
+TEST_F(RenderTest, ClientEndedOrDeletedDuringTheDecodeIsNotDrawn) {
+    for (bool bDelete : {false, true}) {
+        SCOPED_TRACE(bDelete ? "slot emptied and client deleted" : "client stopped");
+        auto* pClient = new FakeSource;
+        host.m_pSlots[5] = pClient;
+        bool bChanged = false;
+        decoder.onDecode = [&] {
+            bChanged = WithFreeFrameLock(queue, [&] {
+                if (bDelete) {
+                    host.m_pSlots[5] = nullptr;
+                    delete pClient;  // ASan reports any later read of it
+                    pClient = nullptr;
+                } else {
+                    pClient->m_bRun = false;
+                }
+            });
+        };
+        EXPECT_EQ(render.RenderEntry({5, 1}), 0);
+        EXPECT_TRUE(bChanged);
+        EXPECT_EQ(screen.Count(), 0u);
+        delete pClient;
+        host.m_pSlots[5] = nullptr;
+    }
 }
 
 TEST_F(RenderTest, ThreadDrawsQueuedEntriesAndStopsWithinBounds) {
