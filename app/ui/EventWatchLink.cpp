@@ -3,7 +3,8 @@
 #include <QApplication>
 
 #include "addressbook/ui/UnitLoginDlg.h"
-#include "app/ui/MessageBox.h"
+#include "uikit/MessageBox.h"
+#include "uikit/UiText.h"
 #include "app/ui/MyPellamDlg.h"
 #include "dvr/ui/AlertPopupWnd.h"
 #include "platform/Trace.h"
@@ -91,9 +92,7 @@ void CEventWatchLink::AddressBookChanged() {
 
 void CEventWatchLink::ShowMessage(int id, const std::string& text) {
     (void)id;  // the text is already formatted from the string table
-    QWidget* parent = QApplication::activeModalWidget();
-    if (!parent) parent = m_pDlg;
-    ShowMessageBox(parent, QString::fromStdString(text));
+    ShowMessageBox(m_pDlg, FromUtf8(text));
 }
 
 bool CEventWatchLink::AskUnitLogin(const std::string& strBase, std::string& strId, std::string& strPassword) {

@@ -3,7 +3,7 @@
 #include "tests/app/ui/UiTestEnv.h"
 #include "app/MyPellamApp.h"
 #include "app/ui/LanguageDlg.h"
-#include "app/ui/MessageBox.h"
+#include "uikit/MessageBox.h"
 #include "platform/DataFiles.h"
 
 namespace {

@@ -1,0 +1,63 @@
+#include "uikit/UiText.h"
+
+#include <QRegularExpression>
+#include <mutex>
+#include <set>
+
+namespace {
+std::mutex g_csKeys;
+bool g_bRecording = false;
+std::set<UiTextKey> g_Keys;
+
+void Record(UiTextKey::Kind kind, uint32_t id, int64_t key) {
+    std::lock_guard<std::mutex> lock(g_csKeys);
+    if (g_bRecording) g_Keys.insert({kind, id, key});
+}
+}  // namespace
+
+QString LoadText(uint32_t id) {
+    Record(UiTextKey::String, id, 0);
+    return FromUtf8(CStringTable::Current().LoadString(id));
+}
+
+QString DialogText(uint32_t dialog, int64_t control) {
+    Record(UiTextKey::Dialog, dialog, control);
+    return FromUtf8(CStringTable::Current().DialogText(dialog, control));
+}
+
+QString DialogCaption(uint32_t dialog) {
+    return DialogText(dialog, CLanguageFile::CAPTION_KEY);
+}
+
+QString MenuText(uint32_t menu, int64_t key) {
+    Record(UiTextKey::Menu, menu, key);
+    return FromUtf8(CStringTable::Current().MenuText(menu, key));
+}
+
+void StartRecordingTextKeys() {
+    std::lock_guard<std::mutex> lock(g_csKeys);
+    g_bRecording = true;
+    g_Keys.clear();
+}
+
+std::vector<UiTextKey> RecordedTextKeys() {
+    std::lock_guard<std::mutex> lock(g_csKeys);
+    return {g_Keys.begin(), g_Keys.end()};
+}
+
+QString StripMnemonic(QString text) {
+    // "&&" is a literal ampersand; a single "&" marks the next letter.
+    QString out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('&') && i + 1 < text.size()) {
+            ++i;
+            out += text[i];
+            continue;
+        }
+        if (text[i] != QLatin1Char('&')) out += text[i];
+    }
+    // Mnemonics of the form "(&A)" leave "(A)" behind: drop that too.
+    static const QRegularExpression kTail(QStringLiteral("\\([A-Za-z]\\)"));
+    if (text.contains(QStringLiteral("(&"))) out.remove(kTail);
+    return out.trimmed();
+}
