@@ -207,8 +207,7 @@ void UseLanguage(const std::string& lang) {
 
 // Grabs into build/grabs/<name>-<lang>.png for a person to look at.
 void Grab(const Seen& s, const std::string& lang) {
-    const char* bin = std::getenv("QDVR_BINARY_DIR");
-    QDir dir(QString::fromLocal8Bit(bin ? bin : ".") + "/grabs");
+    QDir dir(QStringLiteral(QDVR_GRAB_DIR));
     dir.mkpath(".");
     QApplication::processEvents();
     QImage shot = s.pWindow->grab().toImage();
