@@ -62,7 +62,8 @@
     X(IDS_BOOK_OTHER_NAME_UNUSABLE, 61028) /* file */                                                      \
     X(IDS_ADMIN_HASH_FAILED, 61029)                                                                        \
     X(IDS_USER_FILE_UNLOADABLE, 61030) /* file, reason */                                                  \
-    X(IDS_PASSWORD_HASH_FAILED, 61031)
+    X(IDS_PASSWORD_HASH_FAILED, 61031)                                                                     \
+    X(IDS_ADDRESS_FILE_FILTER, 61032)
 
 #define QDVR_DEFINE_STRING_ID(name, value) constexpr uint32_t name = value;
 QDVR_STRING_IDS(QDVR_DEFINE_STRING_ID)
