@@ -90,8 +90,8 @@ void CEventWatchLink::AddressBookChanged() {
     m_Watch.UpdateWatchUnitHosts();
 }
 
-void CEventWatchLink::ShowMessage(int id, const std::string& text) {
-    (void)id;  // the text is already formatted from the string table
+// The text is already formatted from the string table: the id is not needed.
+void CEventWatchLink::ShowMessage(int, const std::string& text) {
     ShowMessageBox(m_pDlg, FromUtf8(text));
 }
 
