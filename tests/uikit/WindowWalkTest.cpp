@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QRegularExpression>
 #include <QTabBar>
 #include <QTabWidget>
@@ -152,6 +153,11 @@ void OpenEveryWindow(const std::string& lang, const std::function<void(const See
             about.show();
             see({"about", &about});
         }
+        {
+            auto box = CreateMessageBox(&dlg, LoadText(IDS_LANGUAGE_RESTART), MessageIcon::Information);
+            box->show();
+            see({"messagebox", box.get()});
+        }
         std::unique_ptr<CAlertPopupWnd> popup;
         CAlertPopupWnd::ShowEventPopup(popup, FromUtf8(LoadFormatted(41610)) + " 3", CAlertPopupWnd::kMotion);
         see({"alert", popup.get()});
@@ -239,7 +245,8 @@ void WalkEveryWindow(const std::string& lang) {
         }
         Grab(s, lang);
     });
-    EXPECT_EQ(seen, (std::set<std::string>{"login", "main", "language", "about", "alert", "setup", "setup-telemetry"}));
+    EXPECT_EQ(seen, (std::set<std::string>{"login", "main", "language", "about", "messagebox", "alert", "setup",
+                                              "setup-telemetry"}));
 
     // What the windows looked up is in English and in the shipped translation.
     CLanguageFile ko;
