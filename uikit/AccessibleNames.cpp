@@ -47,16 +47,19 @@ void NameAccessibles(QWidget* root) {
     QList<QWidget*> widgets = root->findChildren<QWidget*>();
     widgets.prepend(root);
     for (QWidget* w : widgets) {
-        if (!IsControl(w) || !OwnName(w).isEmpty()) continue;
+        if (!IsControl(w) || !w->accessibleName().isEmpty()) continue;
         // The edit inside a spin box or combo box is named with its owner.
         QWidget* named = w;
         if (qobject_cast<QLineEdit*>(w) && (qobject_cast<QAbstractSpinBox*>(w->parentWidget()) ||
                                             qobject_cast<QComboBox*>(w->parentWidget())))
             named = w->parentWidget();
+        // A label beats what Qt would say for an unnamed control (a combo
+        // box's current entry, the title of the group around it).
         QString name = LabelFor(named);
-        if (name.isEmpty()) name = named->toolTip();
-        if (name.isEmpty() && named != w) name = OwnName(named);
-        if (name.isEmpty()) {
+        auto* button = qobject_cast<QAbstractButton*>(w);
+        if (name.isEmpty() && !(button && !button->text().isEmpty())) name = named->toolTip();
+        if (name.isEmpty() && named != w) name = named->accessibleName();
+        if (name.isEmpty() && OwnName(w).isEmpty()) {
             if (auto* edit = qobject_cast<QLineEdit*>(w)) name = edit->placeholderText();
         }
         if (!name.isEmpty()) w->setAccessibleName(name);

@@ -44,7 +44,21 @@
 
 namespace {
 
-// "role 'class' objectName" of every control below w that has no accessible name.
+// A name that tells the control apart: not empty, and not merely what Qt falls
+// back to for a control nobody named (its group box's title, a combo box's
+// current entry).
+bool HasOwnName(QAccessibleInterface* iface) {
+    const QString name = iface->text(QAccessible::Name).trimmed();
+    if (name.isEmpty()) return false;
+    auto* w = qobject_cast<QWidget*>(iface->object());
+    if (!w || !w->accessibleName().isEmpty()) return true;
+    if (auto* combo = qobject_cast<QComboBox*>(w); combo && name == combo->currentText()) return false;
+    for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+        if (auto* group = qobject_cast<QGroupBox*>(p)) return name != group->title().trimmed();
+    return true;
+}
+
+// "role 'class' objectName "name"" of every control below iface without a name of its own.
 void Walk(QAccessibleInterface* iface, std::vector<std::string>& unnamed, int& controls, int depth = 0) {
     if (!iface || depth > 40) return;
     switch (iface->role()) {
@@ -57,10 +71,11 @@ void Walk(QAccessibleInterface* iface, std::vector<std::string>& unnamed, int& c
         case QAccessible::ComboBox:
         case QAccessible::PageTab:
             ++controls;
-            if (iface->text(QAccessible::Name).trimmed().isEmpty()) {
+            if (!HasOwnName(iface)) {
                 QObject* o = iface->object();
                 unnamed.push_back(std::to_string(iface->role()) + " '" + (o ? o->metaObject()->className() : "?") +
-                                  "' " + (o ? o->objectName().toStdString() : std::string()));
+                                  "' " + (o ? o->objectName().toStdString() : std::string()) + " \"" +
+                                  iface->text(QAccessible::Name).toStdString() + "\"");
             }
             break;
         default: break;
