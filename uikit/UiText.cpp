@@ -1,6 +1,5 @@
 #include "uikit/UiText.h"
 
-#include <QRegularExpression>
 #include <mutex>
 #include <set>
 
@@ -45,19 +44,3 @@ std::vector<UiTextKey> RecordedTextKeys() {
     return {g_Keys.begin(), g_Keys.end()};
 }
 
-QString StripMnemonic(QString text) {
-    // "&&" is a literal ampersand; a single "&" marks the next letter.
-    QString out;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == QLatin1Char('&') && i + 1 < text.size()) {
-            ++i;
-            out += text[i];
-            continue;
-        }
-        if (text[i] != QLatin1Char('&')) out += text[i];
-    }
-    // Mnemonics of the form "(&A)" leave "(A)" behind: drop that too.
-    static const QRegularExpression kTail(QStringLiteral("\\([A-Za-z]\\)"));
-    if (text.contains(QStringLiteral("(&"))) out.remove(kTail);
-    return out.trimmed();
-}

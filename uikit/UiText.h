@@ -51,6 +51,3 @@ QString FormatText(uint32_t id, const Args&... args) {
     return FromUtf8(
         FormatPlainText(CStringTable::Current().LoadString(id), std::vector<std::string>{uikit_detail::ArgText(args)...}));
 }
-
-// A menu or button text without its mnemonic marker.
-QString StripMnemonic(QString text);

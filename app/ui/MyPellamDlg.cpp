@@ -29,6 +29,7 @@
 #include "uikit/AccessibleNames.h"
 #include "uikit/CommandTable.h"
 #include "uikit/MessageBox.h"
+#include "uikit/PageBase.h"
 #include "uikit/UiText.h"
 
 namespace {
@@ -181,8 +182,8 @@ void CMyPellamDlg::BuildSkin() {
     m_pTabSheet->setObjectName(QStringLiteral("sheet"));
     m_pTabSheet->setFixedWidth(kLeftPaneWidth);
     for (uint32_t page : {439u, 294u, 442u}) {
-        auto* blank = new QWidget(m_pTabSheet);
-        m_pTabSheet->addTab(blank, DialogCaption(page));
+        auto* blank = new CPageBase(page, m_pTabSheet);
+        m_pTabSheet->addTab(blank, blank->CaptionText());
     }
 
     m_pStatusText = new QLabel(this);
