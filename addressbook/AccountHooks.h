@@ -3,13 +3,14 @@
 // main dialog implements these with its pages, streams and readers. Every
 // step does nothing by default so that a part not built yet is simply skipped.
 #include <string>
+#include <vector>
 
 class IAccountHooks {
 public:
     virtual ~IAccountHooks() = default;
 
-    // An exclamation message box (id from the string table, 0 for our own texts).
-    virtual void ShowMessage(int id, const std::string& text) { (void)id, (void)text; }
+    // An exclamation message box: a string id and the values for its placeholders.
+    virtual void ShowMessage(int id, const std::vector<std::string>& args) { (void)id, (void)args; }
     // The pan/tilt/zoom pad of the control panel on or off.
     virtual void UpdateControlPanel(bool bPtz) { (void)bPtz; }
     // Gray the toolbar's Setup unit and Setup site aliases in the main menu.

@@ -9,6 +9,8 @@
 #include "platform/DataFiles.h"
 #include "platform/Messages.h"
 #include "platform/Settings.h"
+#include "platform/StringTable.h"
+#include "platform/TextFormat.h"
 #include "platform/Trace.h"
 
 namespace {
@@ -47,9 +49,9 @@ std::string CAddressBook::UserFilePath() const {
     return JoinPath(m_strDataDir, "user.bin");
 }
 
-void CAddressBook::Refuse(const std::string& text) {
-    TRACE("addressbook: %s\n", text.c_str());
-    m_pHooks->ShowMessage(0, text);
+void CAddressBook::Refuse(uint32_t id, const std::vector<std::string>& args) {
+    TRACE("addressbook: %s\n", FormatPlainText(CStringTable::Current().LoadString(id), args).c_str());
+    m_pHooks->ShowMessage(static_cast<int>(id), args);
 }
 
 // ---- Address book ----
@@ -64,7 +66,7 @@ void CAddressBook::LoadFile(const std::string& userName, const std::string& path
         } else {
             m_UnitRecArray.clear();
             m_SiteRecArray.clear();
-            Refuse("The administrator name of the user file cannot name an address book file.");
+            Refuse(IDS_BOOK_ADMIN_NAME_UNUSABLE);
             ok = false;
         }
     }
@@ -80,11 +82,9 @@ void CAddressBook::LoadFile(const std::string& userName, const std::string& path
         std::string error;
         AddressBookData book;
         if (!ReadWholeFile(file, bytes, 64u << 20, &error)) {
-            Refuse("The address book " + file + " cannot be read (" + error +
-                   "). It is not loaded and is not overwritten.");
+            Refuse(IDS_BOOK_UNREADABLE, {file, error});
         } else if (!ParseAddressBook(bytes, book, error)) {
-            Refuse("The address book " + file + " cannot be loaded: " + error +
-                   ". It is not loaded and is not overwritten.");
+            Refuse(IDS_BOOK_UNLOADABLE, {file, error});
         } else {
             if (book.droppedLinks) TRACE("addressbook: %d site links name no unit\n", book.droppedLinks);
             m_UnitRecArray = std::move(book.units);
@@ -98,17 +98,16 @@ void CAddressBook::LoadFile(const std::string& userName, const std::string& path
 
 bool CAddressBook::SaveAddressFile() {
     if (!IsSafeUserName(m_strUserName)) {
-        Refuse("The address book is not saved: \"" + m_strUserName + "\" cannot name a file.");
+        Refuse(IDS_BOOK_NAME_UNUSABLE, {m_strUserName});
         return false;
     }
     if (m_SiteRecArray.size() > static_cast<size_t>(MAX_SITES)) {
-        Refuse("The address book is not saved: it has more than " + std::to_string(MAX_SITES) + " sites.");
+        Refuse(IDS_BOOK_TOO_MANY_SITES, {std::to_string(MAX_SITES)});
         return false;
     }
     for (const SiteInfo& s : m_SiteRecArray) {
         if (s.unitAddresses.size() > static_cast<size_t>(MAX_UNITS_PER_SITE)) {
-            Refuse("The address book is not saved: site \"" + s.name + "\" links more than " +
-                   std::to_string(MAX_UNITS_PER_SITE) + " units.");
+            Refuse(IDS_BOOK_TOO_MANY_UNITS, {s.name, std::to_string(MAX_UNITS_PER_SITE)});
             return false;
         }
     }
@@ -119,14 +118,13 @@ bool CAddressBook::SaveAddressFile() {
         AddressBookData old;
         std::string error;
         if (!ReadWholeFile(file, bytes, 64u << 20, &error) || !ParseAddressBook(bytes, old, error)) {
-            Refuse("The address book is not saved: " + file + " exists but cannot be read (" + error +
-                   "), so it is kept as it is.");
+            Refuse(IDS_BOOK_OLD_UNREADABLE, {file, error});
             return false;
         }
     }
     std::string error;
     if (!WriteFileAtomic(file, BuildAddressBook(m_pHooks->FullPath(), m_UnitRecArray, m_SiteRecArray), &error)) {
-        Refuse("The address book cannot be saved to " + file + ": " + error);
+        Refuse(IDS_BOOK_SAVE_FAILED, {file, error});
         return false;
     }
     return true;
@@ -137,7 +135,7 @@ bool CAddressBook::LoadOtherAddressFile(const std::string& path) {
     std::string base = BaseName(path);
     std::string name = base.size() > 6 ? base.substr(0, base.size() - 6) : std::string();
     if (!name.empty() && !IsSafeUserName(name)) {
-        Refuse("The address book " + base + " is not loaded: its name cannot name the files kept for it.");
+        Refuse(IDS_BOOK_OTHER_NAME_UNUSABLE, {base});
         return false;
     }
     LoadFile(name, path);
@@ -161,7 +159,7 @@ void CAddressBook::LoadUserFile() {
     if (!FileExists(file) && !DirectoryExists(file)) {
         std::string hash = HashPassword(DefaultAdminPassword());
         if (hash.empty()) {
-            Refuse("The administrator account cannot be created: its password could not be hashed.");
+            Refuse(IDS_ADMIN_HASH_FAILED);
             return;
         }
         std::string error;
@@ -182,7 +180,7 @@ void CAddressBook::LoadUserFile() {
     }
     UserFileData data;
     if (!ParseUserFile(bytes, data, error)) {
-        Refuse("The user file " + file + " cannot be loaded: " + error + ". Nobody can log in until it is mended.");
+        Refuse(IDS_USER_FILE_UNLOADABLE, {file, error});
         return;
     }
     m_nUserFileVersion = data.version;
@@ -241,7 +239,7 @@ int CAddressBook::Login(const std::string& name, const std::string& password) {
         }
     }
     if (!ok) {
-        m_pHooks->ShowMessage(IDS_LOGIN_FAILED, TEXT_LOGIN_FAILED);
+        m_pHooks->ShowMessage(IDS_LOGIN_FAILED, {});
         return 0;
     }
     m_bLoggedIn = true;
@@ -315,7 +313,7 @@ bool CAddressBook::CheckAdminPassword(const std::string& password) const {
 void CAddressBook::SetPassword(const std::string& name, const std::string& newPassword) {
     std::string hash = HashPassword(newPassword);
     if (hash.empty()) {
-        Refuse("The password was not changed: it could not be hashed.");
+        Refuse(IDS_PASSWORD_HASH_FAILED);
         return;
     }
     if (name == m_strAdminName) m_strAdminPassword = hash;

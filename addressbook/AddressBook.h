@@ -112,7 +112,7 @@ public:
     SitePermissionTable m_SitePermission = {};
 
 private:
-    void Refuse(const std::string& text);
+    void Refuse(uint32_t id, const std::vector<std::string>& args = {});
 
     std::string m_strDataDir;
     CSettingsStore& m_Settings;

@@ -5,6 +5,8 @@
 
 #include "dvr/DvrModel.h"
 #include "dvr/StreamFrameReply.h"
+#include "platform/StringIds.h"
+#include "platform/TextFormat.h"
 #include "platform/Messages.h"
 
 void CLiveStreamHost::PostSlotEnded(int nSlot) {
@@ -106,7 +108,7 @@ CDownloader::ReplyResult CDownloader::ProcessLiveReply(int ch, HttpError err, co
     StreamFrameReply r;
     if (!resp.bHeadersComplete || err == HttpError::HeaderTooLarge ||
         !ParseStreamFrameReply(resp.strHeaders, false, r)) {
-        m_Screen.DrawStreamDateBar("Network failed", 0);
+        m_Screen.DrawStreamDateBar(LoadFormatted(IDS_NETWORK_FAILED), 0);
         return REPLY_FAILED;
     }
     if (r.bRefused) return REPLY_REFUSED;

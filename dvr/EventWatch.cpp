@@ -5,28 +5,9 @@
 
 #include "addressbook/AddressBook.h"
 #include "platform/Settings.h"
-#include "platform/StringTable.h"
+#include "platform/TextFormat.h"
 #include "platform/Trace.h"
 
-namespace {
-
-std::string Format41549(const std::string& name) {
-    std::string t = CStringTable::Current().LoadString(IDS_CONFIRM_ID_PW);
-    if (t.empty()) t = "Cannot connect to %s.\nPlease confirm ID & PW on the DVR.";
-    size_t p = t.find("%s");
-    if (p != std::string::npos) t.replace(p, 2, name);
-    return t;
-}
-
-std::string Format41453(const std::string& name) {
-    std::string t = CStringTable::Current().LoadString(IDS_UNABLE_TO_CONNECT);
-    if (t.empty()) return FormatUnableToConnect(name);
-    size_t p = t.find("%s");
-    if (p != std::string::npos) t.replace(p, 2, name);
-    return t;
-}
-
-}  // namespace
 
 void IEventWatchHooks::Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
@@ -75,7 +56,7 @@ int CEventWatch::LoginUnitForWatch(int nSite, int nUnit) {
         }
         return 1;
     }
-    m_Hooks.ShowMessage(IDS_CONFIRM_ID_PW, Format41549(u.name));
+    m_Hooks.ShowMessage(IDS_CONFIRM_ID_PW, LoadFormatted(IDS_CONFIRM_ID_PW, {u.name}));
     return 0;
 }
 
@@ -93,7 +74,7 @@ int CEventWatch::WatchConnectUnit(int nSite, int nUnit, bool bOn) {
     int r = m_pChannels->WatchConnectUnit(nSite, nUnit, true, u.host, u.port, &err);
     if (r != 1) {
         u.eventFlag = 0;
-        if (err == WatchOpenError::Connect) m_Hooks.ShowMessage(IDS_UNABLE_TO_CONNECT, Format41453(u.name));
+        if (err == WatchOpenError::Connect) m_Hooks.ShowMessage(IDS_UNABLE_TO_CONNECT, LoadFormatted(IDS_UNABLE_TO_CONNECT, {u.name}));
         return -1;
     }
     u.eventFlag = 1;

@@ -13,12 +13,11 @@
 #include "dvr/EventChannels.h"
 #include "dvr/EventWatchServer.h"
 #include "dvr/WatchPort.h"
+#include "platform/StringIds.h"
 
 class CAddressBook;
 class CSettingsStore;
 
-constexpr int IDS_UNABLE_TO_CONNECT = 41453;  // "Unable to connect to %s. please try again after 1 min."
-constexpr int IDS_CONFIRM_ID_PW = 41549;      // "Cannot connect to %s.\nPlease confirm ID & PW on the DVR."
 
 class IEventWatchHooks {
 public:

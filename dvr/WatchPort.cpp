@@ -2,6 +2,8 @@
 
 #include "platform/Settings.h"
 #include "platform/Socket.h"
+#include "platform/StringIds.h"
+#include "platform/TextFormat.h"
 #include "platform/Trace.h"
 
 namespace {
@@ -15,11 +17,11 @@ bool HeadersSay(const HttpResponse& r, std::string_view code) {
 }  // namespace
 
 std::string FormatUnableToConnect(const std::string& strUnitName) {
-    return "Unable to connect to " + strUnitName + ". please try again after 1 min.";
+    return LoadFormatted(IDS_UNABLE_TO_CONNECT, {strUnitName});
 }
 
 std::string FormatUnknownWatchError(const std::string& strSite, const std::string& strUnit) {
-    return "Site[" + strSite + "] Unit[" + strUnit + "] connection unknown error. try again!";
+    return LoadFormatted(IDS_WATCH_UNKNOWN_ERROR, {strSite, strUnit});
 }
 
 std::string GetLocalIP(const std::string& strUnitHost, int nUnitPort) {
@@ -95,7 +97,7 @@ WatchPortChangeResult WatchPortChange(WatchPortContext& ctx, int nNewPort, const
     }
     if (!result.bListening) {
         if (result.strListenError.empty()) result.strListenError = "no event-watch server";
-        result.strListenError = "Cannot listen for unit reports: " + result.strListenError;
+        result.strListenError = LoadFormatted(IDS_WATCH_LISTEN_FAILED, {result.strListenError});
         return result;
     }
 

@@ -7,15 +7,14 @@
 
 #include "platform/MessageIcon.h"
 #include "platform/PlayState.h"
+#include "platform/StringIds.h"
 #include "recorded/SearchHit.h"
 
 class IPlaybackScreen;
 
-// Message-box string ids the engine reports.
-constexpr int IDS_CLIP_NOT_DOWNLOADED = 41489;   // "This file has not been downloaded successfully."
-constexpr int IDS_CANNOT_PLAY_MEDIA = 41557;     // "Can not play the media file."
-constexpr int IDS_BROKEN_WATERMARK = 41558;      // "Broken watermark code, file has been modified."
-constexpr int IDS_ERROR_WRITING_FILE = 41484;    // "Error writing to a file %s."
+// The message-box string ids the engine reports (IDS_CLIP_NOT_DOWNLOADED,
+// IDS_CANNOT_PLAY_MEDIA, IDS_BROKEN_WATERMARK, IDS_ERROR_WRITING_FILE) are in
+// platform/StringIds.h.
 
 // Local play states (m_nPlayState) by the engine's names.
 constexpr int PLAY_STOP = PLAY_STOPPED;

@@ -1,7 +1,8 @@
 #include "setup/RemoteSetupSession.h"
 
 #include "setup/SetupReply.h"
-#include "setup/SetupStrings.h"
+#include "platform/StringIds.h"
+#include "platform/TextFormat.h"
 
 CRemoteSetupSession::CRemoteSetupSession(IRemoteSetupHost& host, ISetupUnitTree& units, ISetupOwner& owner,
                                          IChannelStillFetch& stills, RemoteSetupDialogFactory factory)
@@ -20,7 +21,7 @@ CRemoteSetupSession::Outcome CRemoteSetupSession::Run(int site, int unit) {
         if (!m_Host.RunUnitLogin(address, newId, newPassword) || newId.empty() || newPassword.empty())
             return Outcome::LoginCancelled;
         if (m_Host.Authenticate(address, newId, newPassword) != IRemoteSetupHost::kConnectSuccess) {
-            m_Host.ShowMessage(IDS_SETUP_LOGIN_REFUSED, SetupStringWith(IDS_SETUP_LOGIN_REFUSED, u.name));
+            m_Host.ShowMessage(IDS_CONFIRM_ID_PW, LoadFormatted(IDS_CONFIRM_ID_PW, {u.name}));
             return Outcome::LoginRefused;
         }
         if (entry >= 0) m_Host.StoreAddressBookCredentials(entry, newId, newPassword);
@@ -33,11 +34,11 @@ CRemoteSetupSession::Outcome CRemoteSetupSession::Run(int site, int unit) {
 
     if (m_Host.LocalInitLive(site, unit)) m_Units.SetUnitReady(site, unit);
     if (!m_Units.GetUnit(site, unit, u) || !u.unitReady) {
-        m_Host.ShowMessage(IDS_SETUP_UNABLE_TO_CONNECT, SetupStringWith(IDS_SETUP_UNABLE_TO_CONNECT, u.host));
+        m_Host.ShowMessage(IDS_UNABLE_TO_CONNECT, LoadFormatted(IDS_UNABLE_TO_CONNECT, {u.host}));
         return Outcome::NotReady;
     }
     if (m_Owner.SendCommand(site, unit, kSetupConnectPath, "") != "OK") {
-        m_Host.ShowMessage(IDS_SETUP_UNABLE_TO_CONNECT, SetupStringWith(IDS_SETUP_UNABLE_TO_CONNECT, u.host));
+        m_Host.ShowMessage(IDS_UNABLE_TO_CONNECT, LoadFormatted(IDS_UNABLE_TO_CONNECT, {u.host}));
         return Outcome::ConnectFailed;
     }
 
@@ -60,7 +61,7 @@ CRemoteSetupSession::Outcome CRemoteSetupSession::Run(int site, int unit) {
             dialog->RunModal();
             outcome = Outcome::Shown;
         } else {
-            m_Host.ShowMessage(IDS_SETUP_READ_FAILED, SetupString(IDS_SETUP_READ_FAILED));
+            m_Host.ShowMessage(IDS_SETUP_READ_FAILED, LoadFormatted(IDS_SETUP_READ_FAILED));
         }
         // The session ends whatever happened; its answer changes nothing.
         m_Owner.SendCommand(site, unit, kSetupClosePath, "");

@@ -3,7 +3,8 @@
 #include "setup/SetupCommandCode.h"
 #include "setup/SetupCommandFrame.h"
 #include "setup/SetupReply.h"
-#include "setup/SetupStrings.h"
+#include "platform/StringIds.h"
+#include "platform/TextFormat.h"
 
 CSetupDialogModel::CSetupDialogModel(ISetupOwner& owner, int site, int unit, ISetupWaits* waits, Clock clock)
     : m_Owner(owner), m_nSite(site), m_nUnit(unit), m_pWaits(waits), m_Clock(std::move(clock)) {}
@@ -13,8 +14,8 @@ std::chrono::steady_clock::time_point CSetupDialogModel::Now() const {
 }
 
 std::string CSetupDialogModel::UpdateErrorText(int sheetIndex) {
-    return "[ " + SetupString(IDS_SETUP_FIRST_TAB + sheetIndex) + " " + SetupString(IDS_SETUP_ERROR) + " ]\n" +
-           SetupString(IDS_SETUP_DVR_BUSY);
+    return "[ " + LoadFormatted(IDS_SETUP_FIRST_TAB + static_cast<uint32_t>(sheetIndex)) + " " +
+           LoadFormatted(IDS_SETUP_ERROR) + " ]\n" + LoadFormatted(IDS_SETUP_DVR_BUSY);
 }
 
 bool CSetupDialogModel::Update(size_t active, const MessageSink& show, const std::function<int()>& runPage) {
@@ -24,7 +25,7 @@ bool CSetupDialogModel::Update(size_t active, const MessageSink& show, const std
     const int sheetIndex = page->SheetIndex();
 
     if (m_Owner.SendCommand(m_nSite, m_nUnit, kSetupSetPath, SetupControlFrame(SETUP_UPDATE_START)).empty())
-        show(IDS_SETUP_DVR_BUSY, SetupString(IDS_SETUP_DVR_BUSY));
+        show(IDS_SETUP_DVR_BUSY, LoadFormatted(IDS_SETUP_DVR_BUSY));
 
     bool ok = (runPage ? runPage() : page->OnUpdate()) == 1;
     // The backup page sends its own completion frame.

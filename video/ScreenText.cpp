@@ -2,6 +2,9 @@
 
 #include <cstdio>
 
+#include "platform/StringIds.h"
+#include "platform/TextFormat.h"
+
 std::string FormatRecordDate(const RecordTime& t, int nDateType) {
     char buf[64];
     if (nDateType == 1)
@@ -36,7 +39,7 @@ std::string ReorderTimeText(const std::string& s, int nDateType) {
 }
 
 std::string ChannelTitleText(const std::string& strTitle, int nChannel, int nFlag) {
-    if (strTitle.empty() || nFlag == 255) return "Ch" + std::to_string(nChannel + 1);
+    if (strTitle.empty() || nFlag == 255) return LoadFormatted(IDS_SCREEN_CHANNEL, {std::to_string(nChannel + 1)});
     // Units end a title with CR; that is what the last character is dropped
     // for. A title without it (a playback window full to its 16 characters,
     // or a client that already cut the CR) is shown whole.
@@ -47,10 +50,10 @@ std::string ChannelTitleText(const std::string& strTitle, int nChannel, int nFla
 StatusLabel GetStatusLabel(int s) {
     if (s == 0) return {};
     if (s == 255) return {"               ", 255, 255, 255};
-    if (s & 0x08) return {"VLoss", 255, 255, 255};
-    if (s & 0x02) return {"Alarm", 0, 200, 0};
-    if (s & 0x04) return {"Motion", 0, 200, 0};
-    if (s & 0x01) return {"Rec", 255, 0, 0};
-    if (s & 0x10) return {"Not Recording", 255, 255, 255};
+    if (s & 0x08) return {LoadFormatted(IDS_SCREEN_VIDEO_LOSS), 255, 255, 255};
+    if (s & 0x02) return {LoadFormatted(IDS_SCREEN_ALARM), 0, 200, 0};
+    if (s & 0x04) return {LoadFormatted(IDS_SCREEN_MOTION), 0, 200, 0};
+    if (s & 0x01) return {LoadFormatted(IDS_SCREEN_RECORDING), 255, 0, 0};
+    if (s & 0x10) return {LoadFormatted(IDS_SCREEN_NOT_RECORDING), 255, 255, 255};
     return {};
 }

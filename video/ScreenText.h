@@ -16,7 +16,7 @@ std::string ReorderTimeText(const std::string& strTime, int nDateType);
 std::string ChannelTitleText(const std::string& strTitle, int nChannel, int nFlag);
 
 struct StatusLabel {
-    const char* pszText = nullptr;  // nullptr: no label
+    std::string strText;  // empty: no label (texts of the current language)
     uint8_t r = 0, g = 0, b = 0;
 };
 // The label of a ChannelStatus value; the first matching rule wins.

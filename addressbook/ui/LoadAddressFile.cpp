@@ -3,10 +3,11 @@
 #include <QFileDialog>
 
 #include "addressbook/AddressBook.h"
+#include "uikit/UiText.h"
 
 bool RunLoadAddressFileDialog(QWidget* owner, CAddressBook& book) {
-    QString path = QFileDialog::getOpenFileName(owner, QString(), QString::fromStdString(book.DataDir()),
-                                                "User Address Files (*ar.bin)");
+    QString path = QFileDialog::getOpenFileName(owner, QString(), FromUtf8(book.DataDir()),
+                                                LoadText(IDS_ADDRESS_FILE_FILTER));
     if (path.isEmpty()) return false;
     return book.LoadOtherAddressFile(path.toStdString());
 }

@@ -7,10 +7,8 @@
 #include <QVBoxLayout>
 
 #include "addressbook/AddressBook.h"
-#include "addressbook/ui/AccountText.h"
 
-CLoginDlg::CLoginDlg(CAddressBook& owner, QWidget* parent) : QDialog(parent), m_Owner(owner) {
-    setWindowTitle(AccountDialogText(IDD, CLanguageFile::CAPTION_KEY, "Login"));
+CLoginDlg::CLoginDlg(CAddressBook& owner, QWidget* parent) : CDialogBase(IDD, parent), m_Owner(owner) {
     m_pUserNameEdit = new QLineEdit(this);
     m_pUserNameEdit->setObjectName("userName");
     m_pPasswordEdit = new QLineEdit(this);
@@ -18,12 +16,12 @@ CLoginDlg::CLoginDlg(CAddressBook& owner, QWidget* parent) : QDialog(parent), m_
     m_pPasswordEdit->setEchoMode(QLineEdit::Password);
 
     auto* form = new QFormLayout;
-    form->addRow("User Name:", m_pUserNameEdit);
-    form->addRow("Password:", m_pPasswordEdit);
+    form->addRow(StaticText(0), m_pUserNameEdit);
+    form->addRow(StaticText(1), m_pPasswordEdit);
 
     auto* buttons = new QDialogButtonBox(this);
-    m_pOkButton = buttons->addButton(AccountDialogText(IDD, 1, "OK"), QDialogButtonBox::AcceptRole);
-    m_pCancelButton = buttons->addButton(AccountDialogText(IDD, 2, "Cancel"), QDialogButtonBox::RejectRole);
+    m_pOkButton = buttons->addButton(ControlText(1), QDialogButtonBox::AcceptRole);
+    m_pCancelButton = buttons->addButton(ControlText(2), QDialogButtonBox::RejectRole);
     m_pOkButton->setDefault(true);
 
     auto* layout = new QVBoxLayout(this);

@@ -2,17 +2,18 @@
 // "Login": asks for an operator's name and password and hands them to the
 // account log-in, which makes every effect of a successful log-in while the
 // dialog is still open. A refused try empties both fields for another one.
-#include <QDialog>
 #include <QString>
+
+#include "uikit/DialogBase.h"
 
 class CAddressBook;
 class QLineEdit;
 class QPushButton;
 
-class CLoginDlg : public QDialog {
+class CLoginDlg : public CDialogBase {
     Q_OBJECT
 public:
-    static constexpr int IDD = 134;
+    static constexpr uint32_t IDD = 134;
 
     CLoginDlg(CAddressBook& owner, QWidget* parent = nullptr);
 

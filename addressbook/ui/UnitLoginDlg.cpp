@@ -7,10 +7,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "addressbook/ui/AccountText.h"
 
-CUnitLoginDlg::CUnitLoginDlg() : QDialog(nullptr) {
-    setWindowTitle(AccountDialogText(IDD, CLanguageFile::CAPTION_KEY, "DVR Unit Login"));
+CUnitLoginDlg::CUnitLoginDlg() : CDialogBase(IDD, nullptr) {
     m_pAddressLabel = new QLabel(this);
     m_pAddressLabel->setObjectName("address");
     m_pAddressLabel->setTextFormat(Qt::PlainText);
@@ -23,17 +21,17 @@ CUnitLoginDlg::CUnitLoginDlg() : QDialog(nullptr) {
     m_pPasswordEdit->setMaxLength(TEXT_LIMIT);
 
     auto* form = new QFormLayout;
-    form->addRow("IP/Domain:", m_pAddressLabel);
-    form->addRow("User ID:", m_pUserIdEdit);
-    form->addRow("Password:", m_pPasswordEdit);
+    form->addRow(StaticText(1), m_pAddressLabel);
+    form->addRow(StaticText(2), m_pUserIdEdit);
+    form->addRow(StaticText(3), m_pPasswordEdit);
 
     auto* buttons = new QDialogButtonBox(this);
-    m_pOkButton = buttons->addButton(AccountDialogText(IDD, 1, "OK"), QDialogButtonBox::AcceptRole);
-    QPushButton* cancel = buttons->addButton(AccountDialogText(IDD, 2, "Cancel"), QDialogButtonBox::RejectRole);
+    m_pOkButton = buttons->addButton(ControlText(1), QDialogButtonBox::AcceptRole);
+    QPushButton* cancel = buttons->addButton(ControlText(2), QDialogButtonBox::RejectRole);
     m_pOkButton->setDefault(true);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel("Please enter the unit ID and password", this));
+    layout->addWidget(new QLabel(StaticText(0), this));
     layout->addLayout(form);
     layout->addWidget(buttons);
 

@@ -1,7 +1,7 @@
 #pragma once
 // "DVR Unit Login": collects the user ID and password a unit expects, for the
 // caller to retry the unit's log-in with. It checks nothing itself.
-#include <QDialog>
+#include "uikit/DialogBase.h"
 #include <QString>
 #include <string>
 
@@ -9,10 +9,10 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-class CUnitLoginDlg : public QDialog {
+class CUnitLoginDlg : public CDialogBase {
     Q_OBJECT
 public:
-    static constexpr int IDD = 141;
+    static constexpr uint32_t IDD = 141;
 
     CUnitLoginDlg();
 

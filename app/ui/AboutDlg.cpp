@@ -8,9 +8,9 @@
 
 #include "app/BuildInfo.h"
 #include "app/ui/AppResources.h"
-#include "app/ui/UiText.h"
+#include "uikit/UiText.h"
 
-CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent), m_pVersion(new QLabel(this)), m_pBuild(new QLabel(this)) {
+CAboutDlg::CAboutDlg(QWidget* parent) : CDialogBase(IDD, parent), m_pVersion(new QLabel(this)), m_pBuild(new QLabel(this)) {
     InitAppResources();
     m_pVersion->setObjectName(QStringLiteral("static1297"));
     m_pBuild->setObjectName(QStringLiteral("static1299"));
@@ -20,12 +20,11 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent), m_pVersion(new QLabel(t
     // The label is the language's; the digits always follow it the same way.
     DvrTime modified;
     QString digits = ExecutableModifiedTime(modified) ? FromUtf8(BuildNumberDigits(modified)) : QString();
-    m_pBuild->setText(DialogText(IDD, 1299) + QLatin1Char(' ') + digits);
-    m_pVersion->setText(DialogText(IDD, 1297));
-    setWindowTitle(DialogCaption(IDD));
+    m_pBuild->setText(ControlText(1299) + QLatin1Char(' ') + digits);
+    m_pVersion->setText(ControlText(1297));
 
     auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(DialogText(IDD, 1), QDialogButtonBox::AcceptRole)->setDefault(true);
+    buttons->addButton(ControlText(1), QDialogButtonBox::AcceptRole)->setDefault(true);
     connect(buttons, &QDialogButtonBox::accepted, this, &CAboutDlg::accept);
     auto* grid = new QGridLayout(this);
     grid->addWidget(icon, 0, 0, 2, 1, Qt::AlignTop);

@@ -1,13 +1,13 @@
 #pragma once
 // The About box: program name, version and build number.
-#include <QDialog>
+#include "uikit/DialogBase.h"
 
 class QLabel;
 
-class CAboutDlg : public QDialog {
+class CAboutDlg : public CDialogBase {
     Q_OBJECT
 public:
-    static constexpr int IDD = 100;
+    static constexpr uint32_t IDD = 100;
 
     explicit CAboutDlg(QWidget* parent = nullptr);
 

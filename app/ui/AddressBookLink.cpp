@@ -6,11 +6,12 @@
 #include <QTabWidget>
 #include <cstring>
 
-#include "addressbook/ui/AccountText.h"
 #include "addressbook/ui/LoginDlg.h"
-#include "app/ui/MessageBox.h"
 #include "app/ui/MyPellamDlg.h"
 #include "platform/Messages.h"
+#include "uikit/CommandTable.h"
+#include "uikit/MessageBox.h"
+#include "uikit/UiText.h"
 
 CAddressBookLink::CAddressBookLink(CAddressBook& book) : m_Book(book) {
     m_Book.SetHooks(this);
@@ -27,14 +28,14 @@ void CAddressBookLink::Attach(CMyPellamDlg& dlg) {
 }
 
 QAction* CAddressBookLink::LogInCommand() {
-    if (!m_pDlg) return nullptr;
-    if (QAction* a = m_pDlg->FindMenuCommand(ID_LOG_IN)) return a;
+    if (!m_pDlg || !m_pDlg->Commands()) return nullptr;
+    if (QAction* a = m_pDlg->Commands()->Action(ID_LOG_IN)) return a;
     QMenu* file = m_pDlg->MenuPopup(0);
     if (!file) return nullptr;
-    auto* a = new QAction(AccountString(IDS_LOG_IN, "&Log In"), file);
-    a->setData(ID_LOG_IN);
+    QAction* a = m_pDlg->Commands()->Add(
+        ID_LOG_IN, LoadText(IDS_LOG_IN), [this] { OnLogIn(); },
+        [this](CCmdUI& ui) { ui.SetText(LoadText(m_Book.m_bLoggedIn ? IDS_LOG_OUT : IDS_LOG_IN)); });
     file->insertAction(file->actions().isEmpty() ? nullptr : file->actions().first(), a);
-    QObject::connect(a, &QAction::triggered, [this] { OnLogIn(); });
     return a;
 }
 
@@ -74,8 +75,7 @@ void CAddressBookLink::MirrorState() {
     s.m_nUserFileVersion = static_cast<int>(m_Book.m_nUserFileVersion);
     static_assert(sizeof s.m_SitePermission == sizeof m_Book.m_SitePermission);
     std::memcpy(s.m_SitePermission, m_Book.m_SitePermission, sizeof s.m_SitePermission);
-    if (QAction* a = LogInCommand())
-        a->setText(m_Book.m_bLoggedIn ? AccountString(IDS_LOG_OUT, "&Log Out") : AccountString(IDS_LOG_IN, "&Log In"));
+    if (LogInCommand()) m_pDlg->Commands()->Update(ID_LOG_IN);
 }
 
 void CAddressBookLink::LoadUserFile() {
@@ -94,10 +94,8 @@ bool CAddressBookLink::SaveSessionFile(const std::string& userName) {
     return userName == m_Book.m_strUserName && m_Book.SaveSiteFile();
 }
 
-void CAddressBookLink::ShowMessage(int id, const std::string& text) {
-    QWidget* parent = QApplication::activeModalWidget();
-    if (!parent) parent = m_pDlg;
-    ShowMessageBox(parent, id ? AccountString(static_cast<uint32_t>(id), text) : QString::fromStdString(text));
+void CAddressBookLink::ShowMessage(int id, const std::vector<std::string>& args) {
+    ShowMessageBox(m_pDlg, FromUtf8(LoadFormatted(static_cast<uint32_t>(id), args)));
 }
 
 void CAddressBookLink::UpdateControlPanel(bool bPtz) {

@@ -29,9 +29,6 @@ public:
     // Log In command after it.
     void MirrorState();
 
-    static constexpr int IDS_LOG_OUT = 41502;
-    static constexpr int IDS_LOG_IN = 41503;
-
     // IAccountServices
     void LoadUserFile() override;
     bool SaveUserFile() override;
@@ -39,7 +36,7 @@ public:
     bool SaveSessionFile(const std::string& userName) override;
 
     // IAccountHooks
-    void ShowMessage(int id, const std::string& text) override;
+    void ShowMessage(int id, const std::vector<std::string>& args) override;
     void UpdateControlPanel(bool bPtz) override;
     void GrayAdminCommands() override;
     std::string FullPath() override;

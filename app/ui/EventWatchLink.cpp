@@ -3,7 +3,8 @@
 #include <QApplication>
 
 #include "addressbook/ui/UnitLoginDlg.h"
-#include "app/ui/MessageBox.h"
+#include "uikit/MessageBox.h"
+#include "uikit/UiText.h"
 #include "app/ui/MyPellamDlg.h"
 #include "dvr/ui/AlertPopupWnd.h"
 #include "platform/Trace.h"
@@ -89,11 +90,9 @@ void CEventWatchLink::AddressBookChanged() {
     m_Watch.UpdateWatchUnitHosts();
 }
 
-void CEventWatchLink::ShowMessage(int id, const std::string& text) {
-    (void)id;  // the text is already formatted from the string table
-    QWidget* parent = QApplication::activeModalWidget();
-    if (!parent) parent = m_pDlg;
-    ShowMessageBox(parent, QString::fromStdString(text));
+// The text is already formatted from the string table: the id is not needed.
+void CEventWatchLink::ShowMessage(int, const std::string& text) {
+    ShowMessageBox(m_pDlg, FromUtf8(text));
 }
 
 bool CEventWatchLink::AskUnitLogin(const std::string& strBase, std::string& strId, std::string& strPassword) {

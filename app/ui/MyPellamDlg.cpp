@@ -21,23 +21,19 @@
 #include "app/ui/AboutDlg.h"
 #include "app/ui/AppResources.h"
 #include "app/ui/LanguageDlg.h"
-#include "app/ui/MessageBox.h"
 #include "app/ui/PostedMessageEvent.h"
 #include "app/ui/SplashWindow.h"
-#include "app/ui/UiText.h"
 #include "platform/DataFiles.h"
 #include "platform/NetworkInfo.h"
 #include "recorded/WatermarkValue.h"
+#include "uikit/AccessibleNames.h"
+#include "uikit/CommandTable.h"
+#include "uikit/MessageBox.h"
+#include "uikit/PageBase.h"
+#include "uikit/UiText.h"
 
 namespace {
 int g_nStartupWaitMs = 2000;
-
-// Language texts are data: the argument replaces the first "%s" as text.
-QString WithArgument(QString text, const std::string& arg) {
-    const qsizetype at = text.indexOf(QStringLiteral("%s"));
-    if (at >= 0) text.replace(at, 2, QString::fromStdString(arg));
-    return text;
-}
 }  // namespace
 
 void CMyPellamDlg::SetStartupWaitMs(int ms) {
@@ -106,6 +102,7 @@ bool CMyPellamDlg::OnInitDialog() {
     m_bHasWindow.store(true);
     InitAppResources();
     SetMainDialogSink(&m_Sink);
+    SetMessageBoxMainWindow(this);
 
     CSplashWindow::EnableSplash(true);
     CSplashWindow::ShowSplashScreen(this);
@@ -166,6 +163,7 @@ bool CMyPellamDlg::OnInitDialog() {
             break;
     }
     m_strMacAddress = mac;
+    NameAccessibles(this);
     return true;
 }
 
@@ -175,22 +173,17 @@ void CMyPellamDlg::BuildSkin() {
     setMinimumSize(640, 480);
 
     m_pMenu = new QMenuBar(this);
-    QAction* exit = MenuPopup(0)->addAction(MenuText(kMenuId, ID_APP_EXIT));
-    exit->setData(ID_APP_EXIT);
-    connect(exit, &QAction::triggered, this, &CMyPellamDlg::OnAppExit);
-    QAction* language = MenuPopup(1)->addAction(MenuText(kMenuId, ID_LANGUAGE));
-    language->setData(ID_LANGUAGE);
-    connect(language, &QAction::triggered, this, &CMyPellamDlg::OnLanguage);
-    QAction* about = MenuPopup(3)->addAction(MenuText(kMenuId, ID_APP_ABOUT));
-    about->setData(ID_APP_ABOUT);
-    connect(about, &QAction::triggered, this, &CMyPellamDlg::OnAppAbout);
+    m_pCommands = new CCommandTable(this);
+    MenuPopup(0)->addAction(m_pCommands->Add(ID_APP_EXIT, MenuText(kMenuId, ID_APP_EXIT), [this] { OnAppExit(); }));
+    MenuPopup(1)->addAction(m_pCommands->Add(ID_LANGUAGE, MenuText(kMenuId, ID_LANGUAGE), [this] { OnLanguage(); }));
+    MenuPopup(3)->addAction(m_pCommands->Add(ID_APP_ABOUT, MenuText(kMenuId, ID_APP_ABOUT), [this] { OnAppAbout(); }));
 
     m_pTabSheet = new QTabWidget(this);
     m_pTabSheet->setObjectName(QStringLiteral("sheet"));
     m_pTabSheet->setFixedWidth(kLeftPaneWidth);
     for (uint32_t page : {439u, 294u, 442u}) {
-        auto* blank = new QWidget(m_pTabSheet);
-        m_pTabSheet->addTab(blank, DialogCaption(page));
+        auto* blank = new CPageBase(page, m_pTabSheet);
+        m_pTabSheet->addTab(blank, blank->CaptionText());
     }
 
     m_pStatusText = new QLabel(this);
@@ -219,6 +212,7 @@ QMenu* CMyPellamDlg::MenuPopup(int index) {
             if (m_pPopups[i]) before = m_pPopups[i]->menuAction();
         m_pMenu->insertMenu(before, popup);
         m_pPopups[index] = popup;
+        if (m_pCommands) m_pCommands->WatchPopup(popup);
     }
     return m_pPopups[index];
 }
@@ -504,7 +498,7 @@ int CMyPellamDlg::DecodeField(uint8_t* field, int bytes, uint32_t* out, bool pal
 }
 
 void CMyPellamDlg::ShowMessageBox(int stringId, MessageIcon icon, const std::string& arg) {
-    const QString text = WithArgument(LoadText(static_cast<uint32_t>(stringId)), arg);
+    const QString text = FormatText(static_cast<uint32_t>(stringId), arg);
     // Queued to this window: dropped with it when it is gone.
     QMetaObject::invokeMethod(
         this, [this, text, icon] { ::ShowMessageBox(this, text, icon); }, Qt::QueuedConnection);

@@ -36,6 +36,7 @@ class QMenuBar;
 class QTabWidget;
 class QAction;
 class QMenu;
+class CCommandTable;
 
 class CMyPellamDlg : public QDialog,
                      public CMainDialogState,
@@ -86,6 +87,8 @@ public:
     // The menu item of a command (its QAction's data is the command id).
     QAction* FindMenuCommand(int id) const;
     void EnableMenuCommand(int id, bool enable);
+    // The commands of the menu (and later the toolbar), made with the menu.
+    CCommandTable* Commands() const { return m_pCommands; }
     CMyPellamApp& App() { return m_App; }
     const CMainDialogHooks& Hooks() const { return m_Hooks; }
     CVideoScreen& VideoScreen() { return m_Screen; }
@@ -239,6 +242,7 @@ private:
     std::map<uint32_t, MessageHandler> m_Handlers;
 
     QMenuBar* m_pMenu = nullptr;
+    CCommandTable* m_pCommands = nullptr;
     QMenu* m_pPopups[kMenuPopups] = {};
     QTabWidget* m_pTabSheet = nullptr;
     QLabel* m_pStatusText = nullptr;  // control 1030: kept hidden

@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QScreen>
 
+#include "uikit/UiText.h"
+
 CAlertPopupWnd::CAlertPopupWnd() : QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint) {
     setAttribute(Qt::WA_DeleteOnClose, false);  // the object outlives its window
     setAutoFillBackground(true);
@@ -16,13 +18,14 @@ CAlertPopupWnd::CAlertPopupWnd() : QWidget(nullptr, Qt::Window | Qt::WindowStays
 CAlertPopupWnd::~CAlertPopupWnd() = default;
 
 QString CAlertPopupWnd::AlertLine() const {
-    return m_bMotion ? QStringLiteral("ALERT! Motion Detect ...") : QStringLiteral("ALERT! Alarm Detect ...");
+    return LoadText(m_bMotion ? IDS_ALERT_MOTION : IDS_ALERT_ALARM);
 }
 
 bool CAlertPopupWnd::CreatePopup(const QString& text, int nKind) {
     m_strText = text;
     m_bMotion = nKind == kMotion ? 1 : 0;
     setWindowTitle(text);
+    setAccessibleName(AlertLine());
     setGeometry(100, 100, 400, 80);
     show();
     m_bCreated = true;
@@ -33,6 +36,8 @@ void CAlertPopupWnd::UpdatePopup(const QString& text, int nKind) {
     setWindowTitle(text);
     m_strText = text;
     m_bMotion = nKind == kMotion ? 1 : 0;
+    // Drawn, not a label: the line is its accessible name.
+    setAccessibleName(AlertLine());
     repaint();
 }
 

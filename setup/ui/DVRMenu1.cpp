@@ -2,22 +2,21 @@
 
 #include <QCloseEvent>
 #include <QLocale>
-#include <QMessageBox>
-#include <QScreen>
 
 #include "setup/SetupDialogLayout.h"
-#include "setup/SetupStrings.h"
+#include "uikit/MessageBox.h"
 
 namespace {
-// Template 440 is 320 x 374 dialog units; buttons 80 x 14 at (145, 349) and (232, 349).
-constexpr int kDlu = 2;
-constexpr int kTemplateWidth = 320 * kDlu;
-constexpr int kTemplateHeight = 374 * kDlu;
+// Template 440 is 320 x 374 dialog units; buttons 80 x 14 at (145, 349) and
+// (232, 349). Its font is larger than the pages': 2 pixels per unit.
+constexpr CDialogUnits kUnits{2, 1};
+constexpr int kTemplateWidth = 320 * 2;
+constexpr int kTemplateHeight = 374 * 2;
 }  // namespace
 
 CDVRMenu1::CDVRMenu1(ISetupOwner& owner, int site, int unit, int clientPermission, const SetupUnitView& unitView,
                      QWidget* parent, ISetupWaits* waits, CSetupDialogModel::Clock clock)
-    : QDialog(parent),
+    : CDialogBase(IDD, parent),
       m_pOwnWaits(waits ? nullptr : std::make_unique<CSetupUiWaits>()),
       m_pWaits(waits ? waits : m_pOwnWaits.get()),
       m_Model(owner, site, unit, m_pWaits, std::move(clock)),
@@ -30,16 +29,17 @@ CDVRMenu1::CDVRMenu1(ISetupOwner& owner, int site, int unit, int clientPermissio
         page->Model().SetWaits(m_pWaits);
         m_Model.AddPage(&page->Model());
     }
+    SetDialogUnits(kUnits);
     resize(kTemplateWidth, kTemplateHeight);
     m_pSheet = new CMySheet(this);
     m_pSheet->hide();
-    m_pUpdate = new QPushButton(tr("Update"), this);
+    m_pUpdate = new QPushButton(ControlText(IDC_UPDATE), this);
     m_pUpdate->setObjectName("button1048");
     m_pUpdate->setDefault(true);
-    m_pUpdate->setGeometry(145 * kDlu, 349 * kDlu, 80 * kDlu, 14 * kDlu);
-    m_pClose = new QPushButton(tr("Close"), this);
+    m_pUpdate->setGeometry(DluRect(145, 349, 80, 14));
+    m_pClose = new QPushButton(ControlText(2), this);
     m_pClose->setObjectName("button2");
-    m_pClose->setGeometry(232 * kDlu, 349 * kDlu, 80 * kDlu, 14 * kDlu);
+    m_pClose->setGeometry(DluRect(232, 349, 80, 14));
     connect(m_pUpdate, &QPushButton::clicked, this, &CDVRMenu1::OnUpdate);
     connect(m_pClose, &QPushButton::clicked, this, &QDialog::reject);
     connect(&m_KeepAliveTimer, &QTimer::timeout, this, [this] { OnTimer(TIMER_KEEPALIVE); });
@@ -54,7 +54,7 @@ CDVRMenu1::~CDVRMenu1() {
 std::vector<CSetupPageModel*> CDVRMenu1::Pages() { return m_Model.Pages(); }
 
 void CDVRMenu1::RunModal() {
-    OnInitDialog();
+    EnsureInitialised();
     exec();
     m_KeepAliveTimer.stop();
 }
@@ -88,7 +88,6 @@ uint16_t CDVRMenu1::LanguageIdOf(const QLocale& locale) {
     case QLocale::Austria: sub = primary == 0x07 ? 3 : 1; break;
     case QLocale::Belgium: sub = primary == 0x0C ? 2 : 1; break;
     case QLocale::Mexico: sub = primary == 0x0A ? 2 : 1; break;
-    case QLocale::Brazil: sub = primary == 0x16 ? 1 : 1; break;
     case QLocale::Portugal: sub = primary == 0x16 ? 2 : 1; break;
     default: break;
     }
@@ -98,10 +97,10 @@ uint16_t CDVRMenu1::LanguageIdOf(const QLocale& locale) {
 bool CDVRMenu1::OnInitDialog() {
     if (m_bInitialised) return true;
     m_bInitialised = true;
-    setWindowTitle(QString::fromStdString(SetupString(IDS_SETUP_TITLE) + " - " + m_strUnitName));
+    setWindowTitle(LoadText(IDS_SETUP_TITLE) + QStringLiteral(" - ") + FromUtf8(m_strUnitName));
     for (CSetupPage* page : m_Pages) m_pSheet->AddPage(page);
     m_pSheet->Create(this);
-    m_pSheet->setGeometry(0, 0, kTemplateWidth, 345 * kDlu);
+    m_pSheet->setGeometry(0, 0, kTemplateWidth, DluY(345));
 
     const int w = kTemplateWidth, h = kTemplateHeight;
     uint16_t lang = m_nLanguageId ? m_nLanguageId : LanguageIdOf(QLocale::system());
@@ -114,22 +113,12 @@ bool CDVRMenu1::OnInitDialog() {
     } else {
         setFixedSize(w, h);
     }
-    if (QWidget* p = parentWidget()) {
-        move(p->geometry().center() - rect().center());
-    } else if (QScreen* s = screen()) {
-        move(s->availableGeometry().center() - rect().center());
-    }
     m_pSheet->SetActivePage(0);
     update();
     m_Model.StartKeepAlive();
     // Polled once a second; the model sends every 30 s by its clock.
     m_KeepAliveTimer.start(1000);
     return true;
-}
-
-void CDVRMenu1::showEvent(QShowEvent* event) {
-    OnInitDialog();
-    QDialog::showEvent(event);
 }
 
 void CDVRMenu1::OnUpdate() {
@@ -156,8 +145,7 @@ void CDVRMenu1::closeEvent(QCloseEvent* event) {
 
 void CDVRMenu1::ShowMessage(int id, const std::string& text) {
     if (m_MessageSink) return m_MessageSink(id, text);
-    QString shown = QString::fromStdString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    QMessageBox::warning(this, windowTitle(), shown);
+    ShowMessageBox(this, FromUtf8(text));
 }
 
 RemoteSetupDialogFactory MakeDVRMenu1Factory(QWidget* parent) {

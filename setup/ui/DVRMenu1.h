@@ -1,7 +1,6 @@
 #pragma once
 // "Remote Setup": the sheet of setup pages of one unit, Update for the active
 // page and the keep-alive of the setup session while the dialog is open.
-#include <QDialog>
 #include <QPushButton>
 #include <QTimer>
 #include <functional>
@@ -15,10 +14,12 @@
 #include "setup/ui/SetupUiWaits.h"
 #include "setup/ui/SystemInfo.h"
 #include "setup/ui/TelemetrySetup.h"
+#include "uikit/DialogBase.h"
 
-class CDVRMenu1 : public QDialog, public IRemoteSetupDialog {
+class CDVRMenu1 : public CDialogBase, public IRemoteSetupDialog {
     Q_OBJECT
 public:
+    static constexpr uint32_t IDD = 440;
     static constexpr int TIMER_KEEPALIVE = 1;
     static constexpr int IDC_UPDATE = 1048;
 
@@ -40,7 +41,7 @@ public:
     CTelemetrySetup& TelemetrySetup() { return m_TelemetrySetup; }
     CSetupDialogModel& DialogModel() { return m_Model; }
 
-    bool OnInitDialog();
+    bool OnInitDialog() override;
     void OnUpdate();
     void OnTimer(int id);
 
@@ -49,7 +50,6 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     void ShowMessage(int id, const std::string& text);

@@ -1,8 +1,8 @@
 #include "setup/ui/RemoteSetupHost.h"
 
-#include <QMessageBox>
-
 #include "addressbook/ui/UnitLoginDlg.h"
+#include "uikit/MessageBox.h"
+#include "uikit/UiText.h"
 
 CRemoteSetupHost::CRemoteSetupHost(CAddressBook& book, DvrModelState& model, QWidget* parent)
     : m_Book(book), m_Model(model), m_pParent(parent) {}
@@ -62,6 +62,5 @@ int CRemoteSetupHost::GetClientPermission() { return m_Book.m_nClientPermission;
 
 void CRemoteSetupHost::ShowMessage(int stringId, const std::string& text) {
     if (m_MessageSink) return m_MessageSink(stringId, text);
-    QString shown = QString::fromStdString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    QMessageBox::warning(m_pParent, QStringLiteral("Quelt DVR Client"), shown);
+    ShowMessageBox(m_pParent, FromUtf8(text));
 }

@@ -1,7 +1,5 @@
 #include "setup/ui/SetupPage.h"
 
-#include "setup/SetupStrings.h"
-
 QString CSetupPage::TabText() {
-    return QString::fromStdString(SetupString(IDS_SETUP_FIRST_TAB + Model().SheetIndex()));
+    return LoadText(IDS_SETUP_FIRST_TAB + static_cast<uint32_t>(Model().SheetIndex()));
 }

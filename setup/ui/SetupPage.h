@@ -1,16 +1,17 @@
 #pragma once
 // A setup page's window over its model: it fills its controls from the
 // model's fields once, when first shown, and on Update reads them back into
-// the model, which sends the frames.
+// the model, which sends the frames. Texts, dialog units and the one-time
+// initialisation are the page base's.
 #include <QString>
-#include <QWidget>
 
 #include "setup/SetupPageModel.h"
+#include "uikit/PageBase.h"
 
-class CSetupPage : public QWidget {
+class CSetupPage : public CPageBase {
     Q_OBJECT
 public:
-    explicit CSetupPage(QWidget* parent = nullptr) : QWidget(parent) {}
+    explicit CSetupPage(uint32_t templateId, QWidget* parent = nullptr) : CPageBase(templateId, parent) {}
 
     virtual CSetupPageModel& Model() = 0;
 
@@ -26,21 +27,4 @@ public:
     virtual int OnUpdate() { return Model().OnUpdate(); }
 
     QString TabText();
-    void EnsureInitialised() {
-        if (m_bInitialised) return;
-        m_bInitialised = true;
-        OnInitDialog();
-    }
-    bool IsInitialised() const { return m_bInitialised; }
-
-    // Dialog units of the page templates in pixels.
-    static int DluX(int dlu) { return dlu * 9 / 5; }
-    static int DluY(int dlu) { return dlu * 9 / 5; }
-    static QRect DluRect(int x, int y, int w, int h) { return QRect(DluX(x), DluY(y), DluX(w), DluY(h)); }
-
-protected:
-    virtual void OnInitDialog() = 0;
-
-private:
-    bool m_bInitialised = false;
 };

@@ -2,14 +2,13 @@
 
 #include <QGroupBox>
 
-CSystemInfo::CSystemInfo(QWidget* parent) : CSetupPage(parent) {
-    auto* group = new QGroupBox(tr("System Info"), this);
+CSystemInfo::CSystemInfo(QWidget* parent) : CSetupPage(IDD, parent) {
+    auto* group = new QGroupBox(StaticText(0), this);
     group->setGeometry(DluRect(3, 3, 344, 102));
-    const char* labels[] = {"Model Name", "Product", "BIOS Version", "Main Version"};
     const int ys[] = {17, 37, 56, 76};
     QLabel* statics[4];
     for (int i = 0; i < 4; ++i) {
-        auto* label = new QLabel(tr(labels[i]), group);
+        auto* label = new QLabel(StaticText(1 + i), group);
         label->setGeometry(DluRect(15 - 3, ys[i] - 3, 60, 10));
         statics[i] = new QLabel(group);
         statics[i]->setGeometry(DluRect(77 - 3, ys[i] - 3, 119, 10));
@@ -20,7 +19,7 @@ CSystemInfo::CSystemInfo(QWidget* parent) : CSetupPage(parent) {
     m_pProduct = statics[1];
     m_pBios = statics[2];
     m_pMain = statics[3];
-    m_pProduct->setText(tr("Digital Video Recorder"));
+    m_pProduct->setText(ControlText(1316));
 }
 
 void CSystemInfo::OnInitDialog() {

@@ -8,6 +8,8 @@
 class CSystemInfo : public CSetupPage {
     Q_OBJECT
 public:
+    static constexpr uint32_t IDD = 450;
+
     explicit CSystemInfo(QWidget* parent = nullptr);
     CSetupPageModel& Model() override { return m_Model; }
     CSystemInfoModel& Info() { return m_Model; }

@@ -5,14 +5,16 @@
 
 CStepOnlySpinBox::CStepOnlySpinBox(QWidget* parent) : QSpinBox(parent) { lineEdit()->setReadOnly(true); }
 
-CTelemetrySetup::CTelemetrySetup(QWidget* parent) : CSetupPage(parent) {
-    auto* group = new QGroupBox(tr(" Control "), this);
+CTelemetrySetup::CTelemetrySetup(QWidget* parent) : CSetupPage(IDD, parent) {
+    auto* group = new QGroupBox(StaticText(0), this);
     group->setGeometry(DluRect(3, 3, 344, 67));
-    auto at = [](int x, int y, int w, int h) { return DluRect(x - 3, y - 3, w, h); };
-    (new QLabel(tr("Port A"), group))->setGeometry(at(11, 20, 48, 10));
-    (new QLabel(tr("Port B"), group))->setGeometry(at(11, 35, 48, 10));
-    (new QLabel(tr("Unit Address "), group))->setGeometry(at(11, 54, 66, 10));
-    (new QLabel(tr("Unit Baud Rate"), group))->setGeometry(at(179, 54, 66, 10));
+    auto at = [this](int x, int y, int w, int h) { return DluRect(x - 3, y - 3, w, h); };
+    (new QLabel(StaticText(1), group))->setGeometry(at(11, 20, 48, 10));
+    (new QLabel(StaticText(2), group))->setGeometry(at(11, 35, 48, 10));
+    auto* addressLabel = new QLabel(StaticText(3), group);
+    addressLabel->setGeometry(at(11, 54, 66, 10));
+    auto* rateLabel = new QLabel(StaticText(4), group);
+    rateLabel->setGeometry(at(179, 54, 66, 10));
     m_pPortA = new QLabel(group);
     m_pPortA->setGeometry(at(62, 16, 276, 13));
     m_pPortA->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -33,6 +35,8 @@ CTelemetrySetup::CTelemetrySetup(QWidget* parent) : CSetupPage(parent) {
         m_pBaudRate->addItem(QString::fromLatin1(rate));
     m_pBaudRate->setEnabled(false);
     m_pBaudRate->setObjectName("combo1399");
+    addressLabel->setBuddy(m_pAddress);
+    rateLabel->setBuddy(m_pBaudRate);
 }
 
 void CTelemetrySetup::OnInitDialog() {

@@ -18,6 +18,8 @@ public:
 class CTelemetrySetup : public CSetupPage {
     Q_OBJECT
 public:
+    static constexpr uint32_t IDD = 447;
+
     explicit CTelemetrySetup(QWidget* parent = nullptr);
     CSetupPageModel& Model() override { return m_Model; }
     CTelemetrySetupModel& Telemetry() { return m_Model; }

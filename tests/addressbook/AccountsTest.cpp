@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "platform/TextFormat.h"
 #include "tests/addressbook/TestFolder.h"
 #include "addressbook/AccountMessages.h"
 #include "addressbook/AddressBook.h"
@@ -16,8 +17,8 @@ namespace {
 class CRecordingHooks : public IAccountHooks {
 public:
     explicit CRecordingHooks(CAddressBook& book) : m_Book(book) {}
-    void ShowMessage(int id, const std::string& text) override {
-        m_Messages.push_back(text);
+    void ShowMessage(int id, const std::vector<std::string>& args) override {
+        m_Messages.push_back(LoadFormatted(static_cast<uint32_t>(id), args));
         Note("message " + std::to_string(id));
     }
     void UpdateControlPanel(bool bPtz) override { Note(bPtz ? "ptz on" : "ptz off"); }
@@ -124,7 +125,7 @@ TEST_F(AccountsTest, LoginTable) {
             EXPECT_TRUE(m_pHooks->m_Messages.empty());
             b.Logout();
         } else {
-            EXPECT_EQ(m_pHooks->m_Messages, std::vector<std::string>{TEXT_LOGIN_FAILED});
+            EXPECT_EQ(m_pHooks->m_Messages, std::vector<std::string>{"Login failed. Please check user name and password."});
         }
     }
 }

@@ -5,6 +5,7 @@
 
 #include "platform/DataFiles.h"
 #include "platform/LanguageFile.h"
+#include "platform/StringIds.h"
 #include "platform/StringTable.h"
 
 TEST(LanguageFile, ParsesSectionsKeysAndEscapes) {
@@ -107,4 +108,43 @@ TEST(StringTable, KoreanFileIsCompleteAndTranslated) {
         }
     // The program's name stays as it is; nearly all else is Korean.
     EXPECT_GT(translated * 4, total * 3);
+}
+
+namespace {
+// The placeholders of a text in order ("%s", "%d"), which the code fills.
+std::string Placeholders(const std::string& t) {
+    std::string out;
+    for (size_t i = 0; i + 1 < t.size(); ++i)
+        if (t[i] == '%') {
+            if (t[i + 1] == 's' || t[i + 1] == 'd') out += t[i + 1];
+            ++i;
+        }
+    return out;
+}
+}  // namespace
+
+// Every id the code names is in English and in the shipped translation, and a
+// translation takes the same arguments in the same order as the English text.
+TEST(StringTable, EveryIdOfTheCodeIsInEnglishAndKoreanWithTheSamePlaceholders) {
+    CLanguageFile ko;
+    std::string err;
+    ASSERT_TRUE(ko.Load(JoinPath(ResourceDirectory(), "Korean.lng"), &err)) << err;
+    const CLanguageFile& en = CStringTable::BuiltInEnglish();
+    for (uint32_t id : kAllStringIds) {
+        std::string e, k;
+        EXPECT_TRUE(en.FindString(id, e)) << "English lacks string " << id;
+        EXPECT_TRUE(ko.FindString(id, k)) << "Korean lacks string " << id;
+    }
+    for (const auto& [id, e] : en.Strings()) {
+        std::string k;
+        if (ko.FindString(id, k)) {
+            EXPECT_EQ(Placeholders(k), Placeholders(e)) << "string " << id << ": " << k;
+        }
+    }
+    // Each table names its own language.
+    std::string name;
+    ASSERT_TRUE(en.FindString(IDS_LANGUAGE_NAME, name));
+    EXPECT_EQ(name, "English");
+    ASSERT_TRUE(ko.FindString(IDS_LANGUAGE_NAME, name));
+    EXPECT_EQ(name, "한국어");
 }

@@ -6,7 +6,8 @@
 #include "setup/SetupCommandFrame.h"
 #include "setup/SetupDialogModel.h"
 #include "setup/SetupReply.h"
-#include "setup/SetupStrings.h"
+#include "platform/StringIds.h"
+#include "platform/TextFormat.h"
 #include "setup/SystemInfoModel.h"
 #include "setup/TelemetrySetupModel.h"
 
@@ -139,8 +140,8 @@ TEST(SetupDialog, UpdateOfTheSystemInformationPage) {
     std::vector<std::string> texts;
     EXPECT_FALSE(dlg.Update(0, [&](int, const std::string& t) { texts.push_back(t); }));
     ASSERT_EQ(texts.size(), 2u);
-    EXPECT_EQ(texts[0], SetupString(IDS_SETUP_DVR_BUSY));
-    EXPECT_EQ(texts[1], "[ System Information Error. ]\nPlease check your DVR status.\r\nWhen DVR is busy does not update.");
+    EXPECT_EQ(texts[0], LoadFormatted(IDS_SETUP_DVR_BUSY));
+    EXPECT_EQ(texts[1], "[ System Information Error. ]\nPlease check your DVR status.\nWhen DVR is busy does not update.");
 }
 
 TEST(SetupDialog, BackupPageSendsNoCompletionFrame) {
@@ -154,7 +155,7 @@ TEST(SetupDialog, BackupPageSendsNoCompletionFrame) {
     EXPECT_TRUE(dlg.Update(0, [](int, const std::string&) { FAIL(); }));
     EXPECT_EQ(owner.sent, std::vector<std::string>{kSet + "960096"});
     EXPECT_TRUE(waits.waits.empty());
-    EXPECT_EQ(CSetupDialogModel::UpdateErrorText(7), "[ Telemetry Control Error. ]\n" + SetupString(IDS_SETUP_DVR_BUSY));
+    EXPECT_EQ(CSetupDialogModel::UpdateErrorText(7), "[ Telemetry Control Error. ]\n" + LoadFormatted(IDS_SETUP_DVR_BUSY));
 }
 
 TEST(SetupDialog, KeepAliveEvery30sAndNeverDuringAnUpdate) {

@@ -3,7 +3,7 @@
 #include "tests/setup/SetupFakes.h"
 #include "setup/RemoteSetupSession.h"
 #include "setup/SetupReply.h"
-#include "setup/SetupStrings.h"
+#include "platform/StringIds.h"
 #include "setup/SetupTransaction.h"
 
 namespace {
@@ -181,8 +181,8 @@ TEST_F(SessionFixture, LoginOutcomes) {
     // New credentials refused too: 41549 with the unit's name.
     host.loginPw = "B";
     EXPECT_EQ(Session().Run(0, 1), CRemoteSetupSession::Outcome::LoginRefused);
-    EXPECT_EQ(host.messages, std::vector<int>{IDS_SETUP_LOGIN_REFUSED});
-    EXPECT_EQ(host.texts[0], "Cannot connect to Lobby.\r\nPlease confirm ID & PW on the DVR.");
+    EXPECT_EQ(host.messages, std::vector<int>{IDS_CONFIRM_ID_PW});
+    EXPECT_EQ(host.texts[0], "Cannot connect to Lobby.\nPlease confirm ID & PW on the DVR.");
     // The unit did not answer: nothing shown.
     host.accept["ADMIN/1234"] = IRemoteSetupHost::kConnectFail;
     EXPECT_EQ(Session().Run(0, 1), CRemoteSetupSession::Outcome::LoginFailed);
@@ -203,6 +203,6 @@ TEST_F(SessionFixture, ModelQueryAndConnect) {
     net.requests.clear();
     net.script = [](const SetupHttpRequest&) { return CScriptedTransport::Ok("NG"); };
     EXPECT_EQ(Session().Run(0, 1), CRemoteSetupSession::Outcome::ConnectFailed);
-    EXPECT_EQ(host.messages.back(), IDS_SETUP_UNABLE_TO_CONNECT);
+    EXPECT_EQ(host.messages.back(), IDS_UNABLE_TO_CONNECT);
     EXPECT_EQ(Objects(), std::vector<std::string>(2, "/cgi-bin/setup-cgi?Connect:000"));
 }

@@ -259,11 +259,10 @@ TEST(ScreenText, StatusLabelFirstMatchWins) {
     for (const Case& c : cases) {
         StatusLabel l = GetStatusLabel(c.s);
         if (!c.text) {
-            EXPECT_EQ(l.pszText, nullptr) << c.s;
+            EXPECT_TRUE(l.strText.empty()) << c.s;
             continue;
         }
-        ASSERT_NE(l.pszText, nullptr) << c.s;
-        EXPECT_STREQ(l.pszText, c.text);
+        EXPECT_EQ(l.strText, c.text) << c.s;
         EXPECT_EQ(l.r, c.r);
         EXPECT_EQ(l.g, c.g);
         EXPECT_EQ(l.b, c.b);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "uikit/UiText.h"
 #include "video/ScreenText.h"
 #include "video/WaveletCodec.h"
 
@@ -52,6 +53,8 @@ CVideoScreen::CVideoScreen(QWidget* pParent)
       m_TitleFont(MakeFont("Tahoma", 14, 600, true)),
       m_LabelFont(MakeFont("Tahoma", 12, 400, false)) {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // Painted, so no text of its own for the accessibility interface.
+    setAccessibleName(LoadText(IDS_VIDEO_SCREEN_NAME));
 }
 
 CVideoScreen::~CVideoScreen() = default;
@@ -337,8 +340,8 @@ void CVideoScreen::DrawChannelTitle(int x, int y, int nChannel, const std::strin
 
 void CVideoScreen::DrawStatusLabel(int x, int y, int nStatus) {
     const StatusLabel label = GetStatusLabel(nStatus);
-    if (!label.pszText) return;
-    DrawShadowText(x, y, FONT_LABEL, label.pszText, qRgb(label.r, label.g, label.b), false);
+    if (label.strText.empty()) return;
+    DrawShadowText(x, y, FONT_LABEL, label.strText, qRgb(label.r, label.g, label.b), true);
 }
 
 void CVideoScreen::DrawDateStrip(const std::string& strText, int x, QRgb fill, DirtyRects& dirty) {

@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "platform/TextFormat.h"
 #include "tests/addressbook/TestFolder.h"
 #include "addressbook/AddressBook.h"
 #include "addressbook/PasswordHash.h"
@@ -24,7 +25,9 @@ void EnsureApp() {
 
 class CMessageHooks : public IAccountHooks {
 public:
-    void ShowMessage(int, const std::string& text) override { m_Messages.push_back(text); }
+    void ShowMessage(int id, const std::vector<std::string>& args) override {
+        m_Messages.push_back(LoadFormatted(static_cast<uint32_t>(id), args));
+    }
     void StartupAutoConnect() override { ++m_nConnects; }
     std::vector<std::string> m_Messages;
     int m_nConnects = 0;

@@ -22,7 +22,7 @@
 #include "app/MyPellamApp.h"
 #include "app/ui/AddressBookLink.h"
 #include "app/ui/EventWatchLink.h"
-#include "app/ui/MessageBox.h"
+#include "uikit/MessageBox.h"
 #include "app/ui/MyPellamDlg.h"
 #include "dvr/ui/AlertPopupWnd.h"
 #include "platform/DataFiles.h"

@@ -3,7 +3,7 @@
 #include "tests/app/ui/UiTestEnv.h"
 #include "app/MyPellamApp.h"
 #include "app/ui/LanguageDlg.h"
-#include "app/ui/MessageBox.h"
+#include "uikit/MessageBox.h"
 #include "platform/DataFiles.h"
 
 namespace {
@@ -29,10 +29,11 @@ TEST(LanguageDlg, OffersEnglishAndShippedLanguages) {
     Boxes boxes;
     CLanguageDlg dlg(1, f.app);
     dlg.show();
-    QStringList items;
-    for (int i = 0; i < dlg.Combo()->count(); ++i) items << dlg.Combo()->itemText(i);
-    EXPECT_TRUE(items.contains("English"));
-    EXPECT_TRUE(items.contains("Korean"));
+    // Each language is listed under its own name; the file title is the entry's data.
+    ASSERT_GE(dlg.FindLanguage("English"), 0);
+    ASSERT_GE(dlg.FindLanguage("Korean"), 0);
+    EXPECT_EQ(dlg.Combo()->itemText(dlg.FindLanguage("English")), "English");
+    EXPECT_EQ(dlg.Combo()->itemText(dlg.FindLanguage("Korean")), QString::fromUtf8("한국어"));
     // Nothing stored: the first entry, no message.
     EXPECT_EQ(dlg.Combo()->currentIndex(), 0);
     EXPECT_TRUE(boxes.texts.empty());
@@ -46,7 +47,7 @@ TEST(LanguageDlg, OkWritesOnlyAChangeAndMenuModeTellsOfTheRestart) {
         Boxes boxes;
         CLanguageDlg same(0, f.app);
         same.show();
-        EXPECT_EQ(same.Combo()->currentText(), "English");
+        EXPECT_EQ(same.Combo()->currentData().toString(), "English");
         same.accept();
         EXPECT_TRUE(boxes.texts.empty());
     }
@@ -54,7 +55,7 @@ TEST(LanguageDlg, OkWritesOnlyAChangeAndMenuModeTellsOfTheRestart) {
         Boxes boxes;
         CLanguageDlg change(0, f.app);
         change.show();
-        change.Combo()->setCurrentIndex(change.Combo()->findText("Korean"));
+        change.Combo()->setCurrentIndex(change.FindLanguage("Korean"));
         change.accept();
         EXPECT_EQ(f.settings.GetProfileString("User Set", "Language"), "Korean");
         ASSERT_EQ(boxes.texts.size(), 1u);
@@ -65,8 +66,8 @@ TEST(LanguageDlg, OkWritesOnlyAChangeAndMenuModeTellsOfTheRestart) {
         Boxes boxes;
         CLanguageDlg startup(1, f.app);
         startup.show();
-        EXPECT_EQ(startup.Combo()->currentText(), "Korean");
-        startup.Combo()->setCurrentIndex(startup.Combo()->findText("English"));
+        EXPECT_EQ(startup.Combo()->currentData().toString(), "Korean");
+        startup.Combo()->setCurrentIndex(startup.FindLanguage("English"));
         startup.accept();
         EXPECT_EQ(f.settings.GetProfileString("User Set", "Language"), "English");
         EXPECT_TRUE(boxes.texts.empty());
@@ -75,7 +76,7 @@ TEST(LanguageDlg, OkWritesOnlyAChangeAndMenuModeTellsOfTheRestart) {
         // Cancel writes nothing.
         CLanguageDlg cancel(0, f.app);
         cancel.show();
-        cancel.Combo()->setCurrentIndex(cancel.Combo()->findText("Korean"));
+        cancel.Combo()->setCurrentIndex(cancel.FindLanguage("Korean"));
         cancel.reject();
         EXPECT_EQ(f.settings.GetProfileString("User Set", "Language"), "English");
     }

@@ -12,7 +12,7 @@
 #include "tests/app/ui/UiTestEnv.h"
 #include "app/MyPellamApp.h"
 #include "app/ui/AboutDlg.h"
-#include "app/ui/MessageBox.h"
+#include "uikit/MessageBox.h"
 #include "app/ui/MyPellamDlg.h"
 #include "app/ui/SplashWindow.h"
 #include "platform/DataFiles.h"

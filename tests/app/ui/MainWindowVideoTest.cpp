@@ -8,7 +8,7 @@
 
 #include "tests/app/ui/UiTestEnv.h"
 #include "app/MyPellamApp.h"
-#include "app/ui/MessageBox.h"
+#include "uikit/MessageBox.h"
 #include "app/ui/MyPellamDlg.h"
 #include "platform/DataFiles.h"
 #include "platform/ProcessGlobals.h"

@@ -16,7 +16,7 @@
 #include "addressbook/ui/LoginDlg.h"
 #include "app/MyPellamApp.h"
 #include "app/ui/AddressBookLink.h"
-#include "app/ui/MessageBox.h"
+#include "uikit/MessageBox.h"
 #include "app/ui/MyPellamDlg.h"
 #include "platform/DataFiles.h"
 #include "platform/Settings.h"

@@ -18,6 +18,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/DataFiles.h"
+#include "platform/LanguageFile.h"
+#include "platform/StringTable.h"
 #include "tests/video/ScreenLayOut.h"
 #include "video/ScreenLayout.h"
 #include "video/WaveletCodec.h"
@@ -167,6 +170,37 @@ TEST(ScreenLook, FullScreensWithTextsAndLabels) {
         EXPECT_GT(nWhite, 100);
         EXPECT_EQ(img.pixel(5, 8) & 0xFFFFFFu, 0x00A0E6u);
     }
+}
+
+// The channel titles and status labels are the language's: Korean ones fit
+// their cells and are drawn where the English ones were.
+TEST(ScreenLook, StatusLabelsInKorean) {
+    App();
+    CLanguageFile ko;
+    std::string err;
+    ASSERT_TRUE(ko.Load(JoinPath(ResourceDirectory(), "Korean.lng"), &err)) << err;
+    const int statuses[] = {0x01, 0x02, 0x04, 0x10, 0x08, 0x01, 0x02, 0x04};
+    QImage looks[2];
+    for (int k = 0; k < 2; ++k) {
+        if (k == 1) CStringTable::Current().UseLanguage("Korean", ko);
+        FakeScreenOwner owner;
+        owner.m_Units.assign(1, {true, 0xFFFF, 1610});
+        CVideoScreen screen;
+        LayOut(screen, owner, 1280, 960, 16);
+        screen.RefreshScreen();
+        screen.SetImageFormat(1610, 1);
+        const RecordTime t{2024, 3, 0, 5, 7, 8, 9, 0};
+        for (int ch = 0; ch < 16; ++ch) {
+            const auto pic = LookPicture(ch);
+            screen.DrawLiveFrame(0, ch, t, statuses[ch % 8], "Unit 1", 0, 0, ch < 8 ? "" : "Camera\r", pic.data());
+        }
+        looks[k] = screen.CopyScreenImage();
+        SaveLook(looks[k], k == 0 ? "look16-English.png" : "look16-Korean.png");
+    }
+    CStringTable::Current().UseEnglish();
+    // Same pictures, other words: the label band of the first cell differs.
+    EXPECT_NE(looks[0].copy(0, 16, 320, 40), looks[1].copy(0, 16, 320, 40));
+    EXPECT_EQ(looks[0].size(), looks[1].size());
 }
 
 // The strip's text is drawn again after anything wiped it, even when the
