@@ -1,11 +1,12 @@
 #pragma once
 // DVR model codes and what they fix: channels per unit, frame width; the
 // model answer's family; the channel-capacity rule of the model query.
-#include <atomic>
 #include <cstdint>
 
-constexpr int kDvrModelFamily = 20;   // the only family the client works with
-constexpr int kDefaultModelCode = 1610;
+#include "platform/DvrModelState.h"
+
+constexpr int kDvrModelFamily = DvrModelState::kFamily;  // the only family the client works with
+constexpr int kDefaultModelCode = DvrModelState::kDefaultModelCode;
 
 // 900, 910 and 920 are the 9-channel units; every other code has 16.
 constexpr bool IsNineChannelModel(int nModel) { return nModel == 900 || nModel == 910 || nModel == 920; }
@@ -17,13 +18,3 @@ constexpr int FrameHeightForStandard(int nStandard) { return nStandard == 0 ? 23
 // code in the lower.
 constexpr int ModelFamilyOf(int32_t v) { return v >> 16; }
 constexpr int ModelCodeOf(int32_t v) { return v & 0xFFFF; }
-
-// The main dialog's model values and the application's channel capacity.
-// Written by the model query (also from the playback stream thread) and read
-// by the window, hence atomics.
-struct DvrModelState {
-    std::atomic<int> m_nModelFamily{kDvrModelFamily};
-    std::atomic<int> m_nModelCode{kDefaultModelCode};
-    std::atomic<int> m_nVideoStandard{0};
-    std::atomic<int> m_nChannelCapacity{16};
-};

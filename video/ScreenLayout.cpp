@@ -169,7 +169,7 @@ int CScreenLayout::GetScreenPosition(const CScreenOwner& owner, int nChannel) co
     if (nChannel < 0 || nChannel >= SCREEN_CHANNELS) return -1;
     const int cell = m_nPlaybackMap[nChannel];
     if (cell < 0 || cell >= m_nDivision) return -1;
-    if (owner.GetViewMode() == 1 && !((owner.GetViewMask() >> nChannel) & 1u)) return -1;
+    if (owner.GetViewMode() == VIEW_REMOTE_PLAYBACK && !((owner.GetViewMask() >> nChannel) & 1u)) return -1;
     return cell;
 }
 

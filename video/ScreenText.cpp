@@ -1,5 +1,6 @@
 #include "video/ScreenText.h"
 
+#include "video/ChannelStatus.h"
 #include <cstdio>
 
 std::string FormatRecordDate(const RecordTime& t, int nDateType) {
@@ -46,11 +47,11 @@ std::string ChannelTitleText(const std::string& strTitle, int nChannel, int nFla
 
 StatusLabel GetStatusLabel(int s) {
     if (s == 0) return {};
-    if (s == 255) return {"               ", 255, 255, 255};
-    if (s & 0x08) return {"VLoss", 255, 255, 255};
-    if (s & 0x02) return {"Alarm", 0, 200, 0};
-    if (s & 0x04) return {"Motion", 0, 200, 0};
-    if (s & 0x01) return {"Rec", 255, 0, 0};
-    if (s & 0x10) return {"Not Recording", 255, 255, 255};
+    if (s == CHANNEL_BLANK) return {"               ", 255, 255, 255};
+    if (s & CHANNEL_VIDEO_LOSS) return {"VLoss", 255, 255, 255};
+    if (s & CHANNEL_ALARM) return {"Alarm", 0, 200, 0};
+    if (s & CHANNEL_MOTION) return {"Motion", 0, 200, 0};
+    if (s & CHANNEL_RECORDING) return {"Rec", 255, 0, 0};
+    if (s & CHANNEL_NOT_RECORDING) return {"Not Recording", 255, 255, 255};
     return {};
 }

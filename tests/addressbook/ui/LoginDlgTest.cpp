@@ -22,7 +22,7 @@ void EnsureApp() {
     if (!qApp) new QApplication(argc, argv);
 }
 
-class CMessageHooks : public IAccountHooks {
+class CMessageHooks : public CNoAccountHooks {
 public:
     void ShowMessage(int, const std::string& text) override { m_Messages.push_back(text); }
     void StartupAutoConnect() override { ++m_nConnects; }

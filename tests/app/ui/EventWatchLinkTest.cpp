@@ -147,15 +147,13 @@ TEST(EventWatchLink, LogInWatchesUnitsEventsReachTheWindowAndShutDownJoinsEveryT
         events.Attach(dlg);
         // The start-up login as the Login dialog's OK does it.
         dlg.SetLoginDialog([&](CMyPellamDlg&) {
-            bool ok = book.Login(book.m_strAdminName, adminPw) == 1;
-            accounts.MirrorState();
-            return ok;
+            return book.Login(book.m_strAdminName, adminPw) == 1;
         });
         ASSERT_TRUE(dlg.OnInitDialog());
         EXPECT_EQ(events.Watch().WatchPort(), 6161);
         dlg.show();
         ASSERT_TRUE(WaitUntil([&] { return dlg.StartupLoginCount() == 1; }));
-        ASSERT_TRUE(dlg.m_bLoggedIn.load());
+        ASSERT_TRUE(book.IsLoggedIn());
         channels = &events.Watch().Channels();
 
         // The log-in opened the channels of the two watched units.

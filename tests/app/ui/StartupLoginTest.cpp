@@ -112,7 +112,7 @@ TEST(StartupLogin, LogsInThroughTheLoginDialogAndReachesTheMainWindowAsThatUser)
             EXPECT_EQ(login.parentWidget(), &dlg);
             TypeAndOk(login, "henry", "wrong");
             EXPECT_EQ(boxes.size(), 1u);
-            EXPECT_FALSE(dlg.m_bLoggedIn.load());
+            EXPECT_FALSE(book.IsLoggedIn());
             sawFailure = login.isVisible() && login.UserNameEdit()->text().isEmpty();
             TypeAndOk(login, "henry", "pass5678");
         }});
@@ -121,11 +121,11 @@ TEST(StartupLogin, LogsInThroughTheLoginDialogAndReachesTheMainWindowAsThatUser)
         ASSERT_FALSE(boxes.empty());
         EXPECT_EQ(boxes[0], "Login failed. Please check user name and password.");
         EXPECT_TRUE(dlg.isVisible());
-        EXPECT_TRUE(dlg.m_bLoggedIn.load());
-        EXPECT_FALSE(dlg.m_bAdminLoggedIn.load());
-        EXPECT_EQ(dlg.m_strUserName, "henry");
-        EXPECT_EQ(dlg.m_nClientPermission.load(), CLIENT_PERM_DOWNLOAD);
-        EXPECT_EQ(dlg.m_nUserIndex.load(), 0);
+        EXPECT_TRUE(book.IsLoggedIn());
+        EXPECT_FALSE(book.IsAdminLoggedIn());
+        EXPECT_EQ(book.m_strUserName, "henry");
+        EXPECT_EQ(book.m_nClientPermission, CLIENT_PERM_DOWNLOAD);
+        EXPECT_EQ(book.m_nUserIndex, 0);
         EXPECT_EQ(dlg.TabSheet()->currentIndex(), 0);
         EXPECT_TRUE(book.m_bLoggedIn);
         // The administrator's (new, empty) book was loaded for him.
@@ -163,23 +163,23 @@ TEST(StartupLogin, CancelLeavesTheProgramRunningWithNobodyLoggedIn) {
         });
         ASSERT_TRUE(WaitUntil([&] { return dlg.StartupLoginCount() == 1 && !OpenLoginDialog(); }));
         EXPECT_TRUE(dlg.isVisible());
-        EXPECT_FALSE(dlg.m_bLoggedIn.load());
+        EXPECT_FALSE(book.IsLoggedIn());
         EXPECT_FALSE(book.m_bLoggedIn);
         // The File menu's Log In command asks again.
         QAction* logIn = dlg.FindMenuCommand(ID_LOG_IN);
         ASSERT_NE(logIn, nullptr);
         EXPECT_EQ(logIn->text(), "&Log In");
         logIn->trigger();
-        EXPECT_TRUE(dlg.m_bLoggedIn.load());
-        EXPECT_TRUE(dlg.m_bAdminLoggedIn.load());
-        EXPECT_EQ(dlg.m_strUserName, "admin");
+        EXPECT_TRUE(book.IsLoggedIn());
+        EXPECT_TRUE(book.IsAdminLoggedIn());
+        EXPECT_EQ(book.m_strUserName, "admin");
         EXPECT_EQ(logIn->text(), "&Log Out");
         // Log Out: nobody is logged in and the Login dialog is asked for again.
         logIn->trigger();
-        EXPECT_FALSE(dlg.m_bLoggedIn.load());
-        EXPECT_TRUE(dlg.m_strUserName.empty());
+        EXPECT_FALSE(book.IsLoggedIn());
+        EXPECT_TRUE(book.m_strUserName.empty());
         ASSERT_TRUE(WaitUntil([&] { return script.Done() && dlg.StartupLoginCount() == 2 && !OpenLoginDialog(); }));
-        EXPECT_FALSE(dlg.m_bLoggedIn.load());
+        EXPECT_FALSE(book.IsLoggedIn());
         dlg.close();
     }
     SetMessageBoxHandler({});
