@@ -13,14 +13,9 @@
 #include "addressbook/ui/LoginDlg.h"
 #include "addressbook/ui/UnitLoginDlg.h"
 #include "platform/Settings.h"
+#include "tests/common/TestApplication.h"
 
 namespace {
-void EnsureApp() {
-    static int argc = 1;
-    static char name[] = "addressbook_ui_tests";
-    static char* argv[] = {name, nullptr};
-    if (!qApp) new QApplication(argc, argv);
-}
 
 class CMessageHooks : public CNoAccountHooks {
 public:
@@ -33,7 +28,7 @@ public:
 class LoginDlgTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        EnsureApp();
+        App();
         SetMinimalPasswordHashCost();
         m_strDir = FreshTestFolder();
         m_pStore = std::make_unique<CSettingsStore>(JoinPath(m_strDir, "settings.ini"));
@@ -91,7 +86,7 @@ TEST_F(LoginDlgTest, CancelNeverLogsIn) {
 }
 
 TEST(UnitLoginDlg, ShowsTheAddressAndTakesEightCharactersEach) {
-    EnsureApp();
+    App();
     for (bool typeSomething : {true, false}) {
         CUnitLoginDlg dlg;
         EXPECT_EQ(dlg.parentWidget(), nullptr);

@@ -31,7 +31,7 @@
 #include "platform/Socket.h"
 #include "tools/dvrsim/SimEvents.h"
 #include "tools/dvrsim/SimServer.h"
-#include "tests/common/XdgTestRoot.h"
+#include "tests/common/TestApplication.h"
 #include "tests/common/LoopbackPort.h"
 #include "tests/dvr/SimUnits.h"
 
@@ -39,23 +39,7 @@ using namespace std::chrono_literals;
 
 namespace {
 std::string TestRoot() {
-    static const std::string s_Root = [] {
-        std::string root = MakePrivateXdgRoot("qdvr-app-events-");
-        if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        return root;
-    }();
-    return s_Root;
-}
-
-QApplication& App() {
-    static QApplication* s_pApp = [] {
-        TestRoot();
-        static int argc = 1;
-        static char name[] = "app_event_tests";
-        static char* argv[] = {name, nullptr};
-        return new QApplication(argc, argv);
-    }();
-    return *s_pApp;
+    return TestXdgRoot("qdvr-app-events-");
 }
 
 struct ReceivedEvent {
@@ -65,6 +49,7 @@ struct ReceivedEvent {
 }  // namespace
 
 TEST(EventWatchLink, LogInWatchesUnitsEventsReachTheWindowAndShutDownJoinsEveryThread) {
+    TestRoot();
     App();
     SetMinimalPasswordHashCost();
     g_bThreadDestroy = false;

@@ -20,23 +20,11 @@
 #include "app/ui/MyPellamDlg.h"
 #include "platform/DataFiles.h"
 #include "platform/Settings.h"
-#include "tests/common/XdgTestRoot.h"
+#include "tests/common/TestApplication.h"
 
 namespace {
 std::string StartupRoot() {
-    static const std::string s_Root = MakePrivateXdgRoot("qdvr-ab-startup-");
-    return s_Root;
-}
-
-QApplication& App() {
-    static QApplication* s_pApp = [] {
-        StartupRoot();
-        static int argc = 1;
-        static char name[] = "addressbook_startup_tests";
-        static char* argv[] = {name, nullptr};
-        return new QApplication(argc, argv);
-    }();
-    return *s_pApp;
+    return TestXdgRoot("qdvr-ab-startup-");
 }
 
 CLoginDlg* OpenLoginDialog() {
@@ -80,6 +68,7 @@ void TypeAndOk(CLoginDlg& dlg, const QString& name, const QString& password) {
 }  // namespace
 
 TEST(StartupLogin, LogsInThroughTheLoginDialogAndReachesTheMainWindowAsThatUser) {
+    StartupRoot();
     App();
     SetMinimalPasswordHashCost();
     std::vector<QString> boxes;
@@ -139,6 +128,7 @@ TEST(StartupLogin, LogsInThroughTheLoginDialogAndReachesTheMainWindowAsThatUser)
 }
 
 TEST(StartupLogin, CancelLeavesTheProgramRunningWithNobodyLoggedIn) {
+    StartupRoot();
     App();
     SetMinimalPasswordHashCost();
     CMyPellamDlg::SetStartupWaitMs(0);

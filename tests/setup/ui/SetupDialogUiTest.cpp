@@ -22,16 +22,9 @@
 #include "setup/ui/RemoteSetupLauncher.h"
 #include "tools/dvrsim/SimServer.h"
 #include "tools/dvrsim/SimSetupStore.h"
+#include "tests/common/TestApplication.h"
 
 namespace {
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "setup_ui_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
-}
-
 QString StaticText(QWidget& w, const char* name) {
     auto* l = w.findChild<QLabel*>(name);
     return l ? l->text() : QStringLiteral("<missing>");
