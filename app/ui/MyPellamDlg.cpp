@@ -43,10 +43,6 @@ void CMyPellamDlg::SetStartupWaitMs(int ms) {
     g_nStartupWaitMs = ms;
 }
 
-int CMyPellamDlg::StartupWaitMs() {
-    return g_nStartupWaitMs;
-}
-
 CMyPellamDlg::CMyPellamDlg(CMyPellamApp& app, CMainDialogHooks hooks, QWidget* parent)
     : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                           Qt::WindowCloseButtonHint),

@@ -85,7 +85,6 @@ public:
 
     // The pause after the splash appears (2000 ms); tests shorten it.
     static void SetStartupWaitMs(int ms);
-    static int StartupWaitMs();
 
     bool IsRepaintTimerActive() const { return m_RepaintTimer.isActive(); }
     int StartupLoginCount() const { return m_nStartupLogins; }

@@ -31,6 +31,7 @@
 #include "platform/Socket.h"
 #include "tools/dvrsim/SimEvents.h"
 #include "tools/dvrsim/SimServer.h"
+#include "tests/app/ui/WindowTestGuard.h"
 #include "tests/common/TestApplication.h"
 #include "tests/common/LoopbackPort.h"
 #include "tests/dvr/SimUnits.h"
@@ -52,10 +53,9 @@ TEST(EventWatchLink, LogInWatchesUnitsEventsReachTheWindowAndShutDownJoinsEveryT
     TestRoot();
     App();
     SetMinimalPasswordHashCost();
-    g_bThreadDestroy = false;
+    CWindowTestGuard guard;
     std::vector<QString> boxes;
     SetMessageBoxHandler([&](const QString& t, MessageIcon) { boxes.push_back(t); });
-    CMyPellamDlg::SetStartupWaitMs(0);
 
     // Unit 0 takes the book's DVR log-in; unit 1 wants another password,
     // which the operator types into the DVR Unit Login dialog; unit 2 is not
@@ -221,6 +221,4 @@ TEST(EventWatchLink, LogInWatchesUnitsEventsReachTheWindowAndShutDownJoinsEveryT
     EXPECT_EQ(events.Watch().WatchServer(), nullptr);
     EXPECT_EQ(events.EventsReceived(), 2);
     EXPECT_TRUE(boxes.empty());
-    g_bThreadDestroy = false;
-    SetMessageBoxHandler({});
 }

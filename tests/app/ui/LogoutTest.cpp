@@ -16,7 +16,7 @@
 #include "platform/DataFiles.h"
 #include "platform/ProcessGlobals.h"
 #include "platform/Settings.h"
-#include "tests/common/ScopedReset.h"
+#include "tests/app/ui/WindowTestGuard.h"
 #include "tests/common/TestApplication.h"
 #include "tests/dvr/SimUnits.h"
 #include "tools/dvrsim/SimEvents.h"
@@ -83,12 +83,9 @@ TEST(Logout, ClosesEventChannelsThenStreamSlotsThenTheEngine) {
     const std::string root = TestXdgRoot("qdvr-app-logout-");
     App();
     SetMinimalPasswordHashCost();
-    CScopedReset stopFlag([] { g_bThreadDestroy = false; });
-    CScopedReset messageBoxes([] { SetMessageBoxHandler({}); });
-    CScopedReset startupWait([] { CMyPellamDlg::SetStartupWaitMs(2000); });
+    CWindowTestGuard guard;
     std::vector<QString> boxes;
     SetMessageBoxHandler([&](const QString& t, MessageIcon) { boxes.push_back(t); });
-    CMyPellamDlg::SetStartupWaitMs(0);
 
     CSimServer sim;
     AddNamedUnits(sim, 2);

@@ -18,8 +18,8 @@
 #include "platform/DataFiles.h"
 #include "platform/Messages.h"
 #include "platform/ProcessGlobals.h"
+#include "tests/app/ui/WindowTestGuard.h"
 #include "tests/common/FakeSession.h"
-#include "tests/common/ScopedReset.h"
 
 namespace {
 struct CShutdownLog : IRenderThreadControl, IStreamSlots, IAccountServices, CFakeSession {
@@ -54,11 +54,9 @@ double NonBackgroundShare(const QImage& img, int* distinct) {
 
 TEST(MainWindow, StartsShowsAndShutsDownInOrder) {
     UiApp();
-    CScopedReset stopFlag([] { g_bThreadDestroy = false; });
-    CScopedReset messageBoxes([] { SetMessageBoxHandler({}); });
+    CWindowTestGuard guard;
     std::vector<QString> boxes;
     SetMessageBoxHandler([&](const QString& t, MessageIcon) { boxes.push_back(t); });
-    CMyPellamDlg::SetStartupWaitMs(0);
     CSettingsStore settings(JoinPath(UiTestRoot(), "main-window.ini"));
     settings.WriteProfileInt("User Set", "Width", 1000);
     settings.WriteProfileInt("User Set", "Height", 720);
@@ -137,10 +135,8 @@ TEST(MainWindow, StartsShowsAndShutsDownInOrder) {
 
 TEST(MainWindow, CancelledLoginLeavesNobodyLoggedIn) {
     UiApp();
-    CScopedReset stopFlag([] { g_bThreadDestroy = false; });
-    CScopedReset messageBoxes([] { SetMessageBoxHandler({}); });
+    CWindowTestGuard guard;
     SetMessageBoxHandler([](const QString&, MessageIcon) {});
-    CMyPellamDlg::SetStartupWaitMs(0);
     CSettingsStore settings(JoinPath(UiTestRoot(), "cancel.ini"));
     CMyPellamApp app(settings, ResourceDirectory());
     // A stale administrator flag of the session grays nothing back in: the

@@ -12,6 +12,7 @@
 #include "app/ui/MyPellamDlg.h"
 #include "platform/DataFiles.h"
 #include "platform/ProcessGlobals.h"
+#include "tests/app/ui/WindowTestGuard.h"
 #include "tests/dvr/SimFixture.h"
 #include "tools/recgen/RecGen.h"
 #include "video/WaveletEncoder.h"
@@ -30,12 +31,8 @@ struct MainWindowVideo : SimFixture {
             m_Boxes.push_back(t);
             m_Icons.push_back(i);
         });
-        CMyPellamDlg::SetStartupWaitMs(0);
     }
-    ~MainWindowVideo() override {
-        g_bThreadDestroy = false;
-        SetMessageBoxHandler({});
-    }
+    CWindowTestGuard m_Guard;
     std::vector<QString> m_Boxes;
     std::vector<MessageIcon> m_Icons;
 };

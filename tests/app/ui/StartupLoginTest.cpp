@@ -20,6 +20,7 @@
 #include "app/ui/MyPellamDlg.h"
 #include "platform/DataFiles.h"
 #include "platform/Settings.h"
+#include "tests/app/ui/WindowTestGuard.h"
 #include "tests/common/TestApplication.h"
 
 namespace {
@@ -71,9 +72,9 @@ TEST(StartupLogin, LogsInThroughTheLoginDialogAndReachesTheMainWindowAsThatUser)
     StartupRoot();
     App();
     SetMinimalPasswordHashCost();
+    CWindowTestGuard guard;
     std::vector<QString> boxes;
     SetMessageBoxHandler([&](const QString& t, MessageIcon) { boxes.push_back(t); });
-    CMyPellamDlg::SetStartupWaitMs(0);
     CSettingsStore settings(JoinPath(StartupRoot(), "startup.ini"));
     const std::string data = DataDirectory();
     {
@@ -124,14 +125,13 @@ TEST(StartupLogin, LogsInThroughTheLoginDialogAndReachesTheMainWindowAsThatUser)
     // Shut-down wrote only his session file: he is not the administrator.
     EXPECT_TRUE(FileExists(book.SiteStatePath("henry")));
     EXPECT_EQ(boxes.size(), 1u);
-    SetMessageBoxHandler({});
 }
 
 TEST(StartupLogin, CancelLeavesTheProgramRunningWithNobodyLoggedIn) {
     StartupRoot();
     App();
     SetMinimalPasswordHashCost();
-    CMyPellamDlg::SetStartupWaitMs(0);
+    CWindowTestGuard guard;
     SetMessageBoxHandler([](const QString&, MessageIcon) {});
     CSettingsStore settings(JoinPath(StartupRoot(), "cancel.ini"));
     CMyPellamApp app(settings, ResourceDirectory());
@@ -172,5 +172,4 @@ TEST(StartupLogin, CancelLeavesTheProgramRunningWithNobodyLoggedIn) {
         EXPECT_FALSE(book.IsLoggedIn());
         dlg.close();
     }
-    SetMessageBoxHandler({});
 }
