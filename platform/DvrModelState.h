@@ -5,6 +5,13 @@
 // it opens a recording; read by the screen and the render thread: atomics.
 #include <atomic>
 
+// 900, 910 and 920 are the 9-channel units; every other code has 16.
+constexpr bool IsNineChannelModel(int nModel) { return nModel == 900 || nModel == 910 || nModel == 920; }
+constexpr int ChannelsForModel(int nModel) { return IsNineChannelModel(nModel) ? 9 : 16; }
+// Pictures are 680 wide for models 900 and 1600, else 704; 236 high in NTSC, 281 in PAL.
+constexpr int FrameWidthForModel(int nModel) { return (nModel == 900 || nModel == 1600) ? 680 : 704; }
+constexpr int FrameHeightForStandard(int nStandard) { return nStandard == 0 ? 236 : 281; }
+
 struct DvrModelState {
     static constexpr int kFamily = 20;  // the only model family the client works with
     static constexpr int kDefaultModelCode = 1610;
