@@ -40,8 +40,8 @@ void CAddressBook::SetHooks(IAccountHooks* pHooks) {
 }
 
 void CAddressBook::AddSessionListener(ISessionListener* pListener) {
-    if (pListener && std::find(m_SessionListeners.begin(), m_SessionListeners.end(), pListener) ==
-                         m_SessionListeners.end())
+    if (pListener &&
+        std::find(m_SessionListeners.begin(), m_SessionListeners.end(), pListener) == m_SessionListeners.end())
         m_SessionListeners.push_back(pListener);
 }
 

@@ -1,12 +1,12 @@
 #include "dvr/Downloader.h"
 
-#include "video/ChannelStatus.h"
 #include <algorithm>
 #include <cstring>
 
 #include "dvr/DvrModel.h"
 #include "dvr/StreamFrameReply.h"
 #include "platform/Messages.h"
+#include "video/ChannelStatus.h"
 
 void CLiveStreamHost::PostSlotEnded(int nSlot) {
     PostToMainDialog(WM_LIVE_SLOT_ENDED, static_cast<uintptr_t>(nSlot), 0);

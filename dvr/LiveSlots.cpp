@@ -5,7 +5,10 @@
 #include <thread>
 
 CLiveSlots::CLiveSlots(CMainDialogState& state, CScreenTarget& screen, FieldDecoder decode)
-    : CViewFactsLink(state), m_State(state), m_Screen(screen), m_CodecThread(*this, m_FrameQueue, screen, std::move(decode)) {}
+    : CViewFactsLink(state),
+      m_State(state),
+      m_Screen(screen),
+      m_CodecThread(*this, m_FrameQueue, screen, std::move(decode)) {}
 
 CLiveSlots::~CLiveSlots() {
     // Normally the shut-down order did this already: the render thread reads

@@ -13,13 +13,13 @@
 class IViewFacts {
 public:
     virtual ~IViewFacts() = default;
-    virtual bool HasMainWindow() const = 0;     // the main window exists
-    virtual ViewMode GetViewMode() const = 0;   // m_nViewMode
-    virtual PlayState GetPlayState() const = 0; // m_nPlayState
-    virtual bool IsConnected() const = 0;       // m_bConnected: a stream is open; the render thread's run flag
-    virtual bool IsFetchingImages() const = 0;  // m_bFetchingImages: the still fetch runs, live work pauses
-    virtual uint16_t GetViewMask() const = 0;   // m_wViewMask (remote playback)
-    virtual int GetModelCode() const = 0;       // m_nModelCode (unit or recording in view)
+    virtual bool HasMainWindow() const = 0;      // the main window exists
+    virtual ViewMode GetViewMode() const = 0;    // m_nViewMode
+    virtual PlayState GetPlayState() const = 0;  // m_nPlayState
+    virtual bool IsConnected() const = 0;        // m_bConnected: a stream is open; the render thread's run flag
+    virtual bool IsFetchingImages() const = 0;   // m_bFetchingImages: the still fetch runs, live work pauses
+    virtual uint16_t GetViewMask() const = 0;    // m_wViewMask (remote playback)
+    virtual int GetModelCode() const = 0;        // m_nModelCode (unit or recording in view)
 };
 
 // Serves IViewFacts from another object (the main dialog's state).

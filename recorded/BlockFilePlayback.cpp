@@ -291,7 +291,8 @@ void MultiReader::PlayBlockFile(bool b1610) {
                         m_pOwner->DecodeField(field.data(), static_cast<int>(h.dwVideoSize), scratch, m_bPal, type, 1) == 1) {
                         if (h.IsDual(type)) {
                             if (ownCell)
-                                m_pScreen->DrawPlaybackFrame(h.nChannel, timeText, status & CHANNEL_OWN_BITS, true, false, nullptr, {});
+                                m_pScreen->DrawPlaybackFrame(h.nChannel, timeText, status & CHANNEL_OWN_BITS, true,
+                                                             false, nullptr, {});
                             if (partnerCell)
                                 m_pScreen->DrawPlaybackFrame(h.Partner(), timeText, static_cast<uint16_t>(status >> 4),
                                                              true, true, nullptr, {});

@@ -166,9 +166,10 @@ void MultiReader::PlayClipFile() {
                 if (scratch && m_pOwner->DecodeField(m_pReadBuf.data(), static_cast<int>(h.dwDataSize), scratch,
                                                      m_bPal, m_nDvrType, 1) == 1) {
                     if (h.nWhich & 1)
-                        m_pScreen->DrawPlaybackFrame(h.nChannel, timeText,
-                                                     dual ? static_cast<uint16_t>(h.wStatus & CHANNEL_OWN_BITS) : h.wStatus, dual,
-                                                     ownRight, nullptr, {});
+                        m_pScreen->DrawPlaybackFrame(
+                            h.nChannel, timeText,
+                            dual ? static_cast<uint16_t>(h.wStatus & CHANNEL_OWN_BITS) : h.wStatus, dual, ownRight,
+                            nullptr, {});
                     if (dual && (h.nWhich & 2))
                         m_pScreen->DrawPlaybackFrame(partner, timeText, static_cast<uint16_t>(h.wStatus >> 4), true,
                                                      !ownRight, nullptr, {});

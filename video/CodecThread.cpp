@@ -139,8 +139,8 @@ int CCodecThread::RenderEntry(const FrameEntry& entry) {
         const std::string strName = First15(unit.m_strName);
         m_Screen.SetImageFormat(nModel, nPal);
         if (HasBit(wMask, nChannel) && !HasBit(st.m_wVideoMode, 13 + bRight)) {
-            m_Screen.DrawLiveFrame(nSlot, nChannel, time, nStatus & CHANNEL_OWN_BITS, strName, st.m_bDual, bRight, st.m_strTitle,
-                                   m_DecodeBuffer.data());
+            m_Screen.DrawLiveFrame(nSlot, nChannel, time, nStatus & CHANNEL_OWN_BITS, strName, st.m_bDual, bRight,
+                                   st.m_strTitle, m_DecodeBuffer.data());
             ++nDrawn;
         }
         // The partner is skipped on its own video-loss bit (high nibble), as in

@@ -1,7 +1,8 @@
 #include "video/ScreenText.h"
 
-#include "video/ChannelStatus.h"
 #include <cstdio>
+
+#include "video/ChannelStatus.h"
 
 std::string FormatRecordDate(const RecordTime& t, int nDateType) {
     char buf[64];

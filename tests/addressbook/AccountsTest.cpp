@@ -175,11 +175,10 @@ TEST_F(AccountsTest, LogoutStepsFollowTheSpecifiedOrder) {
     // trees, the disks, and the next log-in last.
     std::vector<std::string> names;
     for (const auto& step : m_pBook->LogoutSteps()) names.push_back(step.name);
-    EXPECT_EQ(names, (std::vector<std::string>{"CloseAllWatchSockets", "SaveSessionFile", "StopView", "CloseLocalFile",
-                                               "CloseAllLiveStreams", "CancelReaderJob", "DeleteReader",
-                                               "UpdateControlPanel", "SaveAdminFiles", "ForgetLogin",
-                                               "EmptyAddressBook", "RebuildTrees", "FreeHddIndex", "ReleaseDvrDisks",
-                                               "PostStartupLogin"}));
+    EXPECT_EQ(names, (std::vector<std::string>{
+                         "CloseAllWatchSockets", "SaveSessionFile", "StopView", "CloseLocalFile", "CloseAllLiveStreams",
+                         "CancelReaderJob", "DeleteReader", "UpdateControlPanel", "SaveAdminFiles", "ForgetLogin",
+                         "EmptyAddressBook", "RebuildTrees", "FreeHddIndex", "ReleaseDvrDisks", "PostStartupLogin"}));
 }
 
 TEST_F(AccountsTest, ListenersHearEveryChangeOfWhoIsLoggedIn) {

@@ -11,7 +11,11 @@
 
 namespace {
 // Every subsystem the shut-down touches, recording what it is asked to do.
-struct CRecorder : IRenderThreadControl, IStreamSlots, IRecordedServices, IEventServices, IAccountServices,
+struct CRecorder : IRenderThreadControl,
+                   IStreamSlots,
+                   IRecordedServices,
+                   IEventServices,
+                   IAccountServices,
                    CFakeSession {
     std::vector<std::string> log;
     bool bRenderRunning = true;

@@ -20,7 +20,9 @@ struct LiveSlotsFixture : SimFixture {
     CLiveSlots live{state, screen, [](const uint8_t*, int, uint32_t*, int, int) { return 1; }};
     int refreshes = 0;
 
-    LiveSlotsFixture() { live.SetScreenRefresh([this] { ++refreshes; }); }
+    LiveSlotsFixture() {
+        live.SetScreenRefresh([this] { ++refreshes; });
+    }
 
     // Two live units on the simulator, as a live connect leaves them.
     void OpenTwo(ViewMode mode) {

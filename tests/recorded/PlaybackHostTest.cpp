@@ -74,7 +74,7 @@ TEST_F(HostFixture, CancelAndDeleteEndTheEngineAndClearTheFlags) {
     EXPECT_EQ(state.GetPlayState(), PLAY_STOPPED);
     EXPECT_FALSE(state.IsJobRunning());
     EXPECT_FALSE(state.IsConnected());
-    EXPECT_EQ(busy, 0);  // the wait cursor came back
+    EXPECT_EQ(busy, 0);   // the wait cursor came back
     host.DeleteReader();  // safe without an engine
 }
 

@@ -1,6 +1,5 @@
 #include "video/ui/VideoScreen.h"
 
-#include "video/ChannelStatus.h"
 #include <QMetaObject>
 #include <QPaintEvent>
 #include <QPainter>
@@ -8,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "video/ChannelStatus.h"
 #include "video/ScreenText.h"
 #include "video/WaveletCodec.h"
 

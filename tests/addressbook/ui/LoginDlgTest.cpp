@@ -7,12 +7,12 @@
 #include <QTest>
 #include <QTimer>
 
-#include "tests/addressbook/TestFolder.h"
 #include "addressbook/AddressBook.h"
 #include "addressbook/PasswordHash.h"
 #include "addressbook/ui/LoginDlg.h"
 #include "addressbook/ui/UnitLoginDlg.h"
 #include "platform/Settings.h"
+#include "tests/addressbook/TestFolder.h"
 #include "tests/common/TestApplication.h"
 
 namespace {

@@ -29,12 +29,12 @@
 #include "platform/ProcessGlobals.h"
 #include "platform/Settings.h"
 #include "platform/Socket.h"
+#include "tests/app/ui/WindowTestGuard.h"
+#include "tests/common/LoopbackPort.h"
+#include "tests/common/TestApplication.h"
+#include "tests/dvr/SimUnits.h"
 #include "tools/dvrsim/SimEvents.h"
 #include "tools/dvrsim/SimServer.h"
-#include "tests/app/ui/WindowTestGuard.h"
-#include "tests/common/TestApplication.h"
-#include "tests/common/LoopbackPort.h"
-#include "tests/dvr/SimUnits.h"
 
 using namespace std::chrono_literals;
 
@@ -131,9 +131,7 @@ TEST(EventWatchLink, LogInWatchesUnitsEventsReachTheWindowAndShutDownJoinsEveryT
         accounts.Attach(dlg);
         events.Attach(dlg);
         // The start-up login as the Login dialog's OK does it.
-        dlg.SetLoginDialog([&](CMyPellamDlg&) {
-            return book.Login(book.m_strAdminName, adminPw) == 1;
-        });
+        dlg.SetLoginDialog([&](CMyPellamDlg&) { return book.Login(book.m_strAdminName, adminPw) == 1; });
         ASSERT_TRUE(dlg.OnInitDialog());
         EXPECT_EQ(events.Watch().WatchPort(), 6161);
         dlg.show();

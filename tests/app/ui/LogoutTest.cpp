@@ -46,17 +46,31 @@ public:
     void ListBackupFolder() override { m_Link.ListBackupFolder(); }
     void StartupAutoConnect() override { m_Link.StartupAutoConnect(); }
     std::string FullPath() override { return m_Link.FullPath(); }
-    void CloseAllWatchSockets() override { Note("CloseAllWatchSockets", [&] { m_Link.CloseAllWatchSockets(); }); }
-    void StopView() override { Note("StopView", [&] { m_Link.StopView(); }); }
-    void CloseLocalFile() override { Note("CloseLocalFile", [&] { m_Link.CloseLocalFile(); }); }
-    void CloseAllLiveStreams() override { Note("CloseAllLiveStreams", [&] { m_Link.CloseAllLiveStreams(); }); }
+    void CloseAllWatchSockets() override {
+        Note("CloseAllWatchSockets", [&] { m_Link.CloseAllWatchSockets(); });
+    }
+    void StopView() override {
+        Note("StopView", [&] { m_Link.StopView(); });
+    }
+    void CloseLocalFile() override {
+        Note("CloseLocalFile", [&] { m_Link.CloseLocalFile(); });
+    }
+    void CloseAllLiveStreams() override {
+        Note("CloseAllLiveStreams", [&] { m_Link.CloseAllLiveStreams(); });
+    }
     bool IsJobRunning() override { return m_Link.IsJobRunning(); }
-    void CancelReaderJob() override { Note("CancelReaderJob", [&] { m_Link.CancelReaderJob(); }); }
-    void DeleteReader() override { Note("DeleteReader", [&] { m_Link.DeleteReader(); }); }
+    void CancelReaderJob() override {
+        Note("CancelReaderJob", [&] { m_Link.CancelReaderJob(); });
+    }
+    void DeleteReader() override {
+        Note("DeleteReader", [&] { m_Link.DeleteReader(); });
+    }
     void ClearPlayFile() override { m_Link.ClearPlayFile(); }
     void FreeHddIndex() override { m_Link.FreeHddIndex(); }
     void ReleaseDvrDisks() override { m_Link.ReleaseDvrDisks(); }
-    void PostStartupLogin() override { Note("PostStartupLogin", [&] { m_Link.PostStartupLogin(); }); }
+    void PostStartupLogin() override {
+        Note("PostStartupLogin", [&] { m_Link.PostStartupLogin(); });
+    }
 
     std::vector<Seen> m_Seen;
 
@@ -162,8 +176,7 @@ TEST(Logout, ClosesEventChannelsThenStreamSlotsThenTheEngine) {
         dlg.show();
         ASSERT_TRUE(WaitUntil([&] { return dlg.StartupLoginCount() == 1; }));
         ASSERT_TRUE(book.IsLoggedIn());
-        for (size_t i = 0; i < 2; ++i)
-            ASSERT_TRUE(sim.Unit(i).State<CSimEventState>().WaitForOpenChannels(1, 10s));
+        for (size_t i = 0; i < 2; ++i) ASSERT_TRUE(sim.Unit(i).State<CSimEventState>().WaitForOpenChannels(1, 10s));
 
         // Both units live, as a live connect leaves them.
         dlg.m_nViewMode = VIEW_LIVE;
@@ -220,8 +233,7 @@ TEST(Logout, ClosesEventChannelsThenStreamSlotsThenTheEngine) {
         EXPECT_FALSE(dlg.IsConnected());
         EXPECT_FALSE(dlg.IsJobRunning());
         EXPECT_FALSE(book.IsLoggedIn());
-        for (size_t i = 0; i < 2; ++i)
-            EXPECT_TRUE(sim.Unit(i).State<CSimEventState>().WaitForOpenChannels(0, 10s));
+        for (size_t i = 0; i < 2; ++i) EXPECT_TRUE(sim.Unit(i).State<CSimEventState>().WaitForOpenChannels(0, 10s));
         // The units are asked for nothing more once their slots are closed.
         const size_t after0 = LiveRequests(sim.Unit(0));
         ASSERT_TRUE(WaitUntil([&] { return dlg.StartupLoginCount() == 2; }));

@@ -9,7 +9,6 @@
 #include <map>
 #include <thread>
 
-#include "tests/app/ui/UiTestEnv.h"
 #include "app/MyPellamApp.h"
 #include "app/ui/AboutDlg.h"
 #include "app/ui/MessageBox.h"
@@ -18,6 +17,7 @@
 #include "platform/DataFiles.h"
 #include "platform/Messages.h"
 #include "platform/ProcessGlobals.h"
+#include "tests/app/ui/UiTestEnv.h"
 #include "tests/app/ui/WindowTestGuard.h"
 #include "tests/common/FakeSession.h"
 

@@ -6,12 +6,12 @@
 #include <chrono>
 #include <thread>
 
-#include "tests/app/ui/UiTestEnv.h"
 #include "app/MyPellamApp.h"
 #include "app/ui/MessageBox.h"
 #include "app/ui/MyPellamDlg.h"
 #include "platform/DataFiles.h"
 #include "platform/ProcessGlobals.h"
+#include "tests/app/ui/UiTestEnv.h"
 #include "tests/app/ui/WindowTestGuard.h"
 #include "tests/dvr/SimFixture.h"
 #include "tools/recgen/RecGen.h"

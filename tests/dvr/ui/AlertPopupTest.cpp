@@ -1,10 +1,10 @@
 // The alert popup: one window, reused while open, replaced once closed.
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QImage>
 #include <QScreen>
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 
 #include "dvr/ui/AlertPopupWnd.h"

@@ -1,5 +1,6 @@
 // The remote setup dialog on the offscreen platform against the simulator.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QComboBox>
@@ -10,19 +11,18 @@
 #include <QSpinBox>
 #include <QTimer>
 #include <filesystem>
-#include <unistd.h>
 
-#include "tests/setup/SetupFakes.h"
+#include "addressbook/ui/UnitLoginDlg.h"
+#include "platform/Settings.h"
 #include "setup/SetupDialogLayout.h"
 #include "setup/SetupHttpTransport.h"
 #include "setup/SetupTransaction.h"
-#include "addressbook/ui/UnitLoginDlg.h"
-#include "platform/Settings.h"
 #include "setup/ui/DVRMenu1.h"
 #include "setup/ui/RemoteSetupLauncher.h"
+#include "tests/common/TestApplication.h"
+#include "tests/setup/SetupFakes.h"
 #include "tools/dvrsim/SimServer.h"
 #include "tools/dvrsim/SimSetupStore.h"
-#include "tests/common/TestApplication.h"
 
 namespace {
 QString StaticText(QWidget& w, const char* name) {
