@@ -42,6 +42,8 @@ struct CRecorder : IRenderThreadControl,
     }
     void DeleteWatchServer() override { log.push_back("DeleteWatchServer"); }
     void DeletePopup() override { log.push_back("DeletePopup"); }
+    void StartupAutoConnect() override { log.push_back("StartupAutoConnect"); }
+    void AddressBookChanged() override { log.push_back("AddressBookChanged"); }
     ISessionState* Session() override { return this; }
     void LoadUserFile() override { log.push_back("LoadUserFile"); }
     bool SaveUserFile() override {
