@@ -98,6 +98,8 @@ void CLiveSlots::StopView() {
     if (m_State.GetViewMode() != VIEW_REMOTE_PLAYBACK) return;
     if (m_State.m_nRemotePlayState.load() == REMOTE_PLAY_STOPPED) return;
     m_State.m_nRemotePlayState.store(REMOTE_PLAY_STOPPED);
+    // The unit's Disconnect belongs to the remote playback session, which
+    // this build does not open yet.
     CloseAllLiveStreams();
     m_State.SetViewMode(VIEW_NONE);
 }
