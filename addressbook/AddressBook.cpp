@@ -1,5 +1,7 @@
 #include "addressbook/AddressBook.h"
 
+#include <algorithm>
+
 #include "addressbook/AccountMessages.h"
 #include "addressbook/AddressBookFile.h"
 #include "addressbook/PasswordHash.h"
@@ -26,7 +28,7 @@ std::string BaseName(const std::string& path) {
 }
 }  // namespace
 
-void IAccountHooks::PostStartupLogin() {
+void CNoAccountHooks::PostStartupLogin() {
     PostToMainDialog(WM_STARTUP_LOGIN);
 }
 
@@ -37,6 +39,24 @@ CAddressBook::CAddressBook() : CAddressBook(DataDirectory(), CSettingsStore::App
 
 void CAddressBook::SetHooks(IAccountHooks* pHooks) {
     m_pHooks = pHooks ? pHooks : &m_NoHooks;
+}
+
+void CAddressBook::AddSessionListener(ISessionListener* pListener) {
+    if (pListener &&
+        std::find(m_SessionListeners.begin(), m_SessionListeners.end(), pListener) == m_SessionListeners.end())
+        m_SessionListeners.push_back(pListener);
+}
+
+void CAddressBook::RemoveSessionListener(ISessionListener* pListener) {
+    std::erase(m_SessionListeners, pListener);
+}
+
+void CAddressBook::NotifySessionChanged() {
+    // A listener may remove itself while it is told.
+    const std::vector<ISessionListener*> listeners = m_SessionListeners;
+    for (ISessionListener* l : listeners)
+        if (std::find(m_SessionListeners.begin(), m_SessionListeners.end(), l) != m_SessionListeners.end())
+            l->OnSessionChanged();
 }
 
 std::string CAddressBook::AddressBookPath(const std::string& name) const {
@@ -239,49 +259,82 @@ int CAddressBook::Login(const std::string& name, const std::string& password) {
         }
     }
     if (!ok) {
+        NotifySessionChanged();
         m_pHooks->ShowMessage(IDS_LOGIN_FAILED, {});
         return 0;
     }
     m_bLoggedIn = true;
     m_strUserName = name;
     m_strLoginName = name;
+    NotifySessionChanged();
     LoadFile("", "");
     LoadSiteFile();
     m_pHooks->StartupAutoConnect();
     return 1;
 }
 
-void CAddressBook::Logout() {
-    IAccountHooks& h = *m_pHooks;
-    h.CloseAllWatchSockets();
-    // A session file that cannot be written does not stop the log-out.
-    if (!SaveSiteFile()) TRACE("addressbook: the session file was not written\n");
-    h.StopView();
-    h.CloseLocalFile();
-    h.CloseAllLiveStreams();
-    if (h.IsJobRunning()) h.CancelReaderJob();
-    h.DeleteReader();
-    h.UpdateControlPanel(false);
-    if (m_bAdminLoggedIn) {
-        SaveUserFile();
-        SaveAddressFile();
-    }
-    m_bAdminLoggedIn = false;
+void CAddressBook::CancelLogin() {
     m_bLoggedIn = false;
-    h.ClearPlayFile();
-    m_strUserName.clear();
-    m_strLoginName.clear();
-    m_nClientPermission = 0;
-    m_nUnitPermission = 0;
-    m_UnitRecArray.clear();
-    m_SiteRecArray.clear();
-    m_ConnSiteArray.clear();
-    h.RebuildLiveTree();
-    h.RebuildPlaybackTree();
-    h.RebuildMediaTree();
-    h.FreeHddIndex();
-    h.ReleaseDvrDisks();
-    h.PostStartupLogin();
+    m_bAdminLoggedIn = false;
+    NotifySessionChanged();
+}
+
+std::vector<CAddressBook::LogoutStep> CAddressBook::LogoutSteps() {
+    IAccountHooks& h = *m_pHooks;
+    return {
+        {"CloseAllWatchSockets", [&h] { h.CloseAllWatchSockets(); }},
+        {"SaveSessionFile",
+         [this] {
+             // A session file that cannot be written does not stop the log-out.
+             if (!SaveSiteFile()) TRACE("addressbook: the session file was not written\n");
+         }},
+        {"StopView", [&h] { h.StopView(); }},
+        {"CloseLocalFile", [&h] { h.CloseLocalFile(); }},
+        {"CloseAllLiveStreams", [&h] { h.CloseAllLiveStreams(); }},
+        {"CancelReaderJob",
+         [&h] {
+             if (h.IsJobRunning()) h.CancelReaderJob();
+         }},
+        {"DeleteReader", [&h] { h.DeleteReader(); }},
+        {"UpdateControlPanel", [&h] { h.UpdateControlPanel(false); }},
+        {"SaveAdminFiles",
+         [this] {
+             if (m_bAdminLoggedIn) {
+                 SaveUserFile();
+                 SaveAddressFile();
+             }
+         }},
+        {"ForgetLogin",
+         [this, &h] {
+             m_bAdminLoggedIn = false;
+             m_bLoggedIn = false;
+             h.ClearPlayFile();
+             m_strUserName.clear();
+             m_strLoginName.clear();
+             m_nClientPermission = 0;
+             m_nUnitPermission = 0;
+             NotifySessionChanged();
+         }},
+        {"EmptyAddressBook",
+         [this] {
+             m_UnitRecArray.clear();
+             m_SiteRecArray.clear();
+             m_ConnSiteArray.clear();
+         }},
+        {"RebuildTrees",
+         [&h] {
+             h.RebuildLiveTree();
+             h.RebuildPlaybackTree();
+             h.RebuildMediaTree();
+         }},
+        {"FreeHddIndex", [&h] { h.FreeHddIndex(); }},
+        {"ReleaseDvrDisks", [&h] { h.ReleaseDvrDisks(); }},
+        {"PostStartupLogin", [&h] { h.PostStartupLogin(); }},
+    };
+}
+
+void CAddressBook::Logout() {
+    for (const LogoutStep& step : LogoutSteps()) step.run();
 }
 
 bool CAddressBook::AddUser(UserRec rec) {

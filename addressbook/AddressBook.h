@@ -2,8 +2,10 @@
 // The address book, the operator accounts, the connection tree and the site
 // permission table, with log-in and log-out. The main dialog holds one and
 // hands it to the pages and dialogs that read or edit these; everything here
-// runs on the user-interface thread.
+// runs on the user-interface thread. It is the one owner of the log-in state
+// (ISessionState) and tells its listeners whenever that changes.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,10 +16,11 @@
 #include "addressbook/SitePermissions.h"
 #include "addressbook/UnitInfo.h"
 #include "addressbook/UserRec.h"
+#include "platform/SessionState.h"
 
 class CSettingsStore;
 
-class CAddressBook {
+class CAddressBook : public ISessionState {
 public:
     // Files are kept in dataDir, settings in store (both outlive this object).
     CAddressBook(std::string dataDir, CSettingsStore& store);
@@ -52,8 +55,15 @@ public:
     void LoadUserFile();
     bool SaveUserFile();
     int Login(const std::string& name, const std::string& password);
-    // The Log In command while somebody is logged in, in its order.
+    // The Login dialog ended without a log-in: nobody is logged in.
+    void CancelLogin();
+    // The Log In command while somebody is logged in: LogoutSteps in order.
     void Logout();
+    struct LogoutStep {
+        const char* name;
+        std::function<void()> run;
+    };
+    std::vector<LogoutStep> LogoutSteps();
     // Appends an account; password is the typed text and is stored hashed. False
     // when the list is full or the name is not a safe file name.
     bool AddUser(UserRec rec);
@@ -63,7 +73,16 @@ public:
     void SetPassword(const std::string& name, const std::string& newPassword);
     // Removes a user and his permission column.
     bool DeleteUser(int index);
-    int IsAdminLoggedIn() const { return m_bAdminLoggedIn ? 1 : 0; }
+
+    // ISessionState
+    bool IsLoggedIn() const override { return m_bLoggedIn; }
+    bool IsAdminLoggedIn() const override { return m_bAdminLoggedIn; }
+    std::string GetUserName() const override { return m_strUserName; }
+    int GetClientPermission() const override { return m_nClientPermission; }
+    int GetUnitPermission() const override { return m_nUnitPermission; }
+    int GetUserIndex() const override { return m_nUserIndex; }
+    void AddSessionListener(ISessionListener* pListener) override;
+    void RemoveSessionListener(ISessionListener* pListener) override;
     // Gate of every administrator command: the account, never the current name.
     bool CanAdminister() const { return m_bAdminLoggedIn && m_bLoggedIn; }
     std::string DefaultAdminPassword() const;
@@ -83,7 +102,7 @@ public:
     void LoadUserPermissions();
     int GetUserPermissionIndex() const { return m_bAdminLoggedIn ? ADMIN_USER_INDEX : m_nUserIndex; }
     int GetSitePermission(int site, int user) const;
-    bool IsSiteAllowed(int site) const { return GetSitePermission(site, GetUserPermissionIndex()) != 0; }
+    bool IsSiteAllowed(int site) const override { return GetSitePermission(site, GetUserPermissionIndex()) != 0; }
     // Called after the user was removed from m_UserRecArray.
     void DeleteUserPermissions(int index);
 
@@ -113,10 +132,12 @@ public:
 
 private:
     void Refuse(uint32_t id, const std::vector<std::string>& args = {});
+    void NotifySessionChanged();
 
     std::string m_strDataDir;
     CSettingsStore& m_Settings;
-    IAccountHooks m_NoHooks;
+    CNoAccountHooks m_NoHooks;
     IAccountHooks* m_pHooks = &m_NoHooks;
+    std::vector<ISessionListener*> m_SessionListeners;
     bool m_bUserFileLoaded = false;
 };

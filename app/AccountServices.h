@@ -4,9 +4,13 @@
 // the old one (WriteFileAtomic), so a failed save never truncates a file.
 #include <string>
 
+#include "platform/SessionState.h"
+
 class IAccountServices {
 public:
     virtual ~IAccountServices() = default;
+    // The owner of who is logged in (the accounts themselves).
+    virtual ISessionState* Session() = 0;
     virtual void LoadUserFile() = 0;
     virtual bool SaveUserFile() = 0;
     virtual bool SaveAddressFile() = 0;

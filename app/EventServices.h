@@ -1,6 +1,7 @@
 #pragma once
-// The event side as the main dialog's shut-down needs it: client-opened event
-// channels, their receive threads, the event-watch server and the alert popup.
+// The event side as the main dialog's shut-down and the accounts need it:
+// client-opened event channels, their receive threads, the event-watch server
+// and the alert popup. Filled by the event link (app/ui/EventWatchLink.h).
 class IEventServices {
 public:
     virtual ~IEventServices() = default;
@@ -12,7 +13,7 @@ public:
     virtual void DeleteWatchServer() = 0;
     virtual void DeletePopup() = 0;
     // After a log-in: channels of the units marked for watching.
-    virtual void StartupAutoConnect() {}
+    virtual void StartupAutoConnect() = 0;
     // The address book was loaded or changed: which unit may report to the watch port.
-    virtual void AddressBookChanged() {}
+    virtual void AddressBookChanged() = 0;
 };

@@ -7,9 +7,12 @@
 #include "app/RemoteSetupServices.h"
 #include "app/RenderThreadControl.h"
 #include "app/StreamSlots.h"
+#include "platform/SessionState.h"
 
 struct CMainDialogHooks {
     IAccountServices* pAccounts = nullptr;
+    // Who is logged in: asked by the menu rules and the shut-down saves.
+    ISessionState* pSession = nullptr;
     IRenderThreadControl* pRenderThread = nullptr;
     IStreamSlots* pStreams = nullptr;
     IRecordedServices* pRecorded = nullptr;

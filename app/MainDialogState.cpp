@@ -19,7 +19,6 @@ void CMainDialogState::ReadUserSet(CSettingsStore& settings, CMyPellamApp& app) 
     m_nSavedWidth = settings.GetProfileInt(kUserSet, "Width", 0);
     m_nSavedHeight = settings.GetProfileInt(kUserSet, "Height", 0);
     SetFullPath(settings.GetProfileString(kUserSet, "Full Path", ""));
-    m_nWatchPort.store(settings.GetProfileInt(kUserSet, "WatchPort", kDefaultWatchPort));
 }
 
 void CMainDialogState::CheckDownloadFolder(CSettingsStore& settings, const std::string& programFolder) {
@@ -51,12 +50,12 @@ std::string CMainDialogState::GetPlayFolder() const {
 
 bool CMainDialogState::IsPlaybackActive() const {
     if (m_bConnected.load()) return true;
-    int state = m_nPlayState.load();
+    const PlayState state = m_nPlayState.load();
     return IsLocalPlayback() && state != PLAY_STOPPED && state != PLAY_PAUSED;
 }
 
 bool CMainDialogState::IsLocalPlayback() const {
-    int mode = m_nViewMode.load();
+    const ViewMode mode = m_nViewMode.load();
     return mode == VIEW_LOCAL_FILE || mode == VIEW_RAW_DISK;
 }
 

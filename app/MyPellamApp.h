@@ -1,7 +1,7 @@
 #pragma once
 // The application object: start-up (one copy per user, the interface
-// language, then the main dialog) and the two process-wide settings many
-// parts read, the date order and the channel capacity.
+// language, then the main dialog) and the process-wide date order. The
+// channel capacity is part of the main dialog's model state.
 #include <atomic>
 #include <functional>
 #include <string>
@@ -35,8 +35,6 @@ public:
     // the installed language files).
     static CMyPellamApp& Instance();
 
-    int GetChannelCapacity() const { return m_nChannelCapacity.load(std::memory_order_relaxed); }
-    void SetChannelCapacity(int n) { m_nChannelCapacity.store(n, std::memory_order_relaxed); }
     // 0 year/month/day, 1 month/day/year, 2 day/month/year. No registry write.
     int GetDateType() const { return m_nDateType.load(std::memory_order_relaxed); }
     void SetDateType(int n) { m_nDateType.store(n, std::memory_order_relaxed); }
@@ -75,7 +73,6 @@ public:
 private:
     CSettingsStore& m_Settings;
     std::string m_strLanguageDir;
-    std::atomic<int> m_nChannelCapacity{16};
     std::atomic<int> m_nDateType{0};
     CSingleInstanceLock m_InstanceLock;
 };

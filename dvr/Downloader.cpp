@@ -8,6 +8,7 @@
 #include "platform/StringIds.h"
 #include "platform/TextFormat.h"
 #include "platform/Messages.h"
+#include "video/ChannelStatus.h"
 
 void CLiveStreamHost::PostSlotEnded(int nSlot) {
     PostToMainDialog(WM_LIVE_SLOT_ENDED, static_cast<uintptr_t>(nSlot), 0);
@@ -173,13 +174,13 @@ CDownloader::ReplyResult CDownloader::ProcessLiveReply(int ch, HttpError err, co
         const bool noPicture = (vm & (right ? 0x4000 : 0x2000)) != 0;
         const bool covert = (vm & (right ? 0x0080 : 0x0040)) != 0;
         if (noPicture) {
-            if ((m_byStatus[c] & 0x08) || covert) m_byStatus[c] = 0xFF;
-            else if ((m_byStatus[c] & 0x07) == 0) m_byStatus[c] = 0x10;
+            if ((m_byStatus[c] & CHANNEL_VIDEO_LOSS) || covert) m_byStatus[c] = CHANNEL_BLANK;
+            else if ((m_byStatus[c] & CHANNEL_RECORD_BITS) == 0) m_byStatus[c] = CHANNEL_NOT_RECORDING;
             draws[nDraws++] = {m_byStatus[c]};
         }
         bool proceed = true;
-        if (m_byStatus[c] & 0x08) {
-            draws[nDraws++] = {covert ? 0xFF : 8};
+        if (m_byStatus[c] & CHANNEL_VIDEO_LOSS) {
+            draws[nDraws++] = {covert ? CHANNEL_BLANK : CHANNEL_VIDEO_LOSS};
             proceed = false;
         }
         if (proceed && (!r.time || r.nContentLength < 1 || r.nContentLength > kMaxLiveField)) proceed = false;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/HttpClient.h"
+#include "platform/ViewFacts.h"
 #include "platform/WorkerThread.h"
 #include "video/FrameQueue.h"
 #include "video/RecordTime.h"
@@ -28,16 +29,15 @@ struct DownloaderUnit {
 };
 
 // What the stream thread reads of, and tells, the main dialog. Called from the
-// stream thread; implementations read single values (atomics) and post.
-class CLiveStreamHost {
+// stream thread; implementations read single values (atomics) and post. The
+// render pause and the window are the shared IViewFacts.
+class CLiveStreamHost : public virtual IViewFacts {
 public:
     virtual ~CLiveStreamHost() = default;
     // The unit's masks in the live connection tree (site, unit = slot), read
     // afresh for every channel so Live page changes apply at once.
     virtual uint16_t GetViewMask(int nSite, int nSlot) const = 0;
     virtual uint16_t GetSaveMask(int nSite, int nSlot) const = 0;
-    virtual bool IsFetchingImages() const = 0;  // m_bFetchingImages
-    virtual bool HasMainWindow() const = 0;
     // WM_LIVE_SLOT_ENDED (wParam slot, lParam 0) to the main dialog.
     virtual void PostSlotEnded(int nSlot);
 

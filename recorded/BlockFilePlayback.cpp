@@ -13,12 +13,13 @@
 #include "recorded/MultiReader.h"
 #include "recorded/PlaybackOwner.h"
 #include "recorded/PlaybackScreen.h"
+#include "video/ChannelStatus.h"
 
 void File1600ThreadProc(MultiReader* reader) { reader->PlayBlockFile(false); }
 void File1610ThreadProc(MultiReader* reader) { reader->PlayBlockFile(true); }
 
 bool MultiReader::WaitWhilePaused() {
-    while (WorkerState() == PLAY_PAUSE) m_hResumeEvent.Wait();
+    while (WorkerState() == PLAY_PAUSED) m_hResumeEvent.Wait();
     return !WorkerStopped();
 }
 
@@ -56,7 +57,7 @@ bool MultiReader::PublishBlockPicture(const FieldRecordHeader& hdr, uint16_t sta
     } else {
         slot.nChannel = hdr.nChannel;
         slot.bSecondHalf = 0;
-        slot.wStatus = dual ? static_cast<uint16_t>(status & 0x0F) : status;
+        slot.wStatus = dual ? static_cast<uint16_t>(status & CHANNEL_OWN_BITS) : status;
     }
     slot.bDual = dual ? 1 : 0;
     slot.strTimeText = TimeTextFromSeconds(hdr.dwSeconds);
@@ -66,7 +67,7 @@ bool MultiReader::PublishBlockPicture(const FieldRecordHeader& hdr, uint16_t sta
     slot.position[2] = posWord2;
     slot.position[3] = 0;
     int state = WorkerState();
-    if (state == PLAY_PAUSE || (state == PLAY_FORWARD && forward) || (state == PLAY_REVERSE && !forward)) {
+    if (state == PLAY_PAUSED || (state == PLAY_FORWARD && forward) || (state == PLAY_REVERSE && !forward)) {
         m_nWriteIdx.store(n, std::memory_order_release);
         int expected = -1;
         m_nReadIdx.compare_exchange_strong(expected, 0, std::memory_order_acq_rel);
@@ -78,12 +79,12 @@ bool MultiReader::PublishBlockPicture(const FieldRecordHeader& hdr, uint16_t sta
 }
 
 void MultiReader::EndPlayback(bool resetViewMode) {
-    int state = m_pOwner->GetPlayState();
-    if (state != PLAY_STOP && state != PLAY_LEAVE) m_pOwner->SetPlayState(PLAY_STOP);
+    const PlayState state = m_pOwner->GetPlayState();
+    if (state != PLAY_STOPPED && state != PLAY_SMART_SEARCH) m_pOwner->SetPlayState(PLAY_STOPPED);
     StopPacingTimer();
     m_nStartHit = -1;
     ClearThreadHandle();
-    if (resetViewMode) m_pOwner->SetViewMode(0);
+    if (resetViewMode) m_pOwner->SetViewMode(VIEW_NONE);
 }
 
 namespace {
@@ -239,7 +240,7 @@ void MultiReader::PlayBlockFile(bool b1610) {
                 forward = true;
             } else if (state == PLAY_REVERSE) {
                 forward = false;
-            } else if (state == PLAY_PAUSE) {
+            } else if (state == PLAY_PAUSED) {
                 if (!WaitWhilePaused()) break;
             } else {
                 break;
@@ -292,7 +293,8 @@ void MultiReader::PlayBlockFile(bool b1610) {
                         m_pOwner->DecodeField(field.data(), static_cast<int>(h.dwVideoSize), scratch, m_bPal, type, 1) == 1) {
                         if (h.IsDual(type)) {
                             if (ownCell)
-                                m_pScreen->DrawPlaybackFrame(h.nChannel, timeText, status & 0x0F, true, false, nullptr, {});
+                                m_pScreen->DrawPlaybackFrame(h.nChannel, timeText, status & CHANNEL_OWN_BITS, true,
+                                                             false, nullptr, {});
                             if (partnerCell)
                                 m_pScreen->DrawPlaybackFrame(h.Partner(), timeText, static_cast<uint16_t>(status >> 4),
                                                              true, true, nullptr, {});

@@ -10,6 +10,7 @@
 #include "recorded/MultiReader.h"
 #include "recorded/PlaybackOwner.h"
 #include "recorded/PlaybackScreen.h"
+#include "video/ChannelStatus.h"
 
 void ClipFileThreadProc(MultiReader* reader) { reader->PlayClipFile(); }
 
@@ -74,7 +75,7 @@ void MultiReader::PlayClipFile() {
             m_bSeekPending.store(false, std::memory_order_release);
         }
         int state = WorkerState();
-        if (state == PLAY_PAUSE) {
+        if (state == PLAY_PAUSED) {
             if (!WaitWhilePaused()) break;
             continue;
         }
@@ -135,7 +136,7 @@ void MultiReader::PlayClipFile() {
                             slot.bSecondHalf = 0;
                         } else if (ownCell) {
                             slot.nChannel = h.nChannel;
-                            slot.wStatus = static_cast<uint16_t>(h.wStatus & 0x0F);
+                            slot.wStatus = static_cast<uint16_t>(h.wStatus & CHANNEL_OWN_BITS);
                             slot.bDual = 1;
                             slot.bSecondHalf = ownRight ? 1 : 0;
                         } else if (partnerCell) {
@@ -165,9 +166,10 @@ void MultiReader::PlayClipFile() {
                 if (scratch && m_pOwner->DecodeField(m_pReadBuf.data(), static_cast<int>(h.dwDataSize), scratch,
                                                      m_bPal, m_nDvrType, 1) == 1) {
                     if (h.nWhich & 1)
-                        m_pScreen->DrawPlaybackFrame(h.nChannel, timeText,
-                                                     dual ? static_cast<uint16_t>(h.wStatus & 0x0F) : h.wStatus, dual,
-                                                     ownRight, nullptr, {});
+                        m_pScreen->DrawPlaybackFrame(
+                            h.nChannel, timeText,
+                            dual ? static_cast<uint16_t>(h.wStatus & CHANNEL_OWN_BITS) : h.wStatus, dual, ownRight,
+                            nullptr, {});
                     if (dual && (h.nWhich & 2))
                         m_pScreen->DrawPlaybackFrame(partner, timeText, static_cast<uint16_t>(h.wStatus >> 4), true,
                                                      !ownRight, nullptr, {});

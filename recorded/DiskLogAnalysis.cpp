@@ -148,5 +148,5 @@ void MultiReader::RunLogAnalysis() {
     m_bAnalysisRunning = false;
     ClearThreadHandle();
     if (m_pAnalysisHost) m_pAnalysisHost->ListBackupFolder();
-    if (m_pOwner) m_pOwner->SetViewMode(0);
+    if (m_pOwner) m_pOwner->SetViewMode(VIEW_NONE);
 }

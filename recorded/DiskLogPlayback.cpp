@@ -121,7 +121,7 @@ void MultiReader::PlayDiskLog() {
                 forward = true;
             } else if (state == PLAY_REVERSE) {
                 forward = false;
-            } else if (state == PLAY_PAUSE) {
+            } else if (state == PLAY_PAUSED) {
                 if (!WaitWhilePaused()) break;
             } else {
                 break;

@@ -28,7 +28,7 @@ MultiReader::MultiReader(std::string path, IPlaybackOwner* owner, bool pal, int 
 }
 
 MultiReader::~MultiReader() {
-    if (m_pOwner) m_pOwner->SetPlayState(PLAY_STOP);
+    if (m_pOwner) m_pOwner->SetPlayState(PLAY_STOPPED);
     StopPacingTimer();
     m_hResumeEvent.Set();
     m_hSpeedEvent.Set();
@@ -38,8 +38,8 @@ MultiReader::~MultiReader() {
     if (m_pOwner) m_pOwner->SetPositionSlider(0);
 }
 
-int MultiReader::WorkerState() const {
-    if (!m_Worker.ShouldRun()) return PLAY_STOP;
+PlayState MultiReader::WorkerState() const {
+    if (!m_Worker.ShouldRun()) return PLAY_STOPPED;
     return m_pOwner->GetPlayState();
 }
 
@@ -116,10 +116,10 @@ int64_t MultiReader::ComputeSeekSector(int64_t startSector, int64_t endSector, i
 
 void MultiReader::ComputeSeekPosition() {
     if (m_bSeekPending.load(std::memory_order_acquire)) return;
-    int mode = m_pOwner->GetViewMode();
-    if (mode == 3) {
+    const ViewMode mode = m_pOwner->GetViewMode();
+    if (mode == VIEW_LOCAL_FILE) {
         m_nSeekOffset = ComputeSeekOffset(m_nSourceSize, m_nSeekPercent);
-    } else if (mode == 4) {
+    } else if (mode == VIEW_RAW_DISK) {
         m_nSeekSector = ComputeSeekSector(m_nLogStartSector, m_nLogEndSector, m_nSeekPercent);
     } else {
         return;
@@ -176,7 +176,7 @@ void MultiReader::ShowNextFrame() {
         return;
     }
     if (r != -1 && (m_nCountdown.load() == 0 || m_Slots[static_cast<size_t>(r)].nDelay.load() == 0)) {
-        if (m_pOwner->GetPlayState() == PLAY_PAUSE) return;
+        if (m_pOwner->GetPlayState() == PLAY_PAUSED) return;
         m_PauseIdc.store(r, std::memory_order_release);
         DrawSlot(r);
         m_nCountdown.store(m_nBaseInterval.load());
@@ -199,10 +199,10 @@ void MultiReader::ResetFrameRing() {
     m_nWriteIdx.store(-1, std::memory_order_release);
     m_nReadIdx.store(-1, std::memory_order_release);
     m_nCountdown.store(m_nBaseInterval.load());
-    int state = m_pOwner->GetPlayState();
+    const PlayState state = m_pOwner->GetPlayState();
     // A motion search starts from the picture shown last, so leaving keeps it.
-    if (state != PLAY_LEAVE) m_PauseIdc.store(-1, std::memory_order_release);
-    if (state != PLAY_PAUSE) m_hSlotFreeEvent.Set();
+    if (state != PLAY_SMART_SEARCH) m_PauseIdc.store(-1, std::memory_order_release);
+    if (state != PLAY_PAUSED) m_hSlotFreeEvent.Set();
 }
 
 void MultiReader::ShowPausedFrame() {

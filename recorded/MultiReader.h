@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/MultimediaTimer.h"
+#include "platform/PlayState.h"
 #include "platform/WorkerThread.h"
 #include "recorded/AutoResetEvent.h"
 #include "recorded/ClipWriter.h"
@@ -130,10 +131,10 @@ private:
     void EndPlayback(bool resetViewMode);
 
     // Worker helpers.
-    int WorkerState() const;  // the play state, or 1 once a stop was asked
+    PlayState WorkerState() const;  // the play state, or stopped once a stop was asked
     bool WorkerStopped() const {
-        int s = WorkerState();
-        return s == 1 || s == 4;
+        const PlayState s = WorkerState();
+        return s == PLAY_STOPPED || s == PLAY_SMART_SEARCH;
     }
     int Speed() const;
     bool WaitWhilePaused();  // false when the worker must end

@@ -8,6 +8,7 @@
 #include "platform/MessageIcon.h"
 #include "platform/PlayState.h"
 #include "platform/StringIds.h"
+#include "platform/ViewFacts.h"
 #include "recorded/SearchHit.h"
 
 class IPlaybackScreen;
@@ -16,25 +17,19 @@ class IPlaybackScreen;
 // IDS_CANNOT_PLAY_MEDIA, IDS_BROKEN_WATERMARK, IDS_ERROR_WRITING_FILE) are in
 // platform/StringIds.h.
 
-// Local play states (m_nPlayState) by the engine's names.
-constexpr int PLAY_STOP = PLAY_STOPPED;
-constexpr int PLAY_PAUSE = PLAY_PAUSED;
-constexpr int PLAY_LEAVE = PLAY_SMART_SEARCH;
-
-class IPlaybackOwner {
+// The play state and view mode are read through the shared IViewFacts.
+class IPlaybackOwner : public virtual IViewFacts {
 public:
     virtual ~IPlaybackOwner() = default;
 
-    // m_nPlayState: 0 forward, 1 stop, 2 pause, 3 reverse, 4 leave.
-    virtual int GetPlayState() const = 0;
-    virtual void SetPlayState(int state) = 0;
+    // m_nPlayState.
+    virtual void SetPlayState(PlayState state) = 0;
     // m_nRemoteSpeed, -5..+5.
     virtual int GetRemoteSpeed() const = 0;
     // m_bAutoRepeat.
     virtual bool IsAutoRepeat() const = 0;
-    // m_nViewMode (3 local file, 4 raw-disk log).
-    virtual int GetViewMode() const = 0;
-    virtual void SetViewMode(int mode) = 0;
+    // m_nViewMode (local file, raw-disk log).
+    virtual void SetViewMode(ViewMode mode) = 0;
     // m_bSearchMode.
     virtual void SetSearchMode(bool on) = 0;
     // m_PositionSlider, 0..100; safe from any thread.

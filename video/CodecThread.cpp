@@ -4,6 +4,7 @@
 #include <cstring>
 #include <thread>
 
+#include "video/ChannelStatus.h"
 #include "video/WaveletCodec.h"
 
 namespace {
@@ -88,11 +89,11 @@ void CCodecThread::CodecThreadProc(CCodecThread* pThis) {
 
 int CCodecThread::RenderEntry(const FrameEntry& entry) {
     const int nViewMode = m_Host.GetViewMode();
-    if (nViewMode != 1 && nViewMode != 2) return 0;
+    if (nViewMode != VIEW_REMOTE_PLAYBACK && nViewMode != VIEW_LIVE) return 0;
     const int nChannel = entry.nChannel;
     if (nChannel < 0 || nChannel >= STREAM_CHANNELS) return 0;
     // Remote playback entries always come from slot 0.
-    const int nSlot = nViewMode == 2 ? entry.nSlot : 0;
+    const int nSlot = nViewMode == VIEW_LIVE ? entry.nSlot : 0;
     if (nSlot < 0 || nSlot >= STREAM_CHANNELS) return 0;
 
     RenderChannelState st;
@@ -117,7 +118,7 @@ int CCodecThread::RenderEntry(const FrameEntry& entry) {
         pSource->GetChannelState(nChannel, st);
         if (st.m_nPartner >= 0 && st.m_nPartner < STREAM_CHANNELS) pSource->GetChannelState(st.m_nPartner, partnerSt);
         time = pSource->GetRecordTime();
-        if (nViewMode == 2) {
+        if (nViewMode == VIEW_LIVE) {
             pSource->GetUnitInfo(unit);
             nPal = unit.m_nVideoStandard != 0;
             nModel = unit.m_nModelCode;
@@ -150,31 +151,31 @@ int CCodecThread::RenderEntry(const FrameEntry& entry) {
     const int nPartner = st.m_nPartner;
     const bool bPartnerValid = nPartner >= 0 && nPartner < STREAM_CHANNELS;
     int nDrawn = 0;
-    if (nViewMode == 2) {
+    if (nViewMode == VIEW_LIVE) {
         const uint16_t wMask = m_Host.GetLiveViewMask(nSlot);
         const std::string strName = First15(unit.m_strName);
         m_Screen.SetImageFormat(nModel, nPal);
         if (HasBit(wMask, nChannel) && !HasBit(st.m_wVideoMode, 13 + bRight)) {
-            m_Screen.DrawLiveFrame(nSlot, nChannel, time, nStatus & 0x0F, strName, st.m_bDual, bRight, st.m_strTitle,
-                                   m_DecodeBuffer.data());
+            m_Screen.DrawLiveFrame(nSlot, nChannel, time, nStatus & CHANNEL_OWN_BITS, strName, st.m_bDual, bRight,
+                                   st.m_strTitle, m_DecodeBuffer.data());
             ++nDrawn;
         }
-        // The partner is skipped on its own video-loss bit (0x80), as in
+        // The partner is skipped on its own video-loss bit (high nibble), as in
         // remote playback; its recording bit says nothing about its picture.
         if (st.m_bDual && bPartnerValid && !HasBit(st.m_wVideoMode, 14 - bRight) && HasBit(wMask, nPartner) &&
-            !(nStatus & 0x80)) {
+            !(nStatus & CHANNEL_PARTNER_VIDEO_LOSS)) {
             m_Screen.DrawLiveFrame(nSlot, nPartner, time, nStatus >> 4, strName, 1, 1 - bRight, partnerSt.m_strTitle,
                                    m_DecodeBuffer.data());
             ++nDrawn;
         }
     } else {
         const uint16_t wMask = m_Host.GetViewMask();
-        if (HasBit(wMask, nChannel) && !(nStatus & 0x08)) {
-            m_Screen.DrawStreamFrame(nChannel, time, nStatus & 0x0F, st.m_bDual, bRight, st.m_strTitle,
+        if (HasBit(wMask, nChannel) && !(nStatus & CHANNEL_VIDEO_LOSS)) {
+            m_Screen.DrawStreamFrame(nChannel, time, nStatus & CHANNEL_OWN_BITS, st.m_bDual, bRight, st.m_strTitle,
                                      m_DecodeBuffer.data());
             ++nDrawn;
         }
-        if (st.m_bDual && bPartnerValid && !(nStatus & 0x80)) {
+        if (st.m_bDual && bPartnerValid && !(nStatus & CHANNEL_PARTNER_VIDEO_LOSS)) {
             m_Screen.DrawStreamFrame(nPartner, time, nStatus >> 4, 1, 1 - bRight, partnerSt.m_strTitle,
                                      m_DecodeBuffer.data());
             ++nDrawn;

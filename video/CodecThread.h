@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/ViewFacts.h"
 #include "platform/WorkerThread.h"
 #include "video/FrameQueue.h"
 #include "video/RenderSource.h"
@@ -16,17 +17,14 @@
 
 class CWaveletCodec;
 
-// What the render thread reads of the main dialog.
-class CRenderHost {
+// What the render thread reads of the main dialog, besides the shared
+// IViewFacts (connected flag = the thread's run flag, render pause, view
+// mode, window, playback model code and view mask).
+class CRenderHost : public virtual IViewFacts {
 public:
     virtual ~CRenderHost() = default;
 
-    // Single values read without a lock at every step (atomics).
-    virtual bool IsConnected() const = 0;       // m_bConnected: a stream is open; the thread's run flag
-    virtual void ClearConnected() = 0;          // m_bConnected = 0 (the stop)
-    virtual bool IsFetchingImages() const = 0;  // m_bFetchingImages: the still fetch runs, the thread pauses
-    virtual int GetViewMode() const = 0;        // m_nViewMode: 1 remote playback or search, 2 live
-    virtual bool HasMainWindow() const = 0;     // the main window exists
+    virtual void ClearConnected() = 0;  // m_bConnected = 0 (the stop)
 
     // Called with m_csFrameQueue held: the stream client of a slot (0..15), or nullptr.
     virtual CRenderSource* GetStreamSlot(int nSlot) const = 0;
@@ -34,8 +32,6 @@ public:
     // Called after the locks are released.
     virtual uint16_t GetLiveViewMask(int nSlot) const = 0;  // view mask of unit nSlot of site m_nLiveSite
     virtual int GetVideoStandard() const = 0;               // m_nVideoStandard (remote playback unit)
-    virtual int GetModelCode() const = 0;                   // m_nModelCode (remote playback unit)
-    virtual uint16_t GetViewMask() const = 0;               // m_wViewMask (remote playback)
 };
 
 // Decodes one field into pOut (WAVELET_OUTPUT_VALUES values, output mode 1)

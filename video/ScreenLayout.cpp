@@ -3,6 +3,8 @@
 #include <climits>
 #include <cstdlib>
 
+#include "platform/DvrModelState.h"
+
 int MulDiv(int a, int b, int c) {
     if (c == 0) return -1;
     const long long product = static_cast<long long>(a) * b;
@@ -13,10 +15,6 @@ int MulDiv(int a, int b, int c) {
     if (2 * std::llabs(r) >= std::llabs(static_cast<long long>(c))) q += ((product < 0) != (c < 0)) ? -1 : 1;
     if (q > INT_MAX || q < INT_MIN) return -1;
     return static_cast<int>(q);
-}
-
-int ChannelsOfModel(int nModelCode) {
-    return (nModelCode == 900 || nModelCode == 910 || nModelCode == 920) ? 9 : 16;
 }
 
 CScreenLayout::CScreenLayout() {
@@ -78,8 +76,8 @@ int CScreenLayout::CellAt(int x, int y) const {
 }
 
 void CScreenLayout::SetImageFormat(int nModelCode, int bPal) {
-    m_nImageWidth = (nModelCode == 1600 || nModelCode == 900) ? 680 : 704;
-    m_nImageHeight = bPal ? 281 : 236;
+    m_nImageWidth = FrameWidthForModel(nModelCode);
+    m_nImageHeight = FrameHeightForStandard(bPal ? 1 : 0);
 }
 
 SourceRect CScreenLayout::GetSourceRect(int bDual, int bRight, bool bCrop) const {
@@ -110,7 +108,7 @@ void CScreenLayout::InitScreen(CScreenOwner& owner, int nSlot, int nStartChannel
     const int nUnits = owner.GetLiveUnitCount();
     if (nSlot >= 0 && nSlot < LIVE_MAP_UNITS && nSlot < nUnits) {
         const LiveUnitView unit = owner.GetLiveUnit(nSlot);
-        const int n = ChannelsOfModel(unit.nModelCode);
+        const int n = ChannelsForModel(unit.nModelCode);
         int start = nStartChannel % n;
         if (start < 0) start += n;
         for (int i = 0; i < n; ++i) {
@@ -122,7 +120,7 @@ void CScreenLayout::InitScreen(CScreenOwner& owner, int nSlot, int nStartChannel
         if (u == nSlot) continue;
         const LiveUnitView unit = owner.GetLiveUnit(u);
         if (!unit.bLive) continue;
-        const int n = ChannelsOfModel(unit.nModelCode);
+        const int n = ChannelsForModel(unit.nModelCode);
         for (int ch = 0; ch < n; ++ch) {
             if ((unit.wViewMask >> ch) & 1u) m_nLiveMap[u][ch] = nCell++;
         }
@@ -159,7 +157,7 @@ void CScreenLayout::PlaceChannel(CScreenOwner& owner, int nSlot, int nChannel, i
 }
 
 void CScreenLayout::InitPlaybackScreen(int nStartChannel, int nModelCode) {
-    const int n = ChannelsOfModel(nModelCode);
+    const int n = ChannelsForModel(nModelCode);
     int start = nStartChannel % n;
     if (start < 0) start += n;
     for (int i = 0; i < n; ++i) m_nPlaybackMap[(start + i) % n] = i;
@@ -169,7 +167,7 @@ int CScreenLayout::GetScreenPosition(const CScreenOwner& owner, int nChannel) co
     if (nChannel < 0 || nChannel >= SCREEN_CHANNELS) return -1;
     const int cell = m_nPlaybackMap[nChannel];
     if (cell < 0 || cell >= m_nDivision) return -1;
-    if (owner.GetViewMode() == 1 && !((owner.GetViewMask() >> nChannel) & 1u)) return -1;
+    if (owner.GetViewMode() == VIEW_REMOTE_PLAYBACK && !((owner.GetViewMask() >> nChannel) & 1u)) return -1;
     return cell;
 }
 

@@ -32,9 +32,6 @@ struct SourceRect {
 // 0 or the result does not fit (the Windows rule).
 int MulDiv(int a, int b, int c);
 
-// Channels of a unit by its model code: 9 for 900, 910 and 920, else 16.
-int ChannelsOfModel(int nModelCode);
-
 class CScreenLayout {
 public:
     CScreenLayout();

@@ -4,6 +4,8 @@
 // taken under it: implementations read single values (atomics) only.
 #include <cstdint>
 
+#include "platform/ViewFacts.h"
+
 // One unit of the live site as the live cell map needs it.
 struct LiveUnitView {
     bool bLive = false;      // the unit is connected live
@@ -11,16 +13,12 @@ struct LiveUnitView {
     int nModelCode = 0;      // 900, 910 and 920 have 9 channels, every other 16
 };
 
-class CScreenOwner {
+// The window, view mode, play state, connected flag, playback view mask and
+// model code are the shared IViewFacts.
+class CScreenOwner : public virtual IViewFacts {
 public:
     virtual ~CScreenOwner() = default;
 
-    virtual bool HasWindow() const = 0;          // the main window exists
-    virtual int GetViewMode() const = 0;         // m_nViewMode: 1 remote playback, 2 live, 3/4 local
-    virtual int GetPlayState() const = 0;        // m_nPlayState: 1 stopped, 4 search results
-    virtual bool IsConnected() const = 0;        // m_bConnected
-    virtual uint16_t GetViewMask() const = 0;    // m_wViewMask (remote playback)
-    virtual int GetModelCode() const = 0;        // m_nModelCode
     virtual int GetDateType() const = 0;         // "Date Type": 1 m/d/y, 2 d/m/y, else y/m/d
     virtual int GetChannelCapacity() const = 0;  // 9 or 16
 

@@ -4,6 +4,7 @@
 
 #include "platform/StringIds.h"
 #include "platform/TextFormat.h"
+#include "video/ChannelStatus.h"
 
 std::string FormatRecordDate(const RecordTime& t, int nDateType) {
     char buf[64];
@@ -49,11 +50,11 @@ std::string ChannelTitleText(const std::string& strTitle, int nChannel, int nFla
 
 StatusLabel GetStatusLabel(int s) {
     if (s == 0) return {};
-    if (s == 255) return {"               ", 255, 255, 255};
-    if (s & 0x08) return {LoadFormatted(IDS_SCREEN_VIDEO_LOSS), 255, 255, 255};
-    if (s & 0x02) return {LoadFormatted(IDS_SCREEN_ALARM), 0, 200, 0};
-    if (s & 0x04) return {LoadFormatted(IDS_SCREEN_MOTION), 0, 200, 0};
-    if (s & 0x01) return {LoadFormatted(IDS_SCREEN_RECORDING), 255, 0, 0};
-    if (s & 0x10) return {LoadFormatted(IDS_SCREEN_NOT_RECORDING), 255, 255, 255};
+    if (s == CHANNEL_BLANK) return {"               ", 255, 255, 255};
+    if (s & CHANNEL_VIDEO_LOSS) return {LoadFormatted(IDS_SCREEN_VIDEO_LOSS), 255, 255, 255};
+    if (s & CHANNEL_ALARM) return {LoadFormatted(IDS_SCREEN_ALARM), 0, 200, 0};
+    if (s & CHANNEL_MOTION) return {LoadFormatted(IDS_SCREEN_MOTION), 0, 200, 0};
+    if (s & CHANNEL_RECORDING) return {LoadFormatted(IDS_SCREEN_RECORDING), 255, 0, 0};
+    if (s & CHANNEL_NOT_RECORDING) return {LoadFormatted(IDS_SCREEN_NOT_RECORDING), 255, 255, 255};
     return {};
 }

@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QMenu>
 #include <QTabWidget>
-#include <cstring>
 
 #include "addressbook/ui/LoginDlg.h"
 #include "app/ui/MyPellamDlg.h"
@@ -15,9 +14,11 @@
 
 CAddressBookLink::CAddressBookLink(CAddressBook& book) : m_Book(book) {
     m_Book.SetHooks(this);
+    m_Book.AddSessionListener(this);
 }
 
 CAddressBookLink::~CAddressBookLink() {
+    m_Book.RemoveSessionListener(this);
     m_Book.SetHooks(nullptr);
 }
 
@@ -43,44 +44,27 @@ bool CAddressBookLink::RunLoginDialog(CMyPellamDlg& dlg) {
     LogInCommand();
     CLoginDlg login(m_Book, &dlg);
     bool ok = login.exec() == QDialog::Accepted;
-    if (!ok) {
-        m_Book.m_bLoggedIn = false;
-        m_Book.m_bAdminLoggedIn = false;
-    }
-    MirrorState();
+    if (!ok) m_Book.CancelLogin();
     return ok;
 }
 
 void CAddressBookLink::OnLogIn() {
     if (!m_pDlg) return;
-    if (!m_Book.m_bLoggedIn) {
+    if (!m_Book.IsLoggedIn()) {
         RunLoginDialog(*m_pDlg);
         if (m_pDlg->TabSheet()) m_pDlg->TabSheet()->setCurrentIndex(0);
         return;
     }
     m_Book.Logout();
-    MirrorState();
 }
 
-void CAddressBookLink::MirrorState() {
-    if (!m_pDlg) return;
-    CMainDialogState& s = *m_pDlg;
-    s.m_bLoggedIn = m_Book.m_bLoggedIn;
-    s.m_bAdminLoggedIn = m_Book.m_bAdminLoggedIn;
-    s.m_strUserName = m_Book.m_strUserName;
-    s.m_strAdminName = m_Book.m_strAdminName;
-    s.m_nClientPermission = m_Book.m_nClientPermission;
-    s.m_nUnitPermission = m_Book.m_nUnitPermission;
-    s.m_nUserIndex = m_Book.m_nUserIndex;
-    s.m_nUserFileVersion = static_cast<int>(m_Book.m_nUserFileVersion);
-    static_assert(sizeof s.m_SitePermission == sizeof m_Book.m_SitePermission);
-    std::memcpy(s.m_SitePermission, m_Book.m_SitePermission, sizeof s.m_SitePermission);
+void CAddressBookLink::OnSessionChanged() {
     if (LogInCommand()) m_pDlg->Commands()->Update(ID_LOG_IN);
 }
 
 void CAddressBookLink::LoadUserFile() {
     m_Book.LoadUserFile();
-    MirrorState();
+    OnSessionChanged();
 }
 
 bool CAddressBookLink::SaveUserFile() {
@@ -122,12 +106,35 @@ void CAddressBookLink::RebuildLiveTree() {
     if (m_pDlg && m_pDlg->Hooks().pEvents) m_pDlg->Hooks().pEvents->AddressBookChanged();
 }
 
+void CAddressBookLink::RebuildPlaybackTree() {
+    // The Playback page is not part of this build: it has no tree to rebuild.
+}
+
 void CAddressBookLink::CloseAllWatchSockets() {
     if (m_pDlg && m_pDlg->Hooks().pEvents) m_pDlg->Hooks().pEvents->CloseAllWatchSockets();
 }
 
+void CAddressBookLink::StopView() {
+    // The Stop command: a local playback, or a remote playback session.
+    if (!m_pDlg) return;
+    if (m_pDlg->Hooks().pRecorded) m_pDlg->Hooks().pRecorded->StopLocalPlayback();
+    if (m_pDlg->Hooks().pStreams) m_pDlg->Hooks().pStreams->StopView();
+}
+
+void CAddressBookLink::CloseLocalFile() {
+    if (m_pDlg && m_pDlg->Hooks().pRecorded) m_pDlg->Hooks().pRecorded->CloseLocalFile();
+}
+
+void CAddressBookLink::CloseAllLiveStreams() {
+    if (m_pDlg && m_pDlg->Hooks().pStreams) m_pDlg->Hooks().pStreams->CloseAllLiveStreams();
+}
+
 bool CAddressBookLink::IsJobRunning() {
     return m_pDlg && m_pDlg->IsJobRunning();
+}
+
+void CAddressBookLink::CancelReaderJob() {
+    if (m_pDlg && m_pDlg->Hooks().pRecorded) m_pDlg->Hooks().pRecorded->CancelReaderJob();
 }
 
 void CAddressBookLink::DeleteReader() {

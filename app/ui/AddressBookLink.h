@@ -2,17 +2,18 @@
 // Joins the accounts and the address book (CAddressBook) to the main dialog:
 // its user, address-book and session file services, the start-up Login
 // dialog, the Log In / Log Out command, and the log-out steps that belong to
-// the other subsystems. The main dialog's copies of the log-in state follow
-// every log-in and log-out.
+// the other subsystems. The log-in state stays the address book's: the link
+// listens to it and names the Log In command after it.
 #include "addressbook/AccountHooks.h"
 #include "addressbook/AddressBook.h"
 #include "app/AccountServices.h"
 #include "platform/CommandIds.h"
+#include "platform/SessionState.h"
 
 class CMyPellamDlg;
 class QAction;
 
-class CAddressBookLink : public IAccountServices, public IAccountHooks {
+class CAddressBookLink : public IAccountServices, public IAccountHooks, public ISessionListener {
 public:
     explicit CAddressBookLink(CAddressBook& book);
     ~CAddressBookLink() override;
@@ -25,11 +26,11 @@ public:
     bool RunLoginDialog(CMyPellamDlg& dlg);
     // File menu "Log In" (32777): the Login dialog, or the log-out.
     void OnLogIn();
-    // Copies the log-in state into the main dialog's members and names the
-    // Log In command after it.
-    void MirrorState();
+    // ISessionListener: the Log In command is named after who is logged in.
+    void OnSessionChanged() override;
 
     // IAccountServices
+    ISessionState* Session() override { return &m_Book; }
     void LoadUserFile() override;
     bool SaveUserFile() override;
     bool SaveAddressFile() override;
@@ -42,8 +43,13 @@ public:
     std::string FullPath() override;
     void StartupAutoConnect() override;
     void RebuildLiveTree() override;
+    void RebuildPlaybackTree() override;
     void CloseAllWatchSockets() override;
+    void StopView() override;
+    void CloseLocalFile() override;
+    void CloseAllLiveStreams() override;
     bool IsJobRunning() override;
+    void CancelReaderJob() override;
     void DeleteReader() override;
     void ClearPlayFile() override;
     void RebuildMediaTree() override;

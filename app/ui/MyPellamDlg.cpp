@@ -25,7 +25,6 @@
 #include "app/ui/SplashWindow.h"
 #include "platform/DataFiles.h"
 #include "platform/NetworkInfo.h"
-#include "recorded/WatermarkValue.h"
 #include "uikit/AccessibleNames.h"
 #include "uikit/CommandTable.h"
 #include "uikit/MessageBox.h"
@@ -44,10 +43,10 @@ CMyPellamDlg::CMyPellamDlg(CMyPellamApp& app, CMainDialogHooks hooks, QWidget* p
     : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                           Qt::WindowCloseButtonHint),
       m_App(app),
-      m_csCodec(CodecMutex()),
       m_Screen(this),
-      m_PlaybackSink(&m_Screen, [this] { RedrawScreenNow(); }),
-      m_CodecThread(*this, m_FrameQueue, m_Screen, MakeCodecDecoder(m_Codec)),
+      m_Live(*this, m_Screen, MakeCodecDecoder(m_Codec)),
+      m_ScreenFacts(*this, app, m_Live),
+      m_Playback(*this, &m_Screen, m_Codec, [this] { RedrawScreenNow(); }),
       m_Hooks(WithOwnParts(hooks)),
       m_Shutdown(*this, m_Hooks),
       m_Sink(this) {
@@ -55,8 +54,19 @@ CMyPellamDlg::CMyPellamDlg(CMyPellamApp& app, CMainDialogHooks hooks, QWidget* p
     m_Screen.setObjectName(QStringLiteral("screen1115"));
     m_Screen.setMinimumSize(320, 240);
     m_Screen.setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    m_Screen.SetOwnerDialog(this);
+    m_Screen.SetOwnerDialog(&m_ScreenFacts);
     m_Screen.SetDivision(16, 1);
+    m_Live.SetScreenRefresh([this] { m_Screen.RefreshScreen(); });
+    m_Playback.SetMessageBox(
+        [this](int id, MessageIcon icon, const std::string& arg) { ShowEngineMessage(id, icon, arg); });
+    m_Playback.SetBusyCursor([this](bool on) {
+        // Only on the window's thread; a worker that stops the engine shows nothing.
+        if (QThread::currentThread() != thread()) return;
+        if (on)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QApplication::restoreOverrideCursor();
+    });
     // The download folder starts as the program's folder; initialisation
     // replaces it.
     SetFullPath(DataDirectory() + "/");
@@ -90,9 +100,10 @@ void CMyPellamDlg::WaitStartup(int ms) {
 }
 
 CMainDialogHooks CMyPellamDlg::WithOwnParts(CMainDialogHooks hooks) {
-    if (!hooks.pRenderThread) hooks.pRenderThread = this;
-    if (!hooks.pStreams) hooks.pStreams = this;
-    if (!hooks.pRecorded) hooks.pRecorded = this;
+    if (!hooks.pSession && hooks.pAccounts) hooks.pSession = hooks.pAccounts->Session();
+    if (!hooks.pRenderThread) hooks.pRenderThread = &m_Live;
+    if (!hooks.pStreams) hooks.pStreams = &m_Live;
+    if (!hooks.pRecorded) hooks.pRecorded = &m_Playback;
     return hooks;
 }
 
@@ -140,9 +151,6 @@ bool CMyPellamDlg::OnInitDialog() {
         resize(m_nSavedWidth, m_nSavedHeight);
         move(0, 0);
     }
-    int caption = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
-    m_nFrameTop = caption + (m_pMenu ? m_pMenu->sizeHint().height() : 0) + 8;
-
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect area = screen->availableGeometry();
         QSize size = frameGeometry().size().isValid() ? frameGeometry().size() : this->size();
@@ -241,12 +249,10 @@ void CMyPellamDlg::SetLeftPage(int tab, QWidget* page) {
 
 intptr_t CMyPellamDlg::OnStartupLogin() {
     ++m_nStartupLogins;
-    bool ok = m_fnLoginDialog ? m_fnLoginDialog(*this) : false;
-    if (!ok) {
-        m_bLoggedIn.store(false);
-        m_bAdminLoggedIn.store(false);
-    }
-    EnableMenuCommand(ID_ADD_USER, m_bAdminLoggedIn.load() && m_bLoggedIn.load());
+    // The login dialog's owner forgets a log-in that was cancelled.
+    if (m_fnLoginDialog) m_fnLoginDialog(*this);
+    const ISessionState* session = m_Hooks.pSession;
+    EnableMenuCommand(ID_ADD_USER, session && session->IsAdminLoggedIn() && session->IsLoggedIn());
     if (m_pTabSheet) m_pTabSheet->setCurrentIndex(0);
     return 1;
 }
@@ -300,6 +306,7 @@ void CMyPellamDlg::OnRenderPaused() {
     if (m_bHasWindow.load()) m_Screen.ClearFrameBuffers();
 }
 
+// The position slider and the control panel are not part of this build.
 void CMyPellamDlg::EnablePositionSlider(bool) {}
 
 void CMyPellamDlg::UpdateControlPanel(int) {}
@@ -318,186 +325,7 @@ void CMyPellamDlg::OnAppExit() {
     close();
 }
 
-// ---- render thread ----
-
-int CMyPellamDlg::StartCodecThread() {
-    // One that ended by itself (its last stream closed) is joined first.
-    return m_CodecThread.StartCodecThread();
-}
-
-void CMyPellamDlg::KillCodecThread() {
-    m_App.SetChannelCapacity(16);
-    m_CodecThread.KillCodecThread();
-}
-
-// ---- stream slots ----
-
-CDownloader* CMyPellamDlg::GetDownloader(int nSlot) const {
-    if (nSlot < 0 || nSlot >= kStreamSlots) return nullptr;
-    return m_pDownloader[static_cast<size_t>(nSlot)].get();
-}
-
-CRenderSource* CMyPellamDlg::GetStreamSlot(int nSlot) const {
-    return GetDownloader(nSlot);
-}
-
-CDownloader* CMyPellamDlg::OpenLiveSlot(int nSite, int nSlot, const DownloaderUnit& unit) {
-    if (nSlot < 0 || nSlot >= kStreamSlots) return nullptr;
-    CloseStreamSlot(nSlot);
-    auto client = std::make_unique<CDownloader>(nSite, nSlot, unit, *this, m_FrameQueue, m_Screen);
-    CDownloader* p = client.get();
-    {
-        std::lock_guard<std::mutex> lock(m_csFrameQueue);
-        m_pDownloader[static_cast<size_t>(nSlot)] = std::move(client);
-    }
-    if (p->StartLive() != 1) {
-        CloseStreamSlot(nSlot);
-        return nullptr;
-    }
-    return p;
-}
-
-void CMyPellamDlg::CloseStreamSlot(int nSlot) {
-    if (nSlot < 0 || nSlot >= kStreamSlots) return;
-    std::unique_ptr<CDownloader> old;
-    if (CDownloader* p = GetDownloader(nSlot)) {
-        p->Stop();
-        p->CloseHandles();
-    }
-    {
-        std::lock_guard<std::mutex> lock(m_csFrameQueue);
-        old = std::move(m_pDownloader[static_cast<size_t>(nSlot)]);
-    }
-    // Its thread may be waiting for the frame lock: deleted outside it.
-    old.reset();
-}
-
-void CMyPellamDlg::StopAllStreamClients() {
-    for (auto& p : m_pDownloader) {
-        if (!p) continue;
-        p->Stop();
-        p->CloseHandles();
-    }
-}
-
-void CMyPellamDlg::DeleteAllStreamClients() {
-    for (int i = 0; i < kStreamSlots; ++i) CloseStreamSlot(i);
-}
-
-void CMyPellamDlg::SetLiveUnit(int nSlot, const LiveUnitView& view, uint16_t wSaveMask) {
-    if (nSlot < 0 || nSlot >= kStreamSlots) return;
-    LiveUnitSlot& u = m_LiveUnits[static_cast<size_t>(nSlot)];
-    u.bLive.store(view.bLive);
-    u.wViewMask.store(view.wViewMask);
-    u.wSaveMask.store(wSaveMask);
-    u.nModelCode.store(view.nModelCode);
-}
-
-void CMyPellamDlg::SetLiveUnitCount(int nCount) {
-    m_nLiveUnitCount.store(std::clamp(nCount, 0, static_cast<int>(kStreamSlots)));
-}
-
-LiveUnitView CMyPellamDlg::GetLiveUnit(int nUnit) const {
-    LiveUnitView v;
-    if (nUnit < 0 || nUnit >= kStreamSlots) return v;
-    const LiveUnitSlot& u = m_LiveUnits[static_cast<size_t>(nUnit)];
-    v.bLive = u.bLive.load();
-    v.wViewMask = u.wViewMask.load();
-    v.nModelCode = u.nModelCode.load();
-    return v;
-}
-
-uint16_t CMyPellamDlg::GetLiveViewMask(int nSlot) const {
-    if (nSlot < 0 || nSlot >= kStreamSlots) return 0;
-    return m_LiveUnits[static_cast<size_t>(nSlot)].wViewMask.load();
-}
-
-uint16_t CMyPellamDlg::GetViewMask(int /*nSite*/, int nSlot) const {
-    return GetLiveViewMask(nSlot);
-}
-
-uint16_t CMyPellamDlg::GetSaveMask(int /*nSite*/, int nSlot) const {
-    if (nSlot < 0 || nSlot >= kStreamSlots) return 0;
-    return m_LiveUnits[static_cast<size_t>(nSlot)].wSaveMask.load();
-}
-
-int CMyPellamDlg::GetDateType() const {
-    return m_App.GetDateType();
-}
-
-int CMyPellamDlg::GetChannelCapacity() const {
-    return m_App.GetChannelCapacity();
-}
-
-void CMyPellamDlg::SetFocus(int nUnit, int nChannel) {
-    m_nFocusUnit.store(nUnit);
-    m_nFocusChannel.store(nChannel);
-}
-
-// ---- playback engine ----
-
-void CMyPellamDlg::SetReader(std::unique_ptr<MultiReader> reader) {
-    // One engine at a time: the one before is stopped and gone first.
-    if (m_pReader) {
-        m_pReader->KillThread();
-        m_pReader.reset();
-    }
-    m_pReader = std::move(reader);
-}
-
-void CMyPellamDlg::BuildCrc32Table() {
-    ::BuildCrc32Table();
-}
-
-void CMyPellamDlg::DeleteReader() {
-    const bool bUi = QThread::currentThread() == thread();
-    if (bUi) QApplication::setOverrideCursor(Qt::WaitCursor);
-    m_nPlayState.store(PLAY_STOPPED);
-    if (m_pReader) {
-        m_pReader->KillThread();
-        m_pReader.reset();
-    }
-    m_bJobRunning.store(false);
-    m_bConnected.store(false);
-    if (bUi) QApplication::restoreOverrideCursor();
-}
-
-void CMyPellamDlg::ReleaseDvrDisks() {
-    // No raw-disk reader is opened by this build: only the count is reset.
-    m_nDiskCount.store(0);
-}
-
-void CMyPellamDlg::FreeHddIndex() {
-    // No raw disk is analysed by this build: there is no index to free.
-}
-
-int CMyPellamDlg::UpdateMediaTab() {
-    // The Media page is not part of this build.
-    return 0;
-}
-
-void CMyPellamDlg::SetSearchHits(std::vector<SearchHit> hits) {
-    std::lock_guard<std::mutex> lock(m_csSearchHits);
-    m_SearchHitArray = std::move(hits);
-}
-
-bool CMyPellamDlg::GetSearchHit(int index, SearchHit& out) const {
-    std::lock_guard<std::mutex> lock(m_csSearchHits);
-    if (index < 0 || static_cast<size_t>(index) >= m_SearchHitArray.size()) return false;
-    out = m_SearchHitArray[static_cast<size_t>(index)];
-    return true;
-}
-
-void CMyPellamDlg::SetPositionSlider(int pos) {
-    m_nPositionSlider.store(std::clamp(pos, 0, 100));
-}
-
-int CMyPellamDlg::DecodeField(uint8_t* field, int bytes, uint32_t* out, bool pal, int modelCode, int outputMode) {
-    std::lock_guard<std::mutex> lock(m_csCodec);
-    return m_Codec.DecodeField(field, bytes, out, pal ? 1 : 0, modelCode, outputMode);
-}
-
-void CMyPellamDlg::ShowMessageBox(int stringId, MessageIcon icon, const std::string& arg) {
+void CMyPellamDlg::ShowEngineMessage(int stringId, MessageIcon icon, const std::string& arg) {
     const QString text = FormatText(static_cast<uint32_t>(stringId), arg);
     // Queued to this window: dropped with it when it is gone.
     QMetaObject::invokeMethod(

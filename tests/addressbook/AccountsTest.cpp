@@ -170,6 +170,43 @@ TEST_F(AccountsTest, LogoutOrder) {
     EXPECT_EQ(m_pBook->m_ConnSiteArray[0].units[1].viewMask, 0xFFFF);
 }
 
+TEST_F(AccountsTest, LogoutStepsFollowTheSpecifiedOrder) {
+    // Channels, session file, views and streams, the engine, the panel, the
+    // administrator's files, the forgotten log-in, the emptied book and
+    // trees, the disks, and the next log-in last.
+    std::vector<std::string> names;
+    for (const auto& step : m_pBook->LogoutSteps()) names.push_back(step.name);
+    EXPECT_EQ(names, (std::vector<std::string>{
+                         "CloseAllWatchSockets", "SaveSessionFile", "StopView", "CloseLocalFile", "CloseAllLiveStreams",
+                         "CancelReaderJob", "DeleteReader", "UpdateControlPanel", "SaveAdminFiles", "ForgetLogin",
+                         "EmptyAddressBook", "RebuildTrees", "FreeHddIndex", "ReleaseDvrDisks", "PostStartupLogin"}));
+}
+
+TEST_F(AccountsTest, ListenersHearEveryChangeOfWhoIsLoggedIn) {
+    struct CListener : ISessionListener {
+        const ISessionState* pState = nullptr;
+        std::vector<std::string> heard;
+        void OnSessionChanged() override {
+            heard.push_back(pState->IsLoggedIn() ? pState->GetUserName() + (pState->IsAdminLoggedIn() ? " admin" : "")
+                                                 : "nobody");
+        }
+    } listener;
+    auto& b = *m_pBook;
+    listener.pState = &b;
+    b.AddSessionListener(&listener);
+    b.AddSessionListener(&listener);  // once only
+    ASSERT_TRUE(b.AddUser({"erin", "pass", 0, 0}));
+    ASSERT_EQ(b.Login("erin", "pass"), 1);
+    b.Logout();
+    EXPECT_EQ(b.Login("erin", "wrong"), 0);
+    ASSERT_EQ(b.Login("admin", b.DefaultAdminPassword()), 1);
+    b.CancelLogin();
+    EXPECT_EQ(listener.heard, (std::vector<std::string>{"erin", "nobody", "nobody", "admin admin", "nobody"}));
+    b.RemoveSessionListener(&listener);
+    ASSERT_EQ(b.Login("erin", "pass"), 1);
+    EXPECT_EQ(listener.heard.size(), 5u);
+}
+
 TEST_F(AccountsTest, LogoutWithoutAWritableSessionFileStillLogsOut) {
     auto& b = *m_pBook;
     ASSERT_TRUE(b.AddUser({"dave", "pass", 0, 0}));

@@ -107,11 +107,8 @@ TEST(Startup, AppSettingsDefaults) {
     std::string dir = FreshTestFolder("app");
     CSettingsStore settings(JoinPath(dir, "s.ini"));
     CMyPellamApp app(settings, dir);
-    EXPECT_EQ(app.GetChannelCapacity(), 16);
     EXPECT_EQ(app.GetDateType(), 0);
-    app.SetChannelCapacity(9);
     app.SetDateType(2);
-    EXPECT_EQ(app.GetChannelCapacity(), 9);
     EXPECT_EQ(app.GetDateType(), 2);
     // Setting the date type writes nothing.
     EXPECT_FALSE(settings.HasValue("User Set", "Date Type"));

@@ -28,7 +28,6 @@ TEST(MainDialogState, FirstStartDefaults) {
     EXPECT_EQ(f.app.GetDateType(), 0);
     EXPECT_EQ(f.state.m_nSavedWidth, 0);
     EXPECT_EQ(f.state.m_nSavedHeight, 0);
-    EXPECT_EQ(f.state.m_nWatchPort.load(), 5151);
     EXPECT_EQ(f.state.GetFullPath(), "");
     f.state.CheckDownloadFolder(f.settings, f.program + "/");
     // The program folder, without its closing slash, written back.
@@ -37,9 +36,9 @@ TEST(MainDialogState, FirstStartDefaults) {
     EXPECT_EQ(f.StoredFullPath(), f.program);
     // Constructed values of the shared state.
     EXPECT_EQ(f.state.m_nPlayState.load(), PLAY_STOPPED);
-    EXPECT_EQ(f.state.m_nModelCode.load(), 1610);
+    EXPECT_EQ(f.state.GetModelCode(), 1610);
+    EXPECT_EQ(f.state.GetChannelCapacity(), 16);
     EXPECT_EQ(f.state.m_wViewMask.load(), 0xFFFF);
-    EXPECT_EQ(f.state.m_nPlaybackUnit.load(), -1);
     EXPECT_TRUE(f.state.m_bAutoRepeat.load());
     EXPECT_TRUE(f.state.m_bWatermark.load());
     EXPECT_TRUE(f.state.IsViewIdle());
@@ -57,7 +56,6 @@ TEST(MainDialogState, StoredValuesAreRead) {
     EXPECT_EQ(f.app.GetDateType(), 1);
     EXPECT_EQ(f.state.m_nSavedWidth, 1024);
     EXPECT_EQ(f.state.m_nSavedHeight, 700);
-    EXPECT_EQ(f.state.m_nWatchPort.load(), 6000);
     EXPECT_EQ(f.state.GetFullPath(), f.dir);
     EXPECT_EQ(f.StoredFullPath(), f.dir);
 }
@@ -95,7 +93,8 @@ TEST(MainDialogState, DownloadFolderFallbackAndWriteBack) {
 TEST(MainDialogState, PlaybackQueries) {
     CMainDialogState s;
     struct Case {
-        int mode, play;
+        ViewMode mode;
+        PlayState play;
         bool connected;
         bool active, local, connectedOrPaused;
     } cases[] = {

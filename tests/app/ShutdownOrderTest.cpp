@@ -6,13 +6,25 @@
 
 #include "app/MainShutdown.h"
 #include "platform/ProcessGlobals.h"
+#include "tests/common/FakeSession.h"
+#include "tests/common/ScopedReset.h"
 
 namespace {
 // Every subsystem the shut-down touches, recording what it is asked to do.
-struct CRecorder : IRenderThreadControl, IStreamSlots, IRecordedServices, IEventServices, IAccountServices {
+struct CRecorder : IRenderThreadControl,
+                   IStreamSlots,
+                   IRecordedServices,
+                   IEventServices,
+                   IAccountServices,
+                   CFakeSession {
     std::vector<std::string> log;
     bool bRenderRunning = true;
     bool bFlagSeenByEventThreads = false;
+    void CloseAllLiveStreams() override { log.push_back("CloseAllLiveStreams"); }
+    void StopView() override { log.push_back("StopView"); }
+    void StopLocalPlayback() override { log.push_back("StopLocalPlayback"); }
+    void CloseLocalFile() override { log.push_back("CloseLocalFile"); }
+    void CancelReaderJob() override { log.push_back("CancelReaderJob"); }
 
     bool IsCodecThreadRunning() const override { return bRenderRunning; }
     void KillCodecThread() override { log.push_back("KillCodecThread"); }
@@ -30,6 +42,9 @@ struct CRecorder : IRenderThreadControl, IStreamSlots, IRecordedServices, IEvent
     }
     void DeleteWatchServer() override { log.push_back("DeleteWatchServer"); }
     void DeletePopup() override { log.push_back("DeletePopup"); }
+    void StartupAutoConnect() override { log.push_back("StartupAutoConnect"); }
+    void AddressBookChanged() override { log.push_back("AddressBookChanged"); }
+    ISessionState* Session() override { return this; }
     void LoadUserFile() override { log.push_back("LoadUserFile"); }
     bool SaveUserFile() override {
         log.push_back("SaveUserFile");
@@ -47,6 +62,7 @@ struct CRecorder : IRenderThreadControl, IStreamSlots, IRecordedServices, IEvent
     CMainDialogHooks Hooks() {
         CMainDialogHooks h;
         h.pAccounts = this;
+        h.pSession = this;
         h.pRenderThread = this;
         h.pStreams = this;
         h.pRecorded = this;
@@ -56,12 +72,11 @@ struct CRecorder : IRenderThreadControl, IStreamSlots, IRecordedServices, IEvent
 };
 
 std::vector<std::string> RunShutdown(CRecorder& rec, CMainDialogState& state) {
-    g_bThreadDestroy = false;
+    CScopedReset stopFlag([] { g_bThreadDestroy = false; });
     CMainShutdown shutdown(state, rec.Hooks(), [&](int ms) { rec.log.push_back("Sleep:" + std::to_string(ms)); });
     shutdown.OnDestroy();
     shutdown.AfterModalLoop();
     shutdown.AfterModalLoop();  // runs once
-    g_bThreadDestroy = false;
     return rec.log;
 }
 
@@ -87,9 +102,9 @@ TEST(ShutdownOrder, ThreadsStopInOrderAndSavesFollowWhoIsLoggedIn) {
     for (const Case& c : cases) {
         CRecorder rec;
         CMainDialogState state;
-        state.m_bLoggedIn = c.loggedIn;
-        state.m_bAdminLoggedIn = c.admin;
-        state.m_strUserName = c.user;
+        rec.m_bLoggedIn = c.loggedIn;
+        rec.m_bAdmin = c.admin;
+        rec.m_strUser = c.user;
         state.m_nPlayState = PLAY_FORWARD;
         std::vector<std::string> expected = kStops;
         expected.insert(expected.end(), c.saves.begin(), c.saves.end());
@@ -109,14 +124,29 @@ TEST(ShutdownOrder, RenderThreadNotRunningIsLeftAlone) {
 }
 
 TEST(ShutdownOrder, MissingSubsystemsAreSkipped) {
+    CScopedReset stopFlag([] { g_bThreadDestroy = false; });
     CMainDialogState state;
-    state.m_bLoggedIn = true;
-    state.m_bAdminLoggedIn = true;
     int sleeps = 0;
-    g_bThreadDestroy = false;
     CMainShutdown shutdown(state, CMainDialogHooks{}, [&](int) { ++sleeps; });
     shutdown.AfterModalLoop();  // also does the window's part when it was not done
     EXPECT_EQ(sleeps, 1);
     EXPECT_TRUE(g_bThreadDestroy.load());
-    g_bThreadDestroy = false;
+}
+
+TEST(ShutdownOrder, StepTablesFollowTheSpecifiedOrder) {
+    // The window's destruction, then what follows the modal loop: threads
+    // first, the files last.
+    CMainDialogState state;
+    CMainShutdown shutdown(state, CMainDialogHooks{});
+    auto names = [](const std::vector<CMainShutdown::Step>& steps) {
+        std::vector<std::string> out;
+        for (const auto& s : steps) out.push_back(s.name);
+        return out;
+    };
+    EXPECT_EQ(names(shutdown.DestroySteps()),
+              (std::vector<std::string>{"CloseAllWatchSockets", "SetThreadDestroy", "Wait1000", "ExitEventThreads"}));
+    EXPECT_EQ(names(shutdown.AfterModalLoopSteps()),
+              (std::vector<std::string>{"KillCodecThread", "StopAllStreamClients", "DeleteAllStreamClients",
+                                        "DeleteReader", "ReleaseDvrDisks", "FreeHddIndex", "DeleteWatchServer",
+                                        "DeletePopup", "SaveAdminFiles", "SaveSessionFile"}));
 }

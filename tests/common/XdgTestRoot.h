@@ -3,11 +3,8 @@
 // the data folder, and no test may touch the user's own settings or data.
 #include <unistd.h>
 
-#include <QElapsedTimer>
-#include <QTest>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <string>
 
 // Makes <tmp>/<prefix><pid>/{config,data,runtime} afresh and points the XDG
@@ -21,15 +18,4 @@ inline std::string MakePrivateXdgRoot(const std::string& strPrefix) {
     ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
     ::setenv("XDG_RUNTIME_DIR", (dir / "runtime").c_str(), 1);
     return dir.string();
-}
-
-// Runs the event loop until done() holds or the limit passes.
-inline bool WaitUntil(const std::function<bool()>& done, int limitMs = 15000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > limitMs) return false;
-        QTest::qWait(10);
-    }
-    return true;
 }

@@ -22,6 +22,11 @@ public:
     uint16_t GetSaveMask(int, int) const override { return m_wSave; }
     bool IsFetchingImages() const override { return m_bFetching; }
     bool HasMainWindow() const override { return m_bWindow; }
+    ViewMode GetViewMode() const override { return VIEW_LIVE; }
+    PlayState GetPlayState() const override { return PLAY_STOPPED; }
+    bool IsConnected() const override { return true; }
+    uint16_t GetViewMask() const override { return 0xFFFF; }
+    int GetModelCode() const override { return 1610; }
     void PostSlotEnded(int nSlot) override {
         ++m_nSlotEnded;
         CLiveStreamHost::PostSlotEnded(nSlot);

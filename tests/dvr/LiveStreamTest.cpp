@@ -265,7 +265,8 @@ struct RenderHost : CRenderHost {
     bool IsConnected() const override { return connected; }
     void ClearConnected() override { connected = false; }
     bool IsFetchingImages() const override { return false; }
-    int GetViewMode() const override { return 2; }
+    ViewMode GetViewMode() const override { return VIEW_LIVE; }
+    PlayState GetPlayState() const override { return PLAY_STOPPED; }
     bool HasMainWindow() const override { return true; }
     CRenderSource* GetStreamSlot(int n) const override { return n == nSlot ? slot : nullptr; }
     uint16_t GetLiveViewMask(int) const override { return 0xFFFF; }

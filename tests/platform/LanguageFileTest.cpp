@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/CommandIds.h"
 #include "platform/DataFiles.h"
 #include "platform/LanguageFile.h"
 #include "platform/StringIds.h"
@@ -21,7 +22,7 @@ TEST(LanguageFile, ParsesSectionsKeysAndEscapes) {
     EXPECT_EQ(s, "Moved\n\tgone \\");
     ASSERT_TRUE(f.FindMenu(359, CLanguageFile::PopupKey(0), s));
     EXPECT_EQ(s, "&File");
-    ASSERT_TRUE(f.FindMenu(359, 57665, s));
+    ASSERT_TRUE(f.FindMenu(359, ID_APP_EXIT, s));
     EXPECT_EQ(s, "E&xit");
     ASSERT_TRUE(f.FindDialog(425, CLanguageFile::CAPTION_KEY, s));
     EXPECT_EQ(s, "언어 설정");

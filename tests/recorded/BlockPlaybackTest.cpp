@@ -36,7 +36,7 @@ TEST(BlockPlayback, ForwardPlaysEveryBlockInOrderAndEnds) {
         ASSERT_TRUE(p.WaitEnd());
         EXPECT_EQ(p.owner.m_Screen.Ids(), Ids({{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}, {1, 2}, {2, 0}, {2, 1}, {2, 2}}))
             << type;
-        EXPECT_EQ(p.owner.m_nPlayState.load(), PLAY_STOP);
+        EXPECT_EQ(p.owner.m_nPlayState.load(), PLAY_STOPPED);
         EXPECT_EQ(p.owner.m_nViewMode.load(), type == 1610 ? 0 : 3);
         EXPECT_FALSE(p.owner.m_bSearchMode.load());
         EXPECT_FALSE(p.reader->HasThread());
@@ -85,7 +85,7 @@ TEST(BlockPlayback, OrderAtSeveralSpeedsAndDirections) {
         } else {
             ASSERT_TRUE(p.WaitEnd()) << c.name;
             EXPECT_EQ(p.owner.m_Screen.Ids(), c.expected) << c.name;
-            EXPECT_EQ(p.owner.m_nPlayState.load(), PLAY_STOP) << c.name;
+            EXPECT_EQ(p.owner.m_nPlayState.load(), PLAY_STOPPED) << c.name;
         }
     }
 }
@@ -259,7 +259,7 @@ TEST(BlockPlayback, AlteredWatermarkedRecordStopsPlaybackBeforeItIsDrawn) {
     ASSERT_TRUE(p.WaitEnd());
     EXPECT_EQ(p.owner.m_Screen.Ids(), Ids({{0, 0}, {0, 1}, {1, 0}}));
     EXPECT_EQ(p.owner.Messages(), std::vector<int>{IDS_BROKEN_WATERMARK});
-    EXPECT_EQ(p.owner.m_nPlayState.load(), PLAY_STOP);
+    EXPECT_EQ(p.owner.m_nPlayState.load(), PLAY_STOPPED);
     EXPECT_EQ(p.owner.m_nViewMode.load(), 0);
 }
 
@@ -309,7 +309,7 @@ TEST(BlockPlayback, CorruptSizesInAFileNeverLeaveTheBlock) {
     r.Start();
     // Block 1 has no usable last record; block 0 is never played in reverse.
     std::this_thread::sleep_for(200ms);
-    r.owner.m_nPlayState = PLAY_STOP;
+    r.owner.m_nPlayState = PLAY_STOPPED;
     r.reader->KillThread();
     EXPECT_EQ(r.owner.m_Screen.Count(), 0u);
 }
@@ -358,7 +358,7 @@ TEST(BlockPlayback, DualRecordShowsTheChannelThatHasACell) {
 TEST(BlockPlayback, AFileInUseIsNotOpenedTwice) {
     Player a;
     a.Open(1600, MakeBlockFile(1600, 2, 2));
-    a.owner.m_nPlayState = PLAY_PAUSE;
+    a.owner.m_nPlayState = PLAY_PAUSED;
     a.Start();
     ASSERT_TRUE(WaitUntil([&] { return CFilesInUse::Instance().IsInUse(a.path); }));
     CFakeOwner other;
@@ -374,14 +374,14 @@ TEST(BlockPlayback, DeletingThePausedEngineEndsTheWorkerWithinOneWait) {
     for (int type : {1600, 1610}) {
         Player p;
         p.Open(type, MakeBlockFile(type, 3, 3));
-        p.owner.m_nPlayState = PLAY_PAUSE;
+        p.owner.m_nPlayState = PLAY_PAUSED;
         p.Start();
         ASSERT_TRUE(WaitUntil([&] { return CFilesInUse::Instance().IsInUse(p.path); }));
         std::this_thread::sleep_for(20ms);  // let it reach its pause
         auto start = std::chrono::steady_clock::now();
         p.reader.reset();
         EXPECT_LT(std::chrono::steady_clock::now() - start, 1900ms) << type;
-        EXPECT_EQ(p.owner.m_nPlayState.load(), PLAY_STOP);
+        EXPECT_EQ(p.owner.m_nPlayState.load(), PLAY_STOPPED);
         EXPECT_EQ(p.owner.m_nSlider.load(), 0);
     }
 }

@@ -83,7 +83,7 @@ TEST(ClipPlayback, OrderAtSpeedsAndDirections) {
         } else {
             ASSERT_TRUE(p.WaitEnd()) << c.name;
             EXPECT_EQ(p.owner.m_Screen.Ids(), c.ids) << c.name;
-            EXPECT_EQ(p.owner.m_nPlayState.load(), PLAY_STOP) << c.name;
+            EXPECT_EQ(p.owner.m_nPlayState.load(), PLAY_STOPPED) << c.name;
             EXPECT_EQ(p.owner.m_nViewMode.load(), 0) << c.name;
         }
         EXPECT_EQ(p.reader->GetDvrType(), 1610);
@@ -156,7 +156,7 @@ TEST(ClipPlayback, BrokenTrailersAreRefusedWithAMessage) {
         ASSERT_TRUE(p.WaitEnd()) << c.name;
         EXPECT_EQ(p.owner.Messages(), std::vector<int>{IDS_CLIP_NOT_DOWNLOADED}) << c.name;
         EXPECT_EQ(p.owner.m_Screen.Count(), 0u) << c.name;
-        EXPECT_EQ(p.owner.m_nPlayState.load(), PLAY_STOP) << c.name;
+        EXPECT_EQ(p.owner.m_nPlayState.load(), PLAY_STOPPED) << c.name;
     }
 }
 
@@ -179,7 +179,7 @@ TEST(ClipPlayback, RecordSizesThatDoNotFitEndPlaybackWithAMessage) {
 TEST(ClipPlayback, DeletingThePausedEngineEndsTheWorkerWithinOneWait) {
     ClipPlayer p;
     p.Make(10);
-    p.owner.m_nPlayState = PLAY_PAUSE;
+    p.owner.m_nPlayState = PLAY_PAUSED;
     p.Start();
     ASSERT_TRUE(WaitUntil([&] { return CFilesInUse::Instance().IsInUse(p.path); }));
     std::this_thread::sleep_for(20ms);

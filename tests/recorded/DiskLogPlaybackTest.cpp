@@ -37,7 +37,7 @@ struct DiskPlayer {
     bool WaitEnd() { return WaitUntil([&] { return !reader->IsWorkerRunning(); }); }
     std::vector<uint32_t> FirstIds(size_t n) {
         EXPECT_TRUE(WaitUntil([&] { return owner.m_Screen.Count() >= n || !reader->IsWorkerRunning(); }));
-        owner.m_nPlayState = PLAY_STOP;
+        owner.m_nPlayState = PLAY_STOPPED;
         reader->KillThread();
         auto ids = owner.m_Screen.Ids();
         if (ids.size() > n) ids.resize(n);
@@ -89,7 +89,7 @@ TEST(DiskLogPlayback, OrderByDirectionSpeedAndTheEndRule) {
         } else {
             ASSERT_TRUE(p.WaitEnd()) << c.name;
             EXPECT_EQ(p.owner.m_Screen.Ids(), c.expected) << c.name;
-            EXPECT_EQ(p.owner.m_nPlayState.load(), PLAY_STOP) << c.name;
+            EXPECT_EQ(p.owner.m_nPlayState.load(), PLAY_STOPPED) << c.name;
             EXPECT_EQ(p.owner.m_nViewMode.load(), 0) << c.name;
         }
         EXPECT_FALSE(p.disk->IsOpen()) << c.name;
@@ -117,7 +117,7 @@ TEST(DiskLogPlayback, SeekToTheEndEndsAndAMissingDiskSaysSo) {
     {
         DiskPlayer p;
         p.Make(IdBlocks(3));
-        p.owner.m_nPlayState = PLAY_PAUSE;
+        p.owner.m_nPlayState = PLAY_PAUSED;
         p.Start();
         p.reader->SetSeekPercent(100);
         p.reader->ComputeSeekPosition();
@@ -135,7 +135,7 @@ TEST(DiskLogPlayback, SeekToTheEndEndsAndAMissingDiskSaysSo) {
         p.Start();
         ASSERT_TRUE(p.WaitEnd());
         EXPECT_EQ(p.owner.Messages(), std::vector<int>{IDS_FILE_NOT_FOUND_RELOAD});
-        EXPECT_EQ(p.owner.m_nPlayState.load(), PLAY_STOP);
+        EXPECT_EQ(p.owner.m_nPlayState.load(), PLAY_STOPPED);
         EXPECT_EQ(p.owner.m_nViewMode.load(), 0);
     }
 }
@@ -193,7 +193,7 @@ TEST(DiskLogPlayback, ARescanWhilePlayingLeavesThePlayersReaderAlive) {
     disks.Release();
     size_t seen = p.owner.m_Screen.Count();
     EXPECT_TRUE(WaitUntil([&] { return p.owner.m_Screen.Count() >= seen + 12; })) << "playback reads on";
-    p.owner.m_nPlayState = PLAY_STOP;
+    p.owner.m_nPlayState = PLAY_STOPPED;
     p.reader.reset();
 }
 

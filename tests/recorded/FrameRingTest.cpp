@@ -60,7 +60,7 @@ TEST(FrameRing, BlockPicturesArePacedByTheirInterval) {
         p.OpenBlocks(MakeBlockFile(1600, 1, 12, 1, c.interval));
         EXPECT_EQ(p.TickUntil(3), c.ticks) << int(c.interval);
         EXPECT_EQ(p.owner.m_Screen.Ids(), (std::vector<uint32_t>{RecId(0, 0), RecId(0, 1), RecId(0, 2)}));
-        p.owner.m_nPlayState = PLAY_STOP;
+        p.owner.m_nPlayState = PLAY_STOPPED;
     }
 }
 
@@ -79,7 +79,7 @@ TEST(FrameRing, PauseStopsTheDisplayAndThePausedPictureCanBeRedrawn) {
     RingPlayer p;
     p.OpenBlocks(MakeBlockFile(1600, 1, 12, 1, 0));
     ASSERT_EQ(p.TickUntil(2).size(), 2u);
-    p.owner.m_nPlayState = PLAY_PAUSE;
+    p.owner.m_nPlayState = PLAY_PAUSED;
     for (int t = 0; t < 20; ++t) p.reader->ShowNextFrame();
     EXPECT_EQ(p.owner.m_Screen.Count(), 2u);
     EXPECT_EQ(p.reader->GetPauseIdc(), 1);
@@ -98,10 +98,10 @@ TEST(FrameRing, ResetEmptiesTheRingAndPausedFrameOfAnEmptyRingIsSlotZero) {
     owner.m_Screen.Show(1, {{0, 0}});
     MultiReader r("none.602", &owner, false, 1600, 0);
     r.SetPauseIdc(3);
-    owner.m_nPlayState = PLAY_LEAVE;
+    owner.m_nPlayState = PLAY_SMART_SEARCH;
     r.ResetFrameRing();
     EXPECT_EQ(r.GetPauseIdc(), 3) << "leaving keeps the picture a search starts from";
-    owner.m_nPlayState = PLAY_PAUSE;
+    owner.m_nPlayState = PLAY_PAUSED;
     r.ResetFrameRing();
     EXPECT_EQ(r.GetPauseIdc(), -1);
     EXPECT_EQ(r.GetWriteIdx(), -1);
@@ -136,7 +136,7 @@ TEST(FrameRing, ClipPicturesArePacedByTheirOwnDelay) {
     EXPECT_EQ(p.TickUntil(4), (std::vector<int>{1, 17, 76, 257}));
     EXPECT_EQ(p.owner.m_Screen.Ids(), (std::vector<uint32_t>{1, 2, 3, 4}));
     EXPECT_EQ(p.owner.m_Screen.Frames()[1].timeText, "2006/03/04   05:06:10");
-    p.owner.m_nPlayState = PLAY_STOP;
+    p.owner.m_nPlayState = PLAY_STOPPED;
 }
 
 TEST(FrameRing, RealTimerDrainsTheRing) {

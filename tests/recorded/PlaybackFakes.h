@@ -90,12 +90,17 @@ private:
 
 class CFakeOwner : public IPlaybackOwner {
 public:
-    int GetPlayState() const override { return m_nPlayState.load(); }
-    void SetPlayState(int s) override { m_nPlayState = s; }
+    PlayState GetPlayState() const override { return static_cast<PlayState>(m_nPlayState.load()); }
+    void SetPlayState(PlayState s) override { m_nPlayState = s; }
+    bool HasMainWindow() const override { return true; }
+    bool IsConnected() const override { return false; }
+    bool IsFetchingImages() const override { return false; }
+    uint16_t GetViewMask() const override { return 0xFFFF; }
+    int GetModelCode() const override { return 1610; }
     int GetRemoteSpeed() const override { return m_nSpeed.load(); }
     bool IsAutoRepeat() const override { return m_bAutoRepeat.load(); }
-    int GetViewMode() const override { return m_nViewMode.load(); }
-    void SetViewMode(int m) override { m_nViewMode = m; }
+    ViewMode GetViewMode() const override { return static_cast<ViewMode>(m_nViewMode.load()); }
+    void SetViewMode(ViewMode m) override { m_nViewMode = m; }
     void SetSearchMode(bool on) override { m_bSearchMode = on; }
     void SetPositionSlider(int pos) override { m_nSlider = pos; }
     bool IsPositionSliderDragging() const override { return false; }
@@ -187,7 +192,7 @@ struct CFilePlayer {
     // Plays until n frames were drawn, then stops the worker.
     std::vector<uint32_t> FirstIds(size_t n) {
         EXPECT_TRUE(WaitUntil([&] { return owner.m_Screen.Count() >= n || !reader->IsWorkerRunning(); }));
-        owner.m_nPlayState = PLAY_STOP;
+        owner.m_nPlayState = PLAY_STOPPED;
         reader->KillThread();
         auto ids = owner.m_Screen.Ids();
         if (ids.size() > n) ids.resize(n);

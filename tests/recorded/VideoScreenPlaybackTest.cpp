@@ -15,9 +15,10 @@
 namespace {
 class CPlaybackScreenOwner : public CScreenOwner {
 public:
-    bool HasWindow() const override { return true; }
-    int GetViewMode() const override { return 3; }
-    int GetPlayState() const override { return m_pPlay->GetPlayState(); }
+    bool HasMainWindow() const override { return true; }
+    ViewMode GetViewMode() const override { return VIEW_LOCAL_FILE; }
+    PlayState GetPlayState() const override { return m_pPlay->GetPlayState(); }
+    bool IsFetchingImages() const override { return false; }
     bool IsConnected() const override { return false; }
     uint16_t GetViewMask() const override { return 0xFFFF; }
     int GetModelCode() const override { return 1610; }

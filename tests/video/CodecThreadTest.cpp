@@ -49,7 +49,8 @@ public:
     bool IsConnected() const override { return m_bConnected.load(); }
     void ClearConnected() override { m_bConnected = false; }
     bool IsFetchingImages() const override { return m_bFetching.load(); }
-    int GetViewMode() const override { return m_nViewMode.load(); }
+    ViewMode GetViewMode() const override { return static_cast<ViewMode>(m_nViewMode.load()); }
+    PlayState GetPlayState() const override { return PLAY_STOPPED; }
     bool HasMainWindow() const override { return m_bWindow.load(); }
     CRenderSource* GetStreamSlot(int n) const override { return m_pSlots[n]; }
     uint16_t GetLiveViewMask(int n) const override { return m_wLiveMask[n]; }

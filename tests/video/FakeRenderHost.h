@@ -38,7 +38,8 @@ public:
     bool IsConnected() const override { return m_bConnected.load(); }
     void ClearConnected() override { m_bConnected = false; }
     bool IsFetchingImages() const override { return false; }
-    int GetViewMode() const override { return 2; }
+    ViewMode GetViewMode() const override { return VIEW_LIVE; }
+    PlayState GetPlayState() const override { return PLAY_STOPPED; }
     bool HasMainWindow() const override { return true; }
     CRenderSource* GetStreamSlot(int n) const override { return m_pSlots[n]; }
     uint16_t GetLiveViewMask(int) const override { return 0xFFFF; }

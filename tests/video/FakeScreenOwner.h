@@ -7,9 +7,10 @@
 // A main dialog as the screen sees it, with plain settable values.
 class FakeScreenOwner : public CScreenOwner {
 public:
-    bool HasWindow() const override { return m_bWindow; }
-    int GetViewMode() const override { return m_nViewMode; }
-    int GetPlayState() const override { return m_nPlayState; }
+    bool HasMainWindow() const override { return m_bWindow; }
+    ViewMode GetViewMode() const override { return static_cast<ViewMode>(m_nViewMode.load()); }
+    PlayState GetPlayState() const override { return static_cast<PlayState>(m_nPlayState.load()); }
+    bool IsFetchingImages() const override { return false; }
     bool IsConnected() const override { return m_bConnected; }
     uint16_t GetViewMask() const override { return m_wViewMask; }
     int GetModelCode() const override { return m_nModelCode; }

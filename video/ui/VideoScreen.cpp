@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "uikit/UiText.h"
+#include "video/ChannelStatus.h"
 #include "video/ScreenText.h"
 #include "video/WaveletCodec.h"
 
@@ -383,7 +384,7 @@ void CVideoScreen::DrawLiveFrame(int nSlot, int nChannel, const RecordTime& time
         const CellRect cell = m_Layout.GetCellRectOfIndex(nCell);
         const QRect inner = ToQRect(CScreenLayout::Inner(cell));
         // A video-loss cell shows the logo over all of it, not the picture.
-        if (!(nStatus & 0x08))
+        if (!(nStatus & CHANNEL_VIDEO_LOSS))
             StretchPicture(pPicture ? pPicture : m_DecodeBuffer.data(), m_Layout.GetSourceRect(bDual, bRight), inner);
         if (nSlot == m_pOwner->GetFocusUnit()) {
             m_LastDate = time;
@@ -394,7 +395,7 @@ void CVideoScreen::DrawLiveFrame(int nSlot, int nChannel, const RecordTime& time
                 DrawSelectionFrameLocked(p, cell.left, cell.top, cell.right, cell.bottom, kFocusColour, dirty);
             }
         }
-        if (nStatus & 0x08) DrawLogoCell(inner);
+        if (nStatus & CHANNEL_VIDEO_LOSS) DrawLogoCell(inner);
         DrawChannelTitle(cell.left + 8, cell.top + 1, nChannel, strTitle, 0);
         DrawShadowText(cell.left + 3, cell.bottom - 12, FONT_LABEL, strUnitName, qRgb(255, 255, 255));
         DrawStatusLabel(cell.left + 7, cell.top + 15, nStatus);
@@ -433,9 +434,9 @@ void CVideoScreen::DrawPlaybackFrame(int nChannel, const std::string& strTime, i
     bool bPost;
     {
         std::lock_guard<std::mutex> lock(m_csScreen);
-        if (!HasWindowLocked() || !m_pOwner->HasWindow()) return;
-        const int nPlayState = m_pOwner->GetPlayState();
-        if (nPlayState == 1 || nPlayState == 4) return;
+        if (!HasWindowLocked() || !m_pOwner->HasMainWindow()) return;
+        const PlayState nPlayState = m_pOwner->GetPlayState();
+        if (nPlayState == PLAY_STOPPED || nPlayState == PLAY_SMART_SEARCH) return;
         const int nCell = m_Layout.GetScreenPosition(*m_pOwner, nChannel);
         if (nCell < 0) return;
         const CellRect cell = m_Layout.GetCellRectOfIndex(nCell);
@@ -444,7 +445,7 @@ void CVideoScreen::DrawPlaybackFrame(int nChannel, const std::string& strTime, i
         StretchPicture(pPicture ? pPicture : m_DecodeBuffer.data(), m_Layout.GetSourceRect(bDual, bRight),
                        ToQRect(CScreenLayout::Inner(cell)));
         DrawChannelTitle(cell.left + 8, cell.top + 1, nChannel, strTitle, 0);
-        if (nStatus & 0x06) DrawStatusLabel(cell.left + 7, cell.top + 15, nStatus);
+        if (nStatus & CHANNEL_EVENT_BITS) DrawStatusLabel(cell.left + 7, cell.top + 15, nStatus);
         dirty.Add(ToQRect(cell));
         bPost = DeferUpdatesLocked(dirty);
     }
@@ -624,9 +625,10 @@ void CVideoScreen::DrawSelectionFrame(int l, int t, int r, int b, QColor colour)
 }
 
 void CVideoScreen::DrawGridLinesLocked(QPainter& p) {
-    const int nView = m_pOwner->GetViewMode();
-    const int nPlay = m_pOwner->GetPlayState();
-    const bool bLocalPlaying = (nView == 3 || nView == 4) && nPlay != 4 && nPlay != 1;
+    const ViewMode nView = m_pOwner->GetViewMode();
+    const PlayState nPlay = m_pOwner->GetPlayState();
+    const bool bLocalPlaying =
+        (nView == VIEW_LOCAL_FILE || nView == VIEW_RAW_DISK) && nPlay != PLAY_SMART_SEARCH && nPlay != PLAY_STOPPED;
     if (!bLocalPlaying && !m_pOwner->IsConnected()) return;
     const int n = m_Layout.GetCellsPerRow();
     const int W = m_Layout.ClientWidth();
@@ -665,10 +667,10 @@ void CVideoScreen::RefreshScreen() {
         std::lock_guard<std::mutex> lock(m_csScreen);
         if (!HasWindowLocked()) return;
         QPainter p(&m_Image);
-        const int nPlay = m_pOwner->GetPlayState();
-        if (nPlay != 4) p.fillRect(m_Image.rect(), Qt::black);
+        const PlayState nPlay = m_pOwner->GetPlayState();
+        if (nPlay != PLAY_SMART_SEARCH) p.fillRect(m_Image.rect(), Qt::black);
         m_Strip.bValid = false;
-        if (!m_pOwner->IsConnected() && nPlay != 4)
+        if (!m_pOwner->IsConnected() && nPlay != PLAY_SMART_SEARCH)
             DrawLogo(p, QRect(0, DATE_STRIP_HEIGHT, m_Layout.ClientWidth(), m_Layout.CellAreaHeight()), false);
         DrawGridLinesLocked(p);
     }

@@ -8,22 +8,17 @@
 #include <QTimer>
 
 #include "platform/TextFormat.h"
-#include "tests/addressbook/TestFolder.h"
 #include "addressbook/AddressBook.h"
 #include "addressbook/PasswordHash.h"
 #include "addressbook/ui/LoginDlg.h"
 #include "addressbook/ui/UnitLoginDlg.h"
 #include "platform/Settings.h"
+#include "tests/addressbook/TestFolder.h"
+#include "tests/common/TestApplication.h"
 
 namespace {
-void EnsureApp() {
-    static int argc = 1;
-    static char name[] = "addressbook_ui_tests";
-    static char* argv[] = {name, nullptr};
-    if (!qApp) new QApplication(argc, argv);
-}
 
-class CMessageHooks : public IAccountHooks {
+class CMessageHooks : public CNoAccountHooks {
 public:
     void ShowMessage(int id, const std::vector<std::string>& args) override {
         m_Messages.push_back(LoadFormatted(static_cast<uint32_t>(id), args));
@@ -36,7 +31,7 @@ public:
 class LoginDlgTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        EnsureApp();
+        App();
         SetMinimalPasswordHashCost();
         m_strDir = FreshTestFolder();
         m_pStore = std::make_unique<CSettingsStore>(JoinPath(m_strDir, "settings.ini"));
@@ -94,7 +89,7 @@ TEST_F(LoginDlgTest, CancelNeverLogsIn) {
 }
 
 TEST(UnitLoginDlg, ShowsTheAddressAndTakesEightCharactersEach) {
-    EnsureApp();
+    App();
     for (bool typeSomething : {true, false}) {
         CUnitLoginDlg dlg;
         EXPECT_EQ(dlg.parentWidget(), nullptr);

@@ -29,33 +29,18 @@
 #include "platform/ProcessGlobals.h"
 #include "platform/Settings.h"
 #include "platform/Socket.h"
+#include "tests/app/ui/WindowTestGuard.h"
+#include "tests/common/LoopbackPort.h"
+#include "tests/common/TestApplication.h"
+#include "tests/dvr/SimUnits.h"
 #include "tools/dvrsim/SimEvents.h"
 #include "tools/dvrsim/SimServer.h"
-#include "tests/common/XdgTestRoot.h"
-#include "tests/common/LoopbackPort.h"
-#include "tests/dvr/SimUnits.h"
 
 using namespace std::chrono_literals;
 
 namespace {
 std::string TestRoot() {
-    static const std::string s_Root = [] {
-        std::string root = MakePrivateXdgRoot("qdvr-app-events-");
-        if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        return root;
-    }();
-    return s_Root;
-}
-
-QApplication& App() {
-    static QApplication* s_pApp = [] {
-        TestRoot();
-        static int argc = 1;
-        static char name[] = "app_event_tests";
-        static char* argv[] = {name, nullptr};
-        return new QApplication(argc, argv);
-    }();
-    return *s_pApp;
+    return TestXdgRoot("qdvr-app-events-");
 }
 
 struct ReceivedEvent {
@@ -65,12 +50,12 @@ struct ReceivedEvent {
 }  // namespace
 
 TEST(EventWatchLink, LogInWatchesUnitsEventsReachTheWindowAndShutDownJoinsEveryThread) {
+    TestRoot();
     App();
     SetMinimalPasswordHashCost();
-    g_bThreadDestroy = false;
+    CWindowTestGuard guard;
     std::vector<QString> boxes;
     SetMessageBoxHandler([&](const QString& t, MessageIcon) { boxes.push_back(t); });
-    CMyPellamDlg::SetStartupWaitMs(0);
 
     // Unit 0 takes the book's DVR log-in; unit 1 wants another password,
     // which the operator types into the DVR Unit Login dialog; unit 2 is not
@@ -146,16 +131,12 @@ TEST(EventWatchLink, LogInWatchesUnitsEventsReachTheWindowAndShutDownJoinsEveryT
         accounts.Attach(dlg);
         events.Attach(dlg);
         // The start-up login as the Login dialog's OK does it.
-        dlg.SetLoginDialog([&](CMyPellamDlg&) {
-            bool ok = book.Login(book.m_strAdminName, adminPw) == 1;
-            accounts.MirrorState();
-            return ok;
-        });
+        dlg.SetLoginDialog([&](CMyPellamDlg&) { return book.Login(book.m_strAdminName, adminPw) == 1; });
         ASSERT_TRUE(dlg.OnInitDialog());
         EXPECT_EQ(events.Watch().WatchPort(), 6161);
         dlg.show();
         ASSERT_TRUE(WaitUntil([&] { return dlg.StartupLoginCount() == 1; }));
-        ASSERT_TRUE(dlg.m_bLoggedIn.load());
+        ASSERT_TRUE(book.IsLoggedIn());
         channels = &events.Watch().Channels();
 
         // The log-in opened the channels of the two watched units.
@@ -238,6 +219,4 @@ TEST(EventWatchLink, LogInWatchesUnitsEventsReachTheWindowAndShutDownJoinsEveryT
     EXPECT_EQ(events.Watch().WatchServer(), nullptr);
     EXPECT_EQ(events.EventsReceived(), 2);
     EXPECT_TRUE(boxes.empty());
-    g_bThreadDestroy = false;
-    SetMessageBoxHandler({});
 }

@@ -9,7 +9,6 @@
 #include <map>
 #include <thread>
 
-#include "tests/app/ui/UiTestEnv.h"
 #include "app/MyPellamApp.h"
 #include "app/ui/AboutDlg.h"
 #include "uikit/MessageBox.h"
@@ -18,14 +17,20 @@
 #include "platform/DataFiles.h"
 #include "platform/Messages.h"
 #include "platform/ProcessGlobals.h"
+#include "tests/app/ui/UiTestEnv.h"
+#include "tests/app/ui/WindowTestGuard.h"
+#include "tests/common/FakeSession.h"
 
 namespace {
-struct CShutdownLog : IRenderThreadControl, IStreamSlots, IAccountServices {
+struct CShutdownLog : IRenderThreadControl, IStreamSlots, IAccountServices, CFakeSession {
     std::vector<std::string> log;
     bool IsCodecThreadRunning() const override { return true; }
     void KillCodecThread() override { log.push_back("render"); }
     void StopAllStreamClients() override { log.push_back("stop streams"); }
     void DeleteAllStreamClients() override { log.push_back("delete streams"); }
+    void CloseAllLiveStreams() override { log.push_back("close streams"); }
+    void StopView() override { log.push_back("stop view"); }
+    ISessionState* Session() override { return this; }
     void LoadUserFile() override { log.push_back("load users"); }
     bool SaveUserFile() override { return true; }
     bool SaveAddressFile() override { return true; }
@@ -49,9 +54,9 @@ double NonBackgroundShare(const QImage& img, int* distinct) {
 
 TEST(MainWindow, StartsShowsAndShutsDownInOrder) {
     UiApp();
+    CWindowTestGuard guard;
     std::vector<QString> boxes;
     SetMessageBoxHandler([&](const QString& t, MessageIcon) { boxes.push_back(t); });
-    CMyPellamDlg::SetStartupWaitMs(0);
     CSettingsStore settings(JoinPath(UiTestRoot(), "main-window.ini"));
     settings.WriteProfileInt("User Set", "Width", 1000);
     settings.WriteProfileInt("User Set", "Height", 720);
@@ -59,16 +64,17 @@ TEST(MainWindow, StartsShowsAndShutsDownInOrder) {
     CShutdownLog rec;
     CMainDialogHooks hooks;
     hooks.pAccounts = &rec;
+    hooks.pSession = &rec;
     hooks.pRenderThread = &rec;
     hooks.pStreams = &rec;
     int logins = 0;
     {
         CMyPellamDlg dlg(app, hooks);
-        dlg.SetLoginDialog([&](CMyPellamDlg& d) {
+        dlg.SetLoginDialog([&](CMyPellamDlg&) {
             ++logins;
             // As the Login dialog's OK would leave it.
-            d.m_bLoggedIn = true;
-            d.m_strUserName = "operator";
+            rec.m_bLoggedIn = true;
+            rec.m_strUser = "operator";
             return true;
         });
         ASSERT_TRUE(dlg.OnInitDialog());
@@ -93,7 +99,7 @@ TEST(MainWindow, StartsShowsAndShutsDownInOrder) {
         // The start-up login is a posted message: it runs once the loop runs.
         EXPECT_EQ(logins, 0);
         ASSERT_TRUE(WaitUntil([&] { return logins == 1; }));
-        EXPECT_TRUE(dlg.m_bLoggedIn.load());
+        EXPECT_TRUE(rec.IsLoggedIn());
         EXPECT_FALSE(addUser->isEnabled());  // only for the administrator
         EXPECT_EQ(dlg.TabSheet()->currentIndex(), 0);
         EXPECT_EQ(dlg.TabSheet()->count(), 3);
@@ -125,31 +131,33 @@ TEST(MainWindow, StartsShowsAndShutsDownInOrder) {
               (std::vector<std::string>{"load users", "render", "stop streams", "delete streams", "session operator"}));
     // Nothing may reach the window once it is gone.
     EXPECT_FALSE(PostToMainDialog(WM_MOTION_SEARCH_ENDED, 0, 0));
-    g_bThreadDestroy = false;
-    SetMessageBoxHandler({});
 }
 
 TEST(MainWindow, CancelledLoginLeavesNobodyLoggedIn) {
     UiApp();
+    CWindowTestGuard guard;
     SetMessageBoxHandler([](const QString&, MessageIcon) {});
-    CMyPellamDlg::SetStartupWaitMs(0);
     CSettingsStore settings(JoinPath(UiTestRoot(), "cancel.ini"));
     CMyPellamApp app(settings, ResourceDirectory());
-    CMyPellamDlg dlg(app);
-    dlg.m_bAdminLoggedIn = true;
+    // A stale administrator flag of the session grays nothing back in: the
+    // menu rule asks who is logged in, and nobody is.
+    CFakeSession session;
+    session.m_bAdmin = true;
+    CMainDialogHooks hooks;
+    hooks.pSession = &session;
+    CMyPellamDlg dlg(app, hooks);
     ASSERT_TRUE(dlg.OnInitDialog());
+    QAction* addUser = dlg.MenuPopup(2)->addAction("Add User");
+    addUser->setData(ID_ADD_USER);
     // The template's size when nothing is stored.
     EXPECT_EQ(dlg.size(), QSize(873, 661));
     ASSERT_TRUE(WaitUntil([&] { return dlg.StartupLoginCount() == 1; }));
-    EXPECT_FALSE(dlg.m_bLoggedIn.load());
-    EXPECT_FALSE(dlg.m_bAdminLoggedIn.load());
+    EXPECT_FALSE(addUser->isEnabled());
     // Esc does not close the main window.
     dlg.show();
     QTest::keyClick(&dlg, Qt::Key_Escape);
     EXPECT_TRUE(dlg.isVisible());
     dlg.close();
-    g_bThreadDestroy = false;
-    SetMessageBoxHandler({});
 }
 
 TEST(Splash, OneAtATimeClosedOnlyByItsTimer) {

@@ -6,12 +6,13 @@
 #include <chrono>
 #include <thread>
 
-#include "tests/app/ui/UiTestEnv.h"
 #include "app/MyPellamApp.h"
 #include "uikit/MessageBox.h"
 #include "app/ui/MyPellamDlg.h"
 #include "platform/DataFiles.h"
 #include "platform/ProcessGlobals.h"
+#include "tests/app/ui/UiTestEnv.h"
+#include "tests/app/ui/WindowTestGuard.h"
 #include "tests/dvr/SimFixture.h"
 #include "tools/recgen/RecGen.h"
 #include "video/WaveletEncoder.h"
@@ -30,12 +31,8 @@ struct MainWindowVideo : SimFixture {
             m_Boxes.push_back(t);
             m_Icons.push_back(i);
         });
-        CMyPellamDlg::SetStartupWaitMs(0);
     }
-    ~MainWindowVideo() override {
-        g_bThreadDestroy = false;
-        SetMessageBoxHandler({});
-    }
+    CWindowTestGuard m_Guard;
     std::vector<QString> m_Boxes;
     std::vector<MessageIcon> m_Icons;
 };
@@ -59,23 +56,23 @@ TEST_F(MainWindowVideo, LiveFieldsReachTheWindowPicture) {
     EXPECT_EQ(dlg->VideoScreen().GetDivision(), 16);
 
     // What the live connect leaves: one 16-channel unit of the live site.
-    app.SetChannelCapacity(9);
-    dlg->SetLiveUnit(0, LiveUnitView{true, 0xFFFF, 1610}, 0);
-    dlg->SetLiveUnitCount(1);
+    dlg->m_Model.m_nChannelCapacity = 9;
+    dlg->Live().SetLiveUnit(0, LiveUnitView{true, 0xFFFF, 1610}, 0);
+    dlg->Live().SetLiveUnitCount(1);
     dlg->m_nViewMode = VIEW_LIVE;
     dlg->m_bConnected = true;
     dlg->VideoScreen().InitScreen(0, 0);
-    ASSERT_EQ(dlg->StartCodecThread(), 1);
-    EXPECT_EQ(dlg->StartCodecThread(), 0) << "one render thread at a time";
+    ASSERT_EQ(dlg->Live().StartCodecThread(), 1);
+    EXPECT_EQ(dlg->Live().StartCodecThread(), 0) << "one render thread at a time";
     DownloaderUnit du;
     du.m_strName = "Yard unit";
     du.m_strHost = "127.0.0.1";
     du.m_nPort = unit.Port();
     du.m_nModelCode = 1610;
     du.m_nVideoStandard = 1;
-    CDownloader* client = dlg->OpenLiveSlot(0, 0, du);
+    CDownloader* client = dlg->Live().OpenLiveSlot(0, 0, du);
     ASSERT_NE(client, nullptr);
-    EXPECT_EQ(dlg->GetDownloader(0), client);
+    EXPECT_EQ(dlg->Live().GetDownloader(0), client);
 
     // Every cell of the window shows its decoded field.
     QImage img;
@@ -91,17 +88,18 @@ TEST_F(MainWindowVideo, LiveFieldsReachTheWindowPicture) {
     const std::string png = JoinPath(QDVR_TEST_OUTPUT_DIR, "main-window-live.png");
     EXPECT_TRUE(img.save(QString::fromStdString(png)));
     EXPECT_EQ(nGrey, 16) << png;
-    EXPECT_GT(dlg->CodecThread().CellsDrawn(), 16u);
+    EXPECT_GT(dlg->Live().CodecThread().CellsDrawn(), 16u);
     // The frame lock of the queue is the dialog's own.
-    EXPECT_EQ(&dlg->GetFrameQueue().m_csFrameQueue, &dlg->m_csFrameQueue);
+    EXPECT_EQ(&dlg->Live().GetFrameQueue().m_csFrameQueue, &dlg->Live().FrameLock());
 
     // Closing during a live view: the render thread and the stream client
     // are stopped and joined, in bounded time, before anything is freed.
     const auto t0 = std::chrono::steady_clock::now();
     dlg->close();
+    dlg->Live().KillCodecThread();
+    EXPECT_EQ(dlg->GetChannelCapacity(), 16);
     dlg.reset();
     EXPECT_LT(std::chrono::steady_clock::now() - t0, 8s);
-    EXPECT_EQ(app.GetChannelCapacity(), 16);
 }
 
 TEST_F(MainWindowVideo, EngineMessagesArePostedToTheWindow) {
@@ -114,7 +112,7 @@ TEST_F(MainWindowVideo, EngineMessagesArePostedToTheWindow) {
     m_Icons.clear();
 
     // A worker asks and goes on at once; the box comes on the window's thread.
-    IPlaybackOwner& owner = dlg;
+    IPlaybackOwner& owner = dlg.Playback();
     std::thread([&] {
         owner.ShowMessageBox(IDS_CANNOT_PLAY_MEDIA, MessageIcon::Exclamation, std::string());
         owner.ShowMessageBox(IDS_ERROR_WRITING_FILE, MessageIcon::Stop, "/tmp/%s.602");
@@ -129,13 +127,13 @@ TEST_F(MainWindowVideo, EngineMessagesArePostedToTheWindow) {
     // The engine's slider position is kept in range; without an engine the
     // delete only resets the flags.
     owner.SetPositionSlider(140);
-    EXPECT_EQ(dlg.GetPositionSlider(), 100);
+    EXPECT_EQ(dlg.Playback().GetPositionSlider(), 100);
     dlg.m_nPlayState = PLAY_FORWARD;
     dlg.m_bJobRunning = true;
-    dlg.DeleteReader();
+    dlg.Playback().DeleteReader();
     EXPECT_EQ(dlg.m_nPlayState.load(), PLAY_STOPPED);
     EXPECT_FALSE(dlg.m_bJobRunning.load());
-    EXPECT_EQ(dlg.Reader(), nullptr);
+    EXPECT_EQ(dlg.Playback().Reader(), nullptr);
     dlg.close();
 }
 
@@ -171,16 +169,16 @@ TEST_F(MainWindowVideo, RecordingPlaysIntoTheWindowAndGoesWithIt) {
 
     // What opening a local recording leaves.
     CVideoScreen& screen = dlg->VideoScreen();
-    dlg->SetReader(std::make_unique<MultiReader>(path, dlg.get(), false, 1610, int64_t(file.size())));
-    ASSERT_NE(dlg->Reader(), nullptr);
+    dlg->Playback().SetReader(std::make_unique<MultiReader>(path, &dlg->Playback(), false, 1610, int64_t(file.size())));
+    ASSERT_NE(dlg->Playback().Reader(), nullptr);
     dlg->m_nViewMode = VIEW_LOCAL_FILE;
     dlg->m_nPlayState = PLAY_FORWARD;
     dlg->m_bAutoRepeat = false;  // played once, then the engine stops
     screen.SetImageFormat(1610, 0);
     screen.SetDivision(4, 1);
     screen.InitPlaybackScreen(0);
-    ASSERT_TRUE(dlg->Reader()->StartFile1610Playback(-1));
-    ASSERT_TRUE(WaitUntil([&] { return !dlg->Reader()->IsWorkerRunning(); }, 15000));
+    ASSERT_TRUE(dlg->Playback().Reader()->StartFile1610Playback(-1));
+    ASSERT_TRUE(WaitUntil([&] { return !dlg->Playback().Reader()->IsWorkerRunning(); }, 15000));
     EXPECT_TRUE(m_Boxes.empty());
 
     QImage img = dlg->grab().toImage();

@@ -20,23 +20,12 @@
 #include "app/ui/MyPellamDlg.h"
 #include "platform/DataFiles.h"
 #include "platform/Settings.h"
-#include "tests/common/XdgTestRoot.h"
+#include "tests/app/ui/WindowTestGuard.h"
+#include "tests/common/TestApplication.h"
 
 namespace {
 std::string StartupRoot() {
-    static const std::string s_Root = MakePrivateXdgRoot("qdvr-ab-startup-");
-    return s_Root;
-}
-
-QApplication& App() {
-    static QApplication* s_pApp = [] {
-        StartupRoot();
-        static int argc = 1;
-        static char name[] = "addressbook_startup_tests";
-        static char* argv[] = {name, nullptr};
-        return new QApplication(argc, argv);
-    }();
-    return *s_pApp;
+    return TestXdgRoot("qdvr-ab-startup-");
 }
 
 CLoginDlg* OpenLoginDialog() {
@@ -80,11 +69,12 @@ void TypeAndOk(CLoginDlg& dlg, const QString& name, const QString& password) {
 }  // namespace
 
 TEST(StartupLogin, LogsInThroughTheLoginDialogAndReachesTheMainWindowAsThatUser) {
+    StartupRoot();
     App();
     SetMinimalPasswordHashCost();
+    CWindowTestGuard guard;
     std::vector<QString> boxes;
     SetMessageBoxHandler([&](const QString& t, MessageIcon) { boxes.push_back(t); });
-    CMyPellamDlg::SetStartupWaitMs(0);
     CSettingsStore settings(JoinPath(StartupRoot(), "startup.ini"));
     const std::string data = DataDirectory();
     {
@@ -112,7 +102,7 @@ TEST(StartupLogin, LogsInThroughTheLoginDialogAndReachesTheMainWindowAsThatUser)
             EXPECT_EQ(login.parentWidget(), &dlg);
             TypeAndOk(login, "henry", "wrong");
             EXPECT_EQ(boxes.size(), 1u);
-            EXPECT_FALSE(dlg.m_bLoggedIn.load());
+            EXPECT_FALSE(book.IsLoggedIn());
             sawFailure = login.isVisible() && login.UserNameEdit()->text().isEmpty();
             TypeAndOk(login, "henry", "pass5678");
         }});
@@ -121,11 +111,11 @@ TEST(StartupLogin, LogsInThroughTheLoginDialogAndReachesTheMainWindowAsThatUser)
         ASSERT_FALSE(boxes.empty());
         EXPECT_EQ(boxes[0], "Login failed. Please check user name and password.");
         EXPECT_TRUE(dlg.isVisible());
-        EXPECT_TRUE(dlg.m_bLoggedIn.load());
-        EXPECT_FALSE(dlg.m_bAdminLoggedIn.load());
-        EXPECT_EQ(dlg.m_strUserName, "henry");
-        EXPECT_EQ(dlg.m_nClientPermission.load(), CLIENT_PERM_DOWNLOAD);
-        EXPECT_EQ(dlg.m_nUserIndex.load(), 0);
+        EXPECT_TRUE(book.IsLoggedIn());
+        EXPECT_FALSE(book.IsAdminLoggedIn());
+        EXPECT_EQ(book.m_strUserName, "henry");
+        EXPECT_EQ(book.m_nClientPermission, CLIENT_PERM_DOWNLOAD);
+        EXPECT_EQ(book.m_nUserIndex, 0);
         EXPECT_EQ(dlg.TabSheet()->currentIndex(), 0);
         EXPECT_TRUE(book.m_bLoggedIn);
         // The administrator's (new, empty) book was loaded for him.
@@ -135,13 +125,13 @@ TEST(StartupLogin, LogsInThroughTheLoginDialogAndReachesTheMainWindowAsThatUser)
     // Shut-down wrote only his session file: he is not the administrator.
     EXPECT_TRUE(FileExists(book.SiteStatePath("henry")));
     EXPECT_EQ(boxes.size(), 1u);
-    SetMessageBoxHandler({});
 }
 
 TEST(StartupLogin, CancelLeavesTheProgramRunningWithNobodyLoggedIn) {
+    StartupRoot();
     App();
     SetMinimalPasswordHashCost();
-    CMyPellamDlg::SetStartupWaitMs(0);
+    CWindowTestGuard guard;
     SetMessageBoxHandler([](const QString&, MessageIcon) {});
     CSettingsStore settings(JoinPath(StartupRoot(), "cancel.ini"));
     CMyPellamApp app(settings, ResourceDirectory());
@@ -163,24 +153,23 @@ TEST(StartupLogin, CancelLeavesTheProgramRunningWithNobodyLoggedIn) {
         });
         ASSERT_TRUE(WaitUntil([&] { return dlg.StartupLoginCount() == 1 && !OpenLoginDialog(); }));
         EXPECT_TRUE(dlg.isVisible());
-        EXPECT_FALSE(dlg.m_bLoggedIn.load());
+        EXPECT_FALSE(book.IsLoggedIn());
         EXPECT_FALSE(book.m_bLoggedIn);
         // The File menu's Log In command asks again.
         QAction* logIn = dlg.FindMenuCommand(ID_LOG_IN);
         ASSERT_NE(logIn, nullptr);
         EXPECT_EQ(logIn->text(), "&Log In");
         logIn->trigger();
-        EXPECT_TRUE(dlg.m_bLoggedIn.load());
-        EXPECT_TRUE(dlg.m_bAdminLoggedIn.load());
-        EXPECT_EQ(dlg.m_strUserName, "admin");
+        EXPECT_TRUE(book.IsLoggedIn());
+        EXPECT_TRUE(book.IsAdminLoggedIn());
+        EXPECT_EQ(book.m_strUserName, "admin");
         EXPECT_EQ(logIn->text(), "&Log Out");
         // Log Out: nobody is logged in and the Login dialog is asked for again.
         logIn->trigger();
-        EXPECT_FALSE(dlg.m_bLoggedIn.load());
-        EXPECT_TRUE(dlg.m_strUserName.empty());
+        EXPECT_FALSE(book.IsLoggedIn());
+        EXPECT_TRUE(book.m_strUserName.empty());
         ASSERT_TRUE(WaitUntil([&] { return script.Done() && dlg.StartupLoginCount() == 2 && !OpenLoginDialog(); }));
-        EXPECT_FALSE(dlg.m_bLoggedIn.load());
+        EXPECT_FALSE(book.IsLoggedIn());
         dlg.close();
     }
-    SetMessageBoxHandler({});
 }

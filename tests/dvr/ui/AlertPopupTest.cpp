@@ -1,26 +1,16 @@
 // The alert popup: one window, reused while open, replaced once closed.
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QImage>
 #include <QScreen>
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 
 #include "dvr/ui/AlertPopupWnd.h"
+#include "tests/common/TestApplication.h"
 
 namespace {
-
-QApplication& App() {
-    static QApplication* s_pApp = [] {
-        if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        static int argc = 1;
-        static char name[] = "qdvr-event-ui-tests";
-        static char* argv[] = {name, nullptr};
-        return new QApplication(argc, argv);
-    }();
-    return *s_pApp;
-}
 
 // Red pixels in the band the alert line is drawn in.
 int RedPixels(QWidget& w) {

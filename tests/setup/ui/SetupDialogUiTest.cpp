@@ -1,5 +1,6 @@
 // The remote setup dialog on the offscreen platform against the simulator.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QComboBox>
@@ -10,28 +11,20 @@
 #include <QSpinBox>
 #include <QTimer>
 #include <filesystem>
-#include <unistd.h>
 
-#include "tests/setup/SetupFakes.h"
+#include "addressbook/ui/UnitLoginDlg.h"
+#include "platform/Settings.h"
 #include "setup/SetupDialogLayout.h"
 #include "setup/SetupHttpTransport.h"
 #include "setup/SetupTransaction.h"
-#include "addressbook/ui/UnitLoginDlg.h"
-#include "platform/Settings.h"
 #include "setup/ui/DVRMenu1.h"
 #include "setup/ui/RemoteSetupLauncher.h"
+#include "tests/common/TestApplication.h"
+#include "tests/setup/SetupFakes.h"
 #include "tools/dvrsim/SimServer.h"
 #include "tools/dvrsim/SimSetupStore.h"
 
 namespace {
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "setup_ui_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
-}
-
 QString StaticText(QWidget& w, const char* name) {
     auto* l = w.findChild<QLabel*>(name);
     return l ? l->text() : QStringLiteral("<missing>");
