@@ -1,6 +1,8 @@
 #include "recorded/MultiReader.h"
 
 #include "platform/Trace.h"
+#include "recorded/AviExport.h"
+#include "recorded/MotionSearch.h"
 #include "recorded/PlaybackOwner.h"
 #include "recorded/PlaybackScreen.h"
 #include "video/WaveletCodec.h"
