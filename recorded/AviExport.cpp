@@ -57,8 +57,7 @@ CAviJob::CAviJob(const AviExportParams& params)
       frame24(Rgb24RowBytes(params.nOutWidth, true) * size_t(params.nOutHeight), 0),
       audio(AVI_AUDIO_BUFFER, 0) {}
 
-int CAviJob::BlockRepeats(uint32_t t, uint32_t u, bool audioOnly) {
-    const int64_t counter = writer.FrameCount();
+int CAviJob::BlockRepeats(uint32_t t, uint32_t u, bool audioOnly, int64_t counter) {
     if (!bHasBase) {
         if (audioOnly) return 0;
         bHasBase = true;
@@ -81,8 +80,7 @@ int CAviJob::BlockRepeats(uint32_t t, uint32_t u, bool audioOnly) {
     return 0;
 }
 
-int CAviJob::ClipRepeats(uint32_t s, uint32_t us) {
-    const int64_t counter = writer.FrameCount();
+int CAviJob::ClipRepeats(uint32_t s, uint32_t us, int64_t counter) {
     if (!bHasPrev) {
         bHasPrev = true;
         sPrev = s;
@@ -319,14 +317,14 @@ void MultiReader::RunAviBlockExport(bool b1610) {
                 const uint32_t* pic = ChannelPicture(j, dual, h.nChannel != ch, w);
                 DvrTime t;
                 DvrTimeFromSeconds(h.dwSeconds, t);
-                const int repeats = b1610 ? j.BlockRepeats(h.dwSeconds, h.dwMicroseconds, false) : 0;
+                const int repeats = b1610 ? j.BlockRepeats(h.dwSeconds, h.dwMicroseconds, false, j.writer.FrameCount()) : 0;
                 if (!AviWriteFrame(pic, w, j.p.nSrcHeight,
                                    StampText(t.nYear, t.nMonth, t.nDay, t.nHour, t.nMinute, t.nSecond), repeats)) {
                     end = true;
                     break;
                 }
             } else if (audioBytes && j.bSound && j.writer.FrameCount() > 0) {
-                const int repeats = j.BlockRepeats(h.dwSeconds, h.dwMicroseconds, true);
+                const int repeats = j.BlockRepeats(h.dwSeconds, h.dwMicroseconds, true, j.writer.FrameCount());
                 bool ok = true;
                 for (int r = 0; r <= repeats && ok; ++r) ok = j.writer.RepeatFrame();
                 if (!ok) {
@@ -387,7 +385,7 @@ void MultiReader::RunAviClipExport() {
         const uint32_t* pic = ChannelPicture(j, dual, dual && partner == ch, w);
         uint32_t s = 0, us = 0;
         RecordTimeToSeconds(h, s, us);
-        const int repeats = j.ClipRepeats(s, us);
+        const int repeats = j.ClipRepeats(s, us, j.writer.FrameCount());
         if (!AviWriteFrame(pic, w, j.p.nSrcHeight, StampText(h.wYear, h.wMonth, h.wDay, h.wHour, h.wMinute, h.wSecond),
                            repeats))
             break;

@@ -74,9 +74,10 @@ struct CAviJob {
     }
     // Repeats of the previous frame before a block-file frame at (t, u);
     // audioOnly never moves the base.
-    int BlockRepeats(uint32_t t, uint32_t u, bool audioOnly);
+    // counter: the frames the part holds (the index of the next frame).
+    int BlockRepeats(uint32_t t, uint32_t u, bool audioOnly, int64_t counter);
     // Repeats before a clip-file frame at (s, us) (day-of-month based seconds).
-    int ClipRepeats(uint32_t s, uint32_t us);
+    int ClipRepeats(uint32_t s, uint32_t us, int64_t counter);
 };
 
 // The name of part n of an export to firstName: "clip.avi", "clip(1).avi", ...

@@ -342,7 +342,7 @@ void MultiReader::RunMotionSearchBlock(bool b1610) {
         off = uint64_t(startAt - int64_t(cursor));
 
     int hits = 0;
-    uint32_t lastHitTime = 0;
+    uint32_t lastHitTime = 0, lastHitRecord = 0;
     bool broken = false;
     while (ss.bSearching.load() && m_Worker.ShouldRun()) {
         BlockRecord rec;
@@ -385,11 +385,14 @@ void MultiReader::RunMotionSearchBlock(bool b1610) {
             ss.AddHit(hit);
             ++hits;
             lastHitTime = h.dwSeconds;
+            lastHitRecord = hit.nPositionB;
         }
         if (hits >= perPage) break;
     }
     if (!broken) {
-        SetSearchPage(hits >= perPage ? resume : 0);
+        // A full page must leave a next page, also when the search began before
+        // any picture was shown (resume offset 0).
+        SetSearchPage(hits >= perPage ? (resume ? resume : lastHitRecord) : 0);
         if (hits == 0 && b1610) m_pOwner->ShowMessageBox(IDS_NO_MOTION_IMAGE, MessageIcon::Exclamation, std::string());
         SavePageEnd(cursor, resume);
     }

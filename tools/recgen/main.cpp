@@ -1,6 +1,8 @@
 // recgen: writes generated recordings.
 //   recgen block <file> [--type 1600|1610] [--blocks N] [--channels C] [--watermark] [--audio BYTES] [--empty]
 //   recgen clip <folder> [--records N] [--channels C] [--model M] [--watermark] [--pal] [--empty]
+//   recgen motion <file> [--type 1600|1610] [--seconds N] [--from S] [--to S] [--audio BYTES]
+//     (channel 0: a square jumps once a second in seconds [from, to) at x 96..288, y 64..128)
 // Fields come from the wavelet encoder; --empty writes fields whose bands are
 // all empty (fast, and they carry an id that tests read back).
 #include <cstdio>
@@ -8,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "tools/recgen/MotionScene.h"
 #include "tools/recgen/RecGen.h"
 
 namespace {
@@ -16,7 +19,8 @@ int Usage() {
                  "usage: recgen block <file> [--type 1600|1610] [--blocks N] [--channels C] [--watermark] "
                  "[--audio BYTES] [--empty]\n"
                  "       recgen clip <folder> [--records N] [--channels C] [--model M] [--watermark] [--pal] "
-                 "[--empty]\n");
+                 "[--empty]\n"
+                 "       recgen motion <file> [--type 1600|1610] [--seconds N] [--from S] [--to S] [--audio BYTES]\n");
     return 2;
 }
 }  // namespace
@@ -25,6 +29,7 @@ int main(int argc, char** argv) {
     if (argc < 3) return Usage();
     std::string mode = argv[1], target = argv[2];
     int type = 1610, blocks = 3, channels = 4, records = 10, model = 1610, audio = 0;
+    int seconds = 12, from = 4, to = 8;
     bool watermark = false, pal = false, empty = false;
     for (int i = 3; i < argc; ++i) {
         std::string a = argv[i];
@@ -43,6 +48,9 @@ int main(int argc, char** argv) {
         else if (a == "--records") ok = num(records);
         else if (a == "--model") ok = num(model);
         else if (a == "--audio") ok = num(audio) && audio <= 8000;
+        else if (a == "--seconds") ok = num(seconds) && seconds <= 100000;
+        else if (a == "--from") ok = num(from);
+        else if (a == "--to") ok = num(to);
         else if (a == "--watermark") watermark = true;
         else if (a == "--pal") pal = true;
         else if (a == "--empty") empty = true;
@@ -82,6 +90,21 @@ int main(int argc, char** argv) {
         bool ok = !b.Failed() && std::fclose(f) == 0;
         if (!ok) std::perror(target.c_str());
         return ok ? 0 : 1;
+    }
+    if (mode == "motion") {
+        MotionSceneSpec spec;
+        spec.nType = type;
+        spec.bPal = pal;
+        spec.nSeconds = seconds;
+        spec.nFirstMoving = from;
+        spec.nLastMoving = to;
+        spec.nAudioBytes = size_t(audio);
+        std::vector<uint8_t> bytes = MakeMotionSceneBlockFile(spec);
+        if (bytes.empty() || !WriteBytes(target, bytes)) {
+            std::fprintf(stderr, "could not write %s\n", target.c_str());
+            return 1;
+        }
+        return 0;
     }
     if (mode == "clip") {
         std::vector<GenClipRecord> recs;
