@@ -222,6 +222,7 @@ bool MultiReader::StartClipMotionSearch(int page) {
     if (!m_pMotion) m_pMotion = std::make_unique<CMotionJob>();
     TakePageStart(m_pMotion->pageStarts, page, m_nPageStart);
     m_pMotion->nPageIndex = std::max(page, 1) - 1;
+    m_bClipSource = true;
     return StartJob(&MultiReader::RunClipMotionSearch);
 }
 
