@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 
 #include "platform/Messages.h"
 #include "recorded/ClipFile.h"
@@ -120,9 +119,9 @@ bool MultiReader::InitMotionDetector(int blockW, int blockH, double sensitivity)
 
 bool MultiReader::TestMotion(uint8_t* data, int length, bool divided, bool right, int hitNumber) {
     CMotionJob& m = *m_pMotion;
+    // The codec lock is held only around the call, so other decoders get their
+    // turn between the records without a pause here.
     int ok = m_pOwner->DecodeField(data, length, m.testPicture.data(), m_bPal, m.layout.nDecodeModel, 0);
-    // Lets a waiting decoder go first; the lock itself is taken only around the call.
-    std::this_thread::yield();
     if (ok != 1) return false;
     ISearchScreen* screen = m_pSearchOwner ? m_pSearchOwner->GetSearchScreen() : nullptr;
     if (!screen || !screen->HasWindow()) return false;
