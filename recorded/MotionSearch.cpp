@@ -17,6 +17,7 @@
 #include "recorded/MultiReader.h"
 #include "recorded/PlaybackOwner.h"
 #include "recorded/SearchScreen.h"
+#include "video/ScreenLayout.h"
 #include "video/WaveletCodec.h"
 #include "video/WaveletOutput.h"
 
@@ -46,14 +47,6 @@ std::vector<SearchHit> CMotionSearchState::Hits() const {
 }
 
 // ---- area mask and layout ----
-
-int MulDiv(int a, int b, int c) {
-    if (c == 0) return -1;
-    const int64_t p = int64_t(a) * b;
-    const int64_t half = (c < 0 ? -int64_t(c) : int64_t(c)) / 2;
-    const int64_t q = ((p < 0) != (c < 0)) ? (p - ((c < 0) ? -half : half)) / c : (p + ((c < 0) ? -half : half)) / c;
-    return int(q);
-}
 
 void BuildSearchAreaMask(const std::vector<MotionArea>& areas, int clientW, int clientH, const MaskRect& s,
                          int blocksX, int blocksY, uint8_t* mask, size_t maskSize) {

@@ -69,10 +69,6 @@ struct MaskRect {
     int Height() const { return bottom - top; }
 };
 
-// Rounding multiply-divide, as the platform's MulDiv: (a x b) / c rounded half
-// away from zero; -1 when c is 0.
-int MulDiv(int a, int b, int c);
-
 // Builds the block mask of the areas: each area, moved up by the 16-pixel date
 // strip, is scaled from the screen's cell area (clientW x clientH - 16) into
 // S, and every 16 x 16 block it covers is set in row (y / 16), column (x / 16)

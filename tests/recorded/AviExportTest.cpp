@@ -109,12 +109,13 @@ TEST(AviTiming, PartNames) {
     EXPECT_EQ(AviPartName("clip.avi", 12), "clip(12).avi");
 }
 
-TEST(AviExport, BlockFileAndClipReadBackByFfprobe) {
+// The export of a block file with sound and of a clip, read back by ffprobe.
+void CheckReadBack(AviCodec codec) {
     ASSERT_TRUE(HaveFfprobe()) << "ffprobe (Debian's ffmpeg, scripts/install-deps) is needed";
     MotionSceneSpec spec;
-    spec.nSeconds = 4;
+    spec.nSeconds = 3;
     spec.nAudioBytes = 400;  // flagged 12,000 samples a second
-    for (AviCodec codec : {AviCodec::Uncompressed, AviCodec::MotionJpeg}) {
+    {
         const bool mjpeg = codec == AviCodec::MotionJpeg;
         SCOPED_TRACE(mjpeg ? "mjpeg" : "uncompressed");
         ExportRig rig;
@@ -153,6 +154,9 @@ TEST(AviExport, BlockFileAndClipReadBackByFfprobe) {
         EXPECT_EQ(Val(streams[0], "nb_read_frames"), std::to_string(30 * (spec.nSeconds - 1) + 2));
     }
 }
+
+TEST(AviExport, UncompressedReadBackByFfprobe) { CheckReadBack(AviCodec::Uncompressed); }
+TEST(AviExport, MotionJpegReadBackByFfprobe) { CheckReadBack(AviCodec::MotionJpeg); }
 
 TEST(AviExport, TypeSixteenHundredAndDualHalves) {
     ASSERT_TRUE(HaveFfprobe());

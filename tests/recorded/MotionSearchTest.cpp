@@ -90,11 +90,6 @@ TEST(MotionSearchMask, GoldensFor704And680WideFields) {
                             mask.size());
         EXPECT_EQ(MaskBlocks(mask), c.blocks) << c.sw;
     }
-    // Rounding multiply-divide.
-    EXPECT_EQ(MulDiv(704, 176, 352), 352);
-    EXPECT_EQ(MulDiv(236, 1, 118), 2);
-    EXPECT_EQ(MulDiv(3, 1, 2), 2);
-    EXPECT_EQ(MulDiv(-3, 1, 2), -2);
     // A half-size screen's area covering its left half: 22 columns of 14 rows in a 704-wide field.
     std::vector<uint8_t> mask(748, 0);
     BuildSearchAreaMask({{0, 16, 176, 134}}, 352, 134, {0, 0, 704, 236}, 44, 14, mask.data(), mask.size());
