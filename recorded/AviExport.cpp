@@ -292,13 +292,14 @@ void MultiReader::RunAviBlockExport(bool b1610) {
             if (!b1610 && h.dwTag != TAG_WLFD) break;
             const bool mine = h.nChannel == ch || (b1610 && h.Partner() == ch);
             if (!mine) continue;
-            if (h.dwVideoSize > MAX_FIELD_SIZE || h.dwAudioSize > AVI_AUDIO_BUFFER) continue;
+            if (h.dwVideoSize > MAX_FIELD_SIZE) continue;
             // Split before the record, so no record is lost at a part's end.
             if (!AviSplitIfFull()) {
                 end = true;
                 break;
             }
-            const uint32_t audioBytes = b1610 ? h.dwAudioSize : 0;
+            // Sound parts are taken whole up to the buffer's 65,536 bytes; a larger one is left out.
+            const uint32_t audioBytes = b1610 && h.dwAudioSize <= AVI_AUDIO_BUFFER ? h.dwAudioSize : 0;
             if (audioBytes) std::memcpy(j.audio.data(), rec.pAudio, audioBytes);
             if (h.dwVideoSize > 0) {
                 std::memcpy(m_pReadBuf.data(), rec.pVideo, h.dwVideoSize);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
 
 #include <filesystem>
 
@@ -114,7 +117,7 @@ void CheckReadBack(AviCodec codec) {
     ASSERT_TRUE(HaveFfprobe()) << "ffprobe (Debian's ffmpeg, scripts/install-deps) is needed";
     MotionSceneSpec spec;
     spec.nSeconds = 3;
-    spec.nAudioBytes = 400;  // flagged 12,000 samples a second
+    spec.nAudioBytes = 5000;  // flagged 12,000 samples a second; more than a 4,096-byte buffer holds
     {
         const bool mjpeg = codec == AviCodec::MotionJpeg;
         SCOPED_TRACE(mjpeg ? "mjpeg" : "uncompressed");
@@ -140,6 +143,7 @@ void CheckReadBack(AviCodec codec) {
         EXPECT_EQ(Val(a, "codec_name"), "pcm_u8");
         EXPECT_EQ(Val(a, "sample_rate"), "12000");
         EXPECT_EQ(Val(a, "channels"), "1");
+        EXPECT_EQ(DecodedAudioBytes(avi), size_t(2 * spec.nSeconds) * 5000);  // every byte of every record
 
         // The clip of the same scene: video only, 30 frames a second of recording.
         std::string clip = WriteClip(rig.dir.Path(), MakeMotionSceneClip(spec), 1610, true);
@@ -296,4 +300,28 @@ TEST(AviExport, BrokenWatermarkEndsTheExportWithWhatWasWritten) {
     ASSERT_TRUE(rig.Export(src, rig.dir.File("marked.avi"), 0, AviCodec::Uncompressed));
     EXPECT_EQ(rig.owner.Messages(), std::vector<int>{IDS_BROKEN_WATERMARK});
     EXPECT_TRUE(FileExists(rig.dir.File("marked.avi")));
+}
+
+TEST(AviExport, FailedWriteEndsWithAMessageAndRemovesThePart) {
+    ExportRig rig;
+    MotionSceneSpec spec;
+    spec.nSeconds = 2;
+    std::string src = rig.dir.File("scene.602");
+    ASSERT_TRUE(WriteBytes(src, MakeMotionSceneBlockFile(spec)));
+    // Files of this process may not grow past 3 MB: the fourth 640 x 480 frame fails.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit small = old;
+    small.rlim_cur = 3u << 20;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool done = rig.Export(src, rig.dir.File("full.avi"), 0, AviCodec::Uncompressed, 2);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    ASSERT_TRUE(done);
+    EXPECT_EQ(rig.owner.Messages(), std::vector<int>{IDS_ERROR_WRITING_FILE});
+    EXPECT_FALSE(FileExists(rig.dir.File("full.avi")));
+    for (auto& e : std::filesystem::directory_iterator(rig.dir.Path()))
+        EXPECT_EQ(e.path().string().find(".part-"), std::string::npos) << e.path();
+    EXPECT_EQ(rig.owner.m_nViewMode.load(), 0);
+    EXPECT_FALSE(rig.owner.m_bJobRunning.load());
 }

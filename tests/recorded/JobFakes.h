@@ -100,7 +100,7 @@ inline std::vector<std::map<std::string, std::string>> ProbeStreams(const std::s
     std::vector<std::map<std::string, std::string>> streams;
     std::string cmd = "ffprobe -v error -count_frames -show_entries "
                       "stream=codec_type,codec_name,width,height,r_frame_rate,nb_read_frames,sample_rate,channels,"
-                      "bits_per_sample -of compact=p=0 '" + path + "' 2>&1";
+                      "bits_per_sample,duration -of compact=p=0 '" + path + "' 2>&1";
     FILE* f = ::popen(cmd.c_str(), "r");
     if (!f) return streams;
     char line[4096];
@@ -117,6 +117,18 @@ inline std::vector<std::map<std::string, std::string>> ProbeStreams(const std::s
     }
     ::pclose(f);
     return streams;
+}
+
+// The samples of a movie's sound as ffmpeg decodes them (unsigned 8-bit mono).
+inline size_t DecodedAudioBytes(const std::string& path) {
+    std::string cmd = "ffmpeg -v error -i '" + path + "' -map 0:a -ac 1 -c:a pcm_u8 -f u8 - 2>/dev/null";
+    FILE* f = ::popen(cmd.c_str(), "r");
+    if (!f) return 0;
+    size_t total = 0;
+    char buf[65536];
+    for (size_t n; (n = std::fread(buf, 1, sizeof(buf), f)) > 0;) total += n;
+    ::pclose(f);
+    return total;
 }
 
 inline bool HaveFfprobe() { return std::system("ffprobe -version >/dev/null 2>&1") == 0; }
