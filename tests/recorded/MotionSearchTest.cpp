@@ -250,6 +250,45 @@ TEST(MotionSearchJob, NextPrevNextShowsTheSamePageTwo) {
     }
 }
 
+TEST(MotionSearchJob, RightHalfOfADualFieldIsSearchedInItsOwnHalf) {
+    // Channel 0's records carry channel 1 in their right half; the square moves there.
+    SearchRig rig;
+    MotionSceneSpec spec;
+    spec.nOtherChannel = -1;
+    spec.nPartner = 1;
+    spec.nSquareX = 352 + 64;
+    const std::string path = rig.dir.File("dual.602");
+    std::vector<uint8_t> bytes = MakeMotionSceneBlockFile(spec);
+    ASSERT_TRUE(WriteBytes(path, bytes));
+    // Channel 1 alone on the screen: play until its half is shown, then pause.
+    rig.owner.m_Screen.Show(1, {{1, 0}});
+    rig.reader = std::make_unique<MultiReader>(path, &rig.owner, false, 1610, int64_t(bytes.size()));
+    rig.reader->SetPacingTimerEnabled(false);
+    rig.owner.m_nPlayState = PLAY_FORWARD;
+    ASSERT_TRUE(rig.reader->StartFile1610Playback(-1));
+    ASSERT_TRUE(WaitUntil([&] {
+        rig.reader->ShowNextFrame();
+        return rig.owner.m_Screen.Count() > 0;
+    }));
+    rig.owner.m_nPlayState = PLAY_PAUSE;
+    const int paused = rig.reader->GetPauseIdc();
+    ASSERT_GE(paused, 0);
+    ASSERT_EQ(rig.reader->Slot(paused).bSecondHalf, 1);
+    // The screen shows the 352-wide half 1:1.
+    rig.owner.m_SearchScreen.m_nClientW = 352;
+    rig.owner.m_nCurChannel = 1;
+    rig.owner.m_Search.areas.push_back({64 - 8, 16 + spec.nSquareY - 8, 64 + 192 + 8, 16 + spec.nSquareY + 72});
+    ASSERT_TRUE(rig.Run([&] { return rig.cmd.StartMotionSearch(rig.reader.get(), 2, 4); }));
+    EXPECT_EQ(rig.reader->MotionJob().nMotionWidth, 352);
+    std::vector<std::string> want;
+    for (int s = spec.nFirstMoving; s < spec.nLastMoving; ++s) want.push_back(SecondText(spec, s));
+    EXPECT_EQ(HitTimes(rig.owner.m_Search), want);
+    for (const SearchHit& h : rig.owner.m_Search.Hits()) {
+        EXPECT_EQ(h.bDivided, 1);
+        EXPECT_EQ(h.bRight, 1);
+    }
+}
+
 TEST(MotionSearchJob, EndsAndPostsWhenTheFileIsGoneOrHasNoMotion) {
     SearchRig rig;
     MotionSceneSpec spec;

@@ -54,6 +54,7 @@ std::vector<uint8_t> MakeMotionSceneBlockFile(const MotionSceneSpec& spec, std::
         for (int k = 0; k < per; ++k) {
             GenRecord r;
             r.nChannel = uint8_t(spec.nChannel);
+            r.nPartner = spec.nPartner;
             r.dwSeconds = spec.dwStartSeconds + uint32_t(s);
             r.dwMicroseconds = uint32_t(k * 1000000 / per);
             r.video = fields.Field(spec.nChannel, RecordPlace(spec, s, s * per + k));

@@ -18,6 +18,7 @@ struct MotionSceneSpec {
     int nLastMoving = 8;
     int nChannel = 0;
     int nOtherChannel = 1;       // -1: none
+    int nPartner = -1;           // type 1610: the searched channel's records are dual with this partner
     // The square's first place, in decoded-picture pixels (top row first);
     // the other two are 64 and 128 pixels to the right. 64 x 64 pixels.
     int nSquareX = 96, nSquareY = 64;
