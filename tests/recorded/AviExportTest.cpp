@@ -7,7 +7,12 @@
 
 #include <filesystem>
 
+#include <cstring>
+
+#include "platform/ByteIO.h"
 #include "recorded/AviExport.h"
+#include "recorded/FrameOps.h"
+#include "video/WaveletEncoder.h"
 #include "recorded/ClipFile.h"
 #include "tests/recorded/JobFakes.h"
 #include "tools/recgen/MotionScene.h"
@@ -324,4 +329,76 @@ TEST(AviExport, FailedWriteEndsWithAMessageAndRemovesThePart) {
         EXPECT_EQ(e.path().string().find(".part-"), std::string::npos) << e.path();
     EXPECT_EQ(rig.owner.m_nViewMode.load(), 0);
     EXPECT_FALSE(rig.owner.m_bJobRunning.load());
+}
+
+namespace {
+// The first frame's pixel (x, y) of an uncompressed movie, rows bottom-up; false when none.
+bool FirstFramePixel(const std::string& avi, int width, int x, int y, uint8_t bgr[3]) {
+    std::vector<uint8_t> f;
+    if (!ReadWholeFile(avi, f)) return false;
+    for (size_t i = 12; i + 8 <= f.size(); ++i)
+        if (std::memcmp(f.data() + i, "00db", 4) == 0) {
+            const size_t at = i + 8 + size_t(y) * Rgb24RowBytes(width, true) + size_t(x) * 3;
+            if (at + 3 > f.size()) return false;
+            std::memcpy(bgr, f.data() + at, 3);
+            return true;
+        }
+    return false;
+}
+
+// A clip of one dual field written by hand: dark left half, bright right half.
+std::string DualClip(const std::string& dir, uint8_t channel, uint16_t dualInfo, uint8_t which) {
+    std::vector<uint32_t> pic(size_t(WAVELET_FIELD_WIDTH) * WAVELET_NTSC_HEIGHT);
+    for (size_t i = 0; i < pic.size(); ++i) pic[i] = (i % WAVELET_FIELD_WIDTH) < 360 ? 0x00202020u : 0x00E0E0E0u;
+    std::vector<uint8_t> field = CWaveletEncoder::EncodeRgb(pic.data(), false, 512);
+    ByteWriter w;
+    for (int k = 0; k < 2; ++k) {
+        ClipRecordHeader h;
+        h.wYear = 2006;
+        h.wMonth = 3;
+        h.wDay = 4;
+        h.wSecond = uint16_t(k);
+        h.nChannel = channel;
+        h.nWhich = which;
+        h.wDualInfo = dualInfo;
+        h.dwDataSize = uint32_t(field.size());
+        uint8_t raw[CLIP_RECORD_HEADER_SIZE];
+        h.Write(raw);
+        w.Bytes(raw, sizeof(raw));
+        w.Bytes(field.data(), field.size());
+    }
+    w.U32(0);
+    w.U32(uint32_t(CLIP_RECORD_HEADER_SIZE + field.size()));
+    w.U32(2);
+    w.U16(1610);
+    w.U16(0);
+    w.Text("KAV_BLCK");
+    std::string path = dir + "/dual.602";
+    return WriteBytes(path, w.Data()) ? path : std::string();
+}
+}  // namespace
+
+TEST(AviExport, DualClipHalfIsTheSelectedChannels) {
+    // (record channel, dual info, which, exported channel) -> the right half is taken.
+    struct Case {
+        uint8_t channel;
+        uint16_t dual;
+        uint8_t which;
+        int exported;
+        bool right;
+    } cases[] = {
+        {0, 0x81, 1, 0, false},  // own channel on the left
+        {0, 0x81, 2, 1, true},   // the partner on the right
+        {1, 0x81, 1, 1, true},   // the nibble names the own channel: it is the right half
+    };
+    for (const Case& c : cases) {
+        ExportRig rig;
+        std::string clip = DualClip(rig.dir.Path(), c.channel, c.dual, c.which);
+        ASSERT_FALSE(clip.empty());
+        std::string avi = rig.dir.File("half.avi");
+        ASSERT_TRUE(rig.Export(clip, avi, c.exported, AviCodec::Uncompressed, 0));
+        uint8_t px[3] = {};
+        ASSERT_TRUE(FirstFramePixel(avi, 320, 160, 120, px)) << int(c.channel);
+        EXPECT_EQ(px[1] > 128, c.right) << int(c.channel) << " " << c.exported << " green " << int(px[1]);
+    }
 }
