@@ -288,8 +288,9 @@ public:
         const double* j = Time("BM_AviExport/mjpeg:1/iterations:3");
         const double frames = 15 * (ExportFile().fields - 1) + 1;
         if (u && j)
-            std::printf("AVI export: uncompressed %.0f frames/s, Motion JPEG %.0f frames/s, ratio %.3f\n",
-                        frames / (*u / 1e3), frames / (*j / 1e3), *j / *u);
+            std::printf("AVI export at 640 x 480: uncompressed %.0f frames/s, Motion JPEG %.0f frames/s, "
+                        "Motion JPEG / uncompressed = %.3f (frames per second, CPU time)\n",
+                        frames / (*u / 1e3), frames / (*j / 1e3), *u / *j);
     }
 
 private:
