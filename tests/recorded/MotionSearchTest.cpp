@@ -210,6 +210,13 @@ TEST(MotionSearchJob, OneHitASecondInBlockFilesEveryRecordInClips) {
             EXPECT_EQ(hits[k].nPositionA, uint32_t(k + 1));
             EXPECT_EQ(hits[k].strTimeText, SecondText(spec, int(k + 1) / 2));
         }
+        // Thumbnail 6 plays from record 7.
+        ASSERT_TRUE(rig.cmd.PlaySearchHit(rig.reader.get(), 6));
+        ASSERT_TRUE(WaitUntil([&] { return rig.owner.m_Screen.Count() > 0; }));
+        rig.owner.m_nPlayState = PLAY_STOP;
+        rig.reader->KillThread();
+        EXPECT_EQ(rig.owner.m_Screen.Frames().front().timeText, hits[6].strTimeText);
+        EXPECT_EQ(rig.owner.m_Screen.Frames().front().timeText, SecondText(spec, 3));
     }
 }
 
