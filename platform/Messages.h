@@ -7,6 +7,7 @@ constexpr uint32_t WM_USER = 0x0400;
 constexpr uint32_t WM_LIVE_SLOT_ENDED = WM_USER + 11;      // wParam slot
 constexpr uint32_t WM_STARTUP_LOGIN = WM_USER + 13;
 constexpr uint32_t WM_MOTION_SEARCH_ENDED = WM_USER + 14;
+constexpr uint32_t WM_SEARCH_ENDED = WM_MOTION_SEARCH_ENDED;  // every search job posts it when it ends
 constexpr uint32_t WM_TRAY_NOTIFY = WM_USER + 20;
 constexpr uint32_t WM_SHOW_EVENT_POPUP = WM_USER + 21;
 constexpr uint32_t WM_EVENT_CHANNEL_CLOSED = WM_USER + 100;

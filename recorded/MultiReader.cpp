@@ -1,6 +1,8 @@
 #include "recorded/MultiReader.h"
 
 #include "platform/Trace.h"
+#include "recorded/AviExport.h"
+#include "recorded/MotionSearch.h"
 #include "recorded/PlaybackOwner.h"
 #include "recorded/PlaybackScreen.h"
 #include "video/WaveletCodec.h"
@@ -21,7 +23,8 @@ MultiReader::MultiReader(std::string path, IPlaybackOwner* owner, bool pal, int 
       m_bPal(pal),
       m_nDvrType(dvrType),
       m_nSourceSize(fileSize < 0 ? 0 : fileSize),
-      m_pReadBuf(MAX_FIELD_SIZE) {
+      m_pReadBuf(MAX_FIELD_SIZE),
+      m_pMotion(std::make_unique<CMotionJob>()) {
     // The decoder may write a whole 704 x 281 picture whatever the model, so
     // every slot is that large.
     for (auto& s : m_Slots) s.picture.assign(WAVELET_OUTPUT_VALUES, 0);

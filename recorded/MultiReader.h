@@ -22,6 +22,12 @@ class IPlaybackScreen;
 class HddReader;
 class CHddIndex;
 class IDiskAnalysisHost;
+class IMotionSearchOwner;
+class IAviExportOwner;
+struct CMotionJob;
+struct CAviJob;
+struct AviExportParams;
+struct ClipRecordHeader;
 
 // Speed table: entries 1..5 blocks skipped at speed +1..+5, entries 7..11
 // milliseconds waited at speed -1..-5.
@@ -92,6 +98,41 @@ public:
                          const FieldRecordHeader& blockHeader, const std::string& timeText);
     void CloseClipFile();
     const CClipWriter& ClipWriter() const { return m_Clip; }
+
+    // ---- motion search (MotionSearch.cpp) ----
+    bool InitMotionDetector(int blockW, int blockH, double sensitivity);
+    // Decodes one field for the detector; on motion draws it as thumbnail hitNumber.
+    bool TestMotion(uint8_t* data, int length, bool divided, bool right, int hitNumber);
+    void SaveSearchStart();
+    void SetSearchPage(uint32_t value);
+    void SavePageEnd(uint32_t blockOffset, uint32_t resumeOffset);
+    void LoadPageEnd(uint32_t& blockOffset, uint32_t& resumeOffset) const;
+    // Job starters; false when no worker could be started.
+    bool StartMotionSearch1600(int page);
+    bool StartMotionSearch1610(int page);
+    bool StartClipMotionSearch(int page);
+    // The job bodies the starters run on the worker (fuzz targets call them directly).
+    void RunMotionSearchBlock(bool b1610);
+    void RunClipMotionSearch();
+    // Draws every hit as a thumbnail, then restores the division.
+    void ShowSearchResults(int division);
+    bool IsClipSource() const { return m_bClipSource; }
+    const CMotionJob& MotionJob() const { return *m_pMotion; }
+
+    // ---- AVI export (AviExport.cpp) ----
+    MultiReader(const AviExportParams& params, IPlaybackOwner* owner);
+    bool StartAviExport();        // type-1610 block files
+    bool StartAviClipExport();    // clip files
+    bool StartAviSimpleExport();  // type-1600 block files
+    bool OpenAviFile(bool firstPart);
+    void CloseAviFile();
+    void RunAviExport1610();
+    void RunAviClipExport();
+    void RunAviSimpleExport();
+    static void RecordTimeToSeconds(const ClipRecordHeader& time, uint32_t& seconds, uint32_t& microseconds);
+    const std::string& AviPath() const;
+    // Tests shrink the part size limit (599,999,999 bytes).
+    void SetAviPartLimit(uint64_t bytes);
 
     // Seek targets, exact in 64 bits: nearest whole block (ties round down).
     static int64_t ComputeSeekOffset(int64_t sourceSize, int percent);
@@ -196,6 +237,22 @@ private:
     std::vector<std::shared_ptr<HddReader>> m_AnalysisDisks;
     CHddIndex* m_pHddIndex = nullptr;
     std::atomic<bool> m_bAnalysisRunning{false};
+    // Motion search and AVI export state, made by the jobs that use them.
+    bool StartJob(void (MultiReader::*body)());
+    void BeginSearch();
+    void SetUpSearch(int modelCode);
+    void EndSearch(int fd, bool posted);
+    void RunMotionSearch1600Body();
+    void RunMotionSearch1610Body();
+    IMotionSearchOwner* m_pSearchOwner = nullptr;
+    IAviExportOwner* m_pExportOwner = nullptr;
+    std::unique_ptr<CMotionJob> m_pMotion;
+    std::unique_ptr<CAviJob> m_pAvi;
+    bool AviSplitIfFull();
+    bool AviWriteFrame(const uint32_t* picture, int width, int height, const std::string& stampText, int repeats);
+    void AviEndJob(int fd);
+    bool StartAviJob(void (MultiReader::*body)());
+    void RunAviBlockExport(bool b1610);
 };
 
 void File1600ThreadProc(MultiReader* reader);

@@ -2,6 +2,8 @@
 //   recgen block <file> [--type 1600|1610] [--blocks N] [--channels C] [--watermark] [--audio BYTES] [--empty]
 //   recgen clip <folder> [--records N] [--channels C] [--model M] [--watermark] [--pal] [--empty]
 //   recgen disk <image> [--logs N] [--blocks N] [--gap N] [--size MiB] [--pal] [--empty]
+//   recgen motion <file> [--type 1600|1610] [--seconds N] [--from S] [--to S] [--audio BYTES]
+//     (channel 0: a square jumps once a second in seconds [from, to) at x 96..288, y 64..128)
 // Fields come from the wavelet encoder; --empty writes fields whose bands are
 // all empty (fast, and they carry an id that tests read back).
 #include <cstdio>
@@ -10,6 +12,7 @@
 #include <string>
 
 #include "tools/recgen/RawDiskImage.h"
+#include "tools/recgen/MotionScene.h"
 #include "tools/recgen/RecGen.h"
 
 namespace {
@@ -19,7 +22,8 @@ int Usage() {
                  "[--audio BYTES] [--empty]\n"
                  "       recgen clip <folder> [--records N] [--channels C] [--model M] [--watermark] [--pal] "
                  "[--empty]\n"
-                 "       recgen disk <image> [--logs N] [--blocks N] [--gap N] [--size MiB] [--pal] [--empty]\n");
+                 "       recgen disk <image> [--logs N] [--blocks N] [--gap N] [--size MiB] [--pal] [--empty]\n"
+                 "       recgen motion <file> [--type 1600|1610] [--seconds N] [--from S] [--to S] [--audio BYTES]\n");
     return 2;
 }
 }  // namespace
@@ -28,6 +32,7 @@ int main(int argc, char** argv) {
     if (argc < 3) return Usage();
     std::string mode = argv[1], target = argv[2];
     int type = 1610, blocks = 3, channels = 4, records = 10, model = 1610, audio = 0, logs = 3, gap = 16, sizeMiB = 0;
+    int seconds = 12, from = 4, to = 8;
     bool watermark = false, pal = false, empty = false;
     for (int i = 3; i < argc; ++i) {
         std::string a = argv[i];
@@ -49,6 +54,9 @@ int main(int argc, char** argv) {
         else if (a == "--logs") ok = num(logs) && logs >= 1 && logs <= 1000;
         else if (a == "--gap") ok = num(gap);
         else if (a == "--size") ok = num(sizeMiB);
+        else if (a == "--seconds") ok = num(seconds) && seconds <= 100000;
+        else if (a == "--from") ok = num(from);
+        else if (a == "--to") ok = num(to);
         else if (a == "--watermark") watermark = true;
         else if (a == "--pal") pal = true;
         else if (a == "--empty") empty = true;
@@ -99,6 +107,21 @@ int main(int argc, char** argv) {
         scene.nCapacityBytes = uint64_t(sizeMiB) << 20;
         if (!WriteDemoDiskImage(target, scene)) {
             std::fprintf(stderr, "could not write the disk image %s\n", target.c_str());
+            return 1;
+        }
+        return 0;
+    }
+    if (mode == "motion") {
+        MotionSceneSpec spec;
+        spec.nType = type;
+        spec.bPal = pal;
+        spec.nSeconds = seconds;
+        spec.nFirstMoving = from;
+        spec.nLastMoving = to;
+        spec.nAudioBytes = size_t(audio);
+        std::vector<uint8_t> bytes = MakeMotionSceneBlockFile(spec);
+        if (bytes.empty() || !WriteBytes(target, bytes)) {
+            std::fprintf(stderr, "could not write %s\n", target.c_str());
             return 1;
         }
         return 0;
