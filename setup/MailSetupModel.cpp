@@ -48,7 +48,7 @@ int CMailSetupModel::ParsePropertyBlock(int expectedCode, std::string_view reply
         // The address is length - 9 bytes; a length below 9 gives none, and
         // neither the table's limit nor the end of the reply is passed.
         const int length = SetupReplyByte(reply, 1);
-        const size_t present = reply.size() / 2 > 2 + 9 ? reply.size() / 2 - 2 - 9 : 0;
+        const size_t present = reply.size() / 2 > 3 + 9 ? reply.size() / 2 - 3 - 9 : 0;  // not the checksum
         const size_t n = std::min<size_t>({length > 9 ? static_cast<size_t>(length - 9) : 0, kMaxAddress, present});
         u.address.clear();
         for (size_t k = 0; k < n; ++k) u.address.push_back(static_cast<char>(SetupReplyData(reply, 9 + k)));
