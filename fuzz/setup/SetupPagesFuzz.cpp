@@ -10,6 +10,7 @@
 #include "setup/CameraSetupModel.h"
 #include "setup/CovertSetupModel.h"
 #include "setup/DateTimeSetupModel.h"
+#include "setup/DisplaySetupModel.h"
 #include "setup/HddSetupModel.h"
 #include "setup/MailSetupModel.h"
 
@@ -98,6 +99,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Check(p.m_nSyncInterval >= 3 && p.m_nSyncInterval <= 1440);
         p.m_bDateTimeChanged = true;
         for (const auto& f : p.UpdateFrames()) CheckFrame(f);
+        break;
+    }
+    case 12:
+    case 13:
+    case 14:
+    case 15: {
+        CDisplaySetupModel p;
+        p.SetConnection(nullptr, 0, 0, 0, model, "");
+        static constexpr int kCodes[] = {0x64, 0x66, 0x68, 0x6A};
+        p.ParsePropertyBlock(kCodes[(pick & 0x7F) - 12], reply);
+        Check(p.m_wSeqInterval < 512 && p.m_wSpotInterval < 512 && p.m_bySpotInput < 16);
+        for (const auto& f : p.UpdateFrames()) CheckFrame(f);
+        for (int s = 0; s < CDisplaySetupModel::kScreens; ++s)
+            for (const auto& t : p.Preview(s, 97, 61)) Check(t.x >= 0 && t.y >= 0 && t.x + t.w <= 97 && t.y + t.h <= 61);
         break;
     }
     default: break;

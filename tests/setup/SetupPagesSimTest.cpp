@@ -7,6 +7,7 @@
 #include "setup/CameraSetupModel.h"
 #include "setup/CovertSetupModel.h"
 #include "setup/DateTimeSetupModel.h"
+#include "setup/DisplaySetupModel.h"
 #include "setup/HddSetupModel.h"
 #include "setup/MailSetupModel.h"
 #include "setup/RemoteSetupSession.h"
@@ -229,9 +230,32 @@ TEST_P(PagesSim, DateTimeClockServerAndDaylightSaving) {
     for (const std::string& f : Sets()) EXPECT_NE(f.substr(0, 2), "90");
 }
 
+TEST_P(PagesSim, DisplayScreensSequenceSpotAndTransparency) {
+    CDisplaySetupModel page;
+    Connect(page);
+    ASSERT_EQ(page.GetInfoDVR(), 1);
+    const int last = page.PresentScreens().back();
+    page.SetTile(last, 1, page.Channels() - 1);
+    page.SetSeqInterval(600);
+    page.All(CDisplaySetupModel::kSequence);
+    page.m_bySpotMode = 1;
+    page.SetSpotInput(page.Channels());
+    page.m_byMenuTransparency = 80;
+    ASSERT_TRUE(Update(page));
+    CDisplaySetupModel back;
+    Connect(back);
+    ASSERT_EQ(back.GetInfoDVR(), 1);
+    EXPECT_EQ(back.m_byScreenTile, page.m_byScreenTile);
+    EXPECT_EQ(back.m_wSeqInterval, 300);
+    EXPECT_EQ(back.m_wSeqMask, page.m_wSeqMask);
+    EXPECT_EQ(back.m_bySpotMode, 1);
+    EXPECT_EQ(back.m_bySpotInput, Model() == 910 ? 9 : 0);  // 16 does not fit its nibble
+    EXPECT_EQ(back.m_byMenuTransparency, 80);
+}
+
 namespace {
-// The sheet with every page model there is; the alarm and display pages
-// are stand-ins that read one block.
+// The sheet with every page model there is; the alarm page is a stand-in
+// that reads one block.
 struct FullDialog : IRemoteSetupDialog {
     std::vector<std::unique_ptr<CSetupPageModel>> pages;
     std::function<void(FullDialog&)> onRun;
@@ -239,7 +263,7 @@ struct FullDialog : IRemoteSetupDialog {
         pages.push_back(std::make_unique<CCameraSetupModel>());
         pages.push_back(std::make_unique<CCodePage>(1, "12"));
         pages.push_back(std::make_unique<CCovertSetupModel>());
-        pages.push_back(std::make_unique<CCodePage>(3, "64"));
+        pages.push_back(std::make_unique<CDisplaySetupModel>());
         pages.push_back(std::make_unique<CHddSetupModel>());
         pages.push_back(std::make_unique<CMailSetupModel>());
         pages.push_back(std::make_unique<CSystemInfoModel>());
@@ -278,8 +302,8 @@ TEST_P(PagesSim, DialogOpensWithAllTenPages) {
     std::vector<std::string> gets;
     for (const auto& f : Store().Transcript())
         if (f.strKind == "Get") gets.push_back(f.strData);
-    EXPECT_EQ(gets, (std::vector<std::string>{"60", "62", "30", "12", "51", "64", "6C", "6E", "6F006F", "70", "72", "90",
-                                              "91", "92", "93"}));
+    EXPECT_EQ(gets, (std::vector<std::string>{"60", "62", "30", "12", "51", "64", "66", "68", "6A", "6C", "6E",
+                                              "6F006F", "70", "72", "90", "91", "92", "93"}));
     EXPECT_FALSE(Store().SessionOpen());  // "Close" went out
 }
 
