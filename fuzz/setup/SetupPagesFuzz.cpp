@@ -13,6 +13,7 @@
 #include "setup/DisplaySetupModel.h"
 #include "setup/HddSetupModel.h"
 #include "setup/MailSetupModel.h"
+#include "setup/RecordSetupModel.h"
 
 namespace {
 void Check(bool ok) {
@@ -113,6 +114,37 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (const auto& f : p.UpdateFrames()) CheckFrame(f);
         for (int s = 0; s < CDisplaySetupModel::kScreens; ++s)
             for (const auto& t : p.Preview(s, 97, 61)) Check(t.x >= 0 && t.y >= 0 && t.x + t.w <= 97 && t.y + t.h <= 61);
+        break;
+    }
+    case 16:
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+    case 22:
+    case 23:
+    case 24:
+    case 25:
+    case 26:
+    case 27:
+    case 28:
+    case 29:
+    case 30:
+    case 31:
+    case 32:
+    case 33: {
+        // 16..24 as a 1610 or 910, 25..33 as a 1600 or 900 (areas of 12 rows).
+        const int idx = (pick & 0x7F) - 16;
+        CRecordSetupModel p;
+        p.SetConnection(nullptr, 0, 0, 0, idx < 9 ? (nine ? 910 : 1610) : (nine ? 900 : 1600), "");
+        static constexpr int kCodes[] = {0x12, 0x13, 0x16, 0x17, 0x20, 0x21, 0x74, 0x75, 0x7A};
+        p.ParsePropertyBlock(kCodes[idx % 9], reply);
+        for (const auto& n : p.m_strAlarmName) Check(n.size() <= CRecordSetupModel::kNameBytes);
+        p.m_bCommonRead = p.m_bMotionRead = p.m_bAlarmRead = true;
+        p.m_byPreRecordRead ^= 1;
+        p.m_wAreaRows[0][0] ^= 1;
+        for (const auto& f : p.UpdateFrames()) CheckFrame(f);
         break;
     }
     default: break;

@@ -10,6 +10,7 @@
 #include "setup/DisplaySetupModel.h"
 #include "setup/HddSetupModel.h"
 #include "setup/MailSetupModel.h"
+#include "setup/RecordSetupModel.h"
 #include "setup/RemoteSetupSession.h"
 #include "setup/SetupDialogModel.h"
 #include "setup/SetupHttpTransport.h"
@@ -253,15 +254,47 @@ TEST_P(PagesSim, DisplayScreensSequenceSpotAndTransparency) {
     EXPECT_EQ(back.m_byMenuTransparency, 80);
 }
 
+TEST_P(PagesSim, RecordTimesMotionOutputsNamesAndBuzzer) {
+    CRecordSetupModel page;
+    Connect(page);
+    ASSERT_EQ(page.GetInfoDVR(), 1);
+    const int last = page.Channels() - 1;
+    EXPECT_EQ(page.m_strAlarmName[last], "Alarm " + std::to_string(last + 1));
+    page.m_byPreRecord = 10;
+    page.m_byMotionSense[last] = 20;
+    page.SetAreaMode(last, true);
+    page.m_wAreaRows[2][15] = 0xBEEF;
+    ASSERT_EQ(page.SetAlarmOffTime(3, 280), 0);
+    page.SetInput(1, 8, true);
+    page.SetMotionItem(1, page.Channels());  // "All"
+    page.SetAlarmName(0, "Front door");
+    page.m_byBuzzerSeconds = 9;
+    Store().ClearTranscript();
+    ASSERT_TRUE(Update(page));
+    EXPECT_EQ(Sets().back(), "980098");
+    EXPECT_EQ(Sets()[Sets().size() - 2], "1f001f");
+    CRecordSetupModel back;
+    Connect(back);
+    ASSERT_EQ(back.GetInfoDVR(), 1);
+    EXPECT_EQ(back.m_byPreRecord, 10);
+    EXPECT_EQ(back.m_byMotionSense, page.m_byMotionSense);
+    EXPECT_EQ(back.m_byMotionMode, page.m_byMotionMode);
+    EXPECT_EQ(back.m_wAreaRows, page.m_wAreaRows);
+    EXPECT_EQ(back.AlarmOffTime(3), 280u);
+    EXPECT_EQ(back.m_bySrcInputsHi[1], 0x01);
+    EXPECT_EQ(back.MotionItem(1), page.Channels());
+    EXPECT_EQ(back.m_strAlarmName, page.m_strAlarmName);
+    EXPECT_EQ(back.m_byBuzzerSeconds, 9);
+}
+
 namespace {
-// The sheet with every page model there is; the alarm page is a stand-in
-// that reads one block.
+// The sheet with every page model.
 struct FullDialog : IRemoteSetupDialog {
     std::vector<std::unique_ptr<CSetupPageModel>> pages;
     std::function<void(FullDialog&)> onRun;
     FullDialog(ISetupOwner& owner, const SetupUnitView& u) {
         pages.push_back(std::make_unique<CCameraSetupModel>());
-        pages.push_back(std::make_unique<CCodePage>(1, "12"));
+        pages.push_back(std::make_unique<CRecordSetupModel>());
         pages.push_back(std::make_unique<CCovertSetupModel>());
         pages.push_back(std::make_unique<CDisplaySetupModel>());
         pages.push_back(std::make_unique<CHddSetupModel>());
@@ -302,8 +335,9 @@ TEST_P(PagesSim, DialogOpensWithAllTenPages) {
     std::vector<std::string> gets;
     for (const auto& f : Store().Transcript())
         if (f.strKind == "Get") gets.push_back(f.strData);
-    EXPECT_EQ(gets, (std::vector<std::string>{"60", "62", "30", "12", "51", "64", "66", "68", "6A", "6C", "6E",
-                                              "6F006F", "70", "72", "90", "91", "92", "93"}));
+    EXPECT_EQ(gets, (std::vector<std::string>{"60", "62", "30", "12", "13", "16", "17", "20", "21", "74", "75",
+                                              "7A", "51", "64", "66", "68", "6A", "6C", "6E", "6F006F", "70", "72",
+                                              "90", "91", "92", "93"}));
     EXPECT_FALSE(Store().SessionOpen());  // "Close" went out
 }
 

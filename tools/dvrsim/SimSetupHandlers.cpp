@@ -182,6 +182,28 @@ void CSimSetupStore::EnsureLoaded(const CSimUnit& unit) {
         user.insert(user.end(), address.begin(), address.end());
         m_mailUsers = {user};
     }
+    // Alarm and record blocks. The frames of 0x16, 0x17 and 0x20 carry no
+    // channel or output field; this unit reads it from the byte it keeps for
+    // the client: the mode byte's low nibble, the area channel byte, the low
+    // two bits of the output flags.
+    m_nModel = cfg.nModel;
+    const size_t rows = (cfg.nModel == 1610 || cfg.nModel == 910) ? 16 : 12;
+    m_blocks[0x12] = {3};
+    m_blocks[0x13] = {5};
+    for (size_t ch = 0; ch < n; ++ch) {
+        m_blocks[0x16][2 * ch] = static_cast<uint8_t>(ch);
+        m_blocks[0x16][2 * ch + 1] = 5;
+        m_blocks[0x17][ch * (1 + 2 * rows)] = static_cast<uint8_t>(ch);
+    }
+    for (uint8_t o = 0; o < 4; ++o) {
+        m_blocks[0x20][2 * o] = static_cast<uint8_t>(0x10 | o);
+        m_blocks[0x20][2 * o + 1] = 30;
+    }
+    for (size_t i = 0; i < 16; ++i) {
+        const std::string name = "Alarm " + std::to_string(i + 1);
+        std::copy(name.begin(), name.end(), m_blocks[i < 8 ? 0x74 : 0x75].begin() + static_cast<std::ptrdiff_t>(16 * (i % 8)));
+    }
+    m_blocks[0x7A] = {1, 5};
     m_blocks[0x90] = {108, 3, 1, 10, 0, 0, 0};
     m_blocks[0x91][1] = 60;
     m_blocks[0x91][2] = 13 << 3;
@@ -214,7 +236,7 @@ std::map<uint8_t, size_t> CSimSetupStore::DefaultLengths(int model) {
     const size_t rows = (model == 1610 || model == 910) ? 16 : 12;
     return {
         {0x12, 1},  {0x13, 1},  {0x16, 2 * n},  {0x17, n * (1 + 2 * rows)},
-        {0x20, 2},  {0x21, 5},  {0x30, 2},      {0x41, 0x80},
+        {0x20, 8},  {0x21, 16}, {0x30, 2},      {0x41, 0x80},
         {0x42, 0x80}, {0x43, 0x80}, {0x44, 16}, {0x45, 6},
         {0x51, 4},  {0x60, 16 * n}, {0x62, nine ? 36u : 64u}, {0x64, nine ? 36u : 59u},
         {0x66, 4},  {0x68, 5},  {0x6A, 2},      {0x6C, 3},
@@ -327,6 +349,21 @@ void CSimSetupStore::ApplySet(uint8_t code, std::vector<uint8_t> data) {
     case 0x6F:
         if (!data.empty()) m_nMailSelect = data[0];
         return;
+    case 0x16:
+    case 0x17:
+    case 0x20:
+    case 0x21: {
+        // One channel's or output's part of the block, found as the comment
+        // on the defaults says.
+        auto& b = m_blocks[code];
+        size_t at = 0, size = 0;
+        if (code == 0x16 && data.size() == 2) at = 2u * (data[0] & 0x0F), size = 2;
+        if (code == 0x17 && data.size() == 33 && (m_nModel == 1610 || m_nModel == 910)) at = 33u * data[0], size = 33;
+        if (code == 0x20 && data.size() == 2) at = 2u * (data[0] & 3), size = 2;
+        if (code == 0x21 && data.size() == 5 && data[4] < 4) at = 4u * data[4], size = 4;
+        if (size != 0 && at + size <= b.size()) std::copy_n(data.begin(), size, b.begin() + static_cast<std::ptrdiff_t>(at));
+        return;
+    }
     case 0x78:
         if (!data.empty() && data[0] < 100) {
             if (m_mailUsers.size() <= data[0]) m_mailUsers.resize(data[0] + 1u, std::vector<uint8_t>(9, 0));

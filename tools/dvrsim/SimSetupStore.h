@@ -45,7 +45,8 @@ public:
     // What a Get answers: the block, except for 0x6F (the recipient chosen
     // by the last Set of 0x6F) and 0x94 (the next state of a started backup).
     std::optional<std::vector<uint8_t>> Answer(uint8_t code);
-    // A Set of a block: most replace it; 0x6C changes its first three bytes,
+    // A Set of a block: most replace it; 0x16, 0x17, 0x20 and 0x21 change
+    // one channel's or output's part, 0x6C changes its first three bytes,
     // 0x6F selects a recipient, 0x78 writes one, 0x6E drops recipients past
     // its count, 0x98 after a 0x93 starts the backup.
     void ApplySet(uint8_t code, std::vector<uint8_t> data);
@@ -84,6 +85,7 @@ private:
     };
     std::map<int, Fault> m_faults;
     std::vector<SimSetupFrame> m_transcript;
+    int m_nModel = 0;
     std::vector<std::vector<uint8_t>> m_mailUsers;
     size_t m_nMailSelect = 0;
     bool m_bBackupJob = false;
