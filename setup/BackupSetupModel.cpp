@@ -15,7 +15,9 @@ bool ChecksumAt(std::string_view reply, size_t count) {
     return reply.size() >= (3 + count) * 2 && (sum & 0xFF) == SetupReplyByte(reply, 2 + count);
 }
 
-auto Key(const SetupDateTime& t) { return std::tie(t.year, t.month, t.day, t.hour, t.minute); }
+auto Key(const SetupDateTime& t) {
+    return std::tie(t.year, t.month, t.day, t.hour, t.minute);
+}
 }  // namespace
 
 int CBackupSetupModel::GetCameraInfoFromDVR() {
@@ -51,7 +53,9 @@ void CBackupSetupModel::ClearChoices() {
     m_nBackupPercent = 0;
 }
 
-int CBackupSetupModel::Channels() const { return ChannelsForModel(m_nModelCode); }
+int CBackupSetupModel::Channels() const {
+    return ChannelsForModel(m_nModelCode);
+}
 
 void CBackupSetupModel::SetChannel(int channel, bool on) {
     if (channel < 0 || channel >= Channels()) return;
@@ -85,10 +89,14 @@ int CBackupSetupModel::UpdateRefusal() const {
 int CBackupSetupModel::StatusText(int status) {
     if (status >= 0 && status <= 16) return IDS_BACKUP_PROCESSING + status;
     switch (status) {
-    case 30: return 41595;
-    case kStatusDone: return IDS_BACKUP_DONE;
-    case kStatusPreparing: return IDS_BACKUP_PREPARING;
-    default: return 0;
+        case 30:
+            return IDS_BACKUP_UNKNOWN_ERROR;
+        case kStatusDone:
+            return IDS_BACKUP_DONE;
+        case kStatusPreparing:
+            return IDS_BACKUP_PREPARING;
+        default:
+            return 0;
     }
 }
 

@@ -4,9 +4,13 @@
 #include "setup/SetupCommandFrame.h"
 #include "setup/SetupPageText.h"
 
-int CCameraSetupModel::Channels() const { return ChannelsForModel(m_nModelCode); }
+int CCameraSetupModel::Channels() const {
+    return ChannelsForModel(m_nModelCode);
+}
 
-int CCameraSetupModel::GetInfoDVR() { return GetCameraInfoFromDVR() == 1 && GetPropertyFromDVR() == 1 ? 1 : 0; }
+int CCameraSetupModel::GetInfoDVR() {
+    return GetCameraInfoFromDVR() == 1 && GetPropertyFromDVR() == 1 ? 1 : 0;
+}
 
 int CCameraSetupModel::GetCameraInfoFromDVR() {
     std::string titles = SendGet(SetupGetData(SETUP_CAMERA_TITLE));
@@ -26,26 +30,27 @@ int CCameraSetupModel::ParsePropertyBlock(int expectedCode, std::string_view rep
     if (reply.empty()) return 0;
     const int n = Channels();
     switch (expectedCode) {
-    case SETUP_CAMERA_TITLE:
-        for (int ch = 0; ch < n; ++ch) m_strTitle[ch] = ReplyZeroText(reply, ch * kTitleBytes, kTitleBytes);
-        break;
-    case SETUP_CAMERA_ADJUST:
-        for (int ch = 0; ch < n; ++ch) {
-            m_byBrightness[ch] = SetupReplyData(reply, 4 * ch);
-            m_byContrast[ch] = SetupReplyData(reply, 4 * ch + 1);
-            m_bySaturation[ch] = SetupReplyData(reply, 4 * ch + 2);
-            m_cHue[ch] = static_cast<int8_t>(SetupReplyData(reply, 4 * ch + 3) - 50);
+        case SETUP_CAMERA_TITLE:
+            for (int ch = 0; ch < n; ++ch) m_strTitle[ch] = ReplyZeroText(reply, ch * kTitleBytes, kTitleBytes);
+            break;
+        case SETUP_CAMERA_ADJUST:
+            for (int ch = 0; ch < n; ++ch) {
+                m_byBrightness[ch] = SetupReplyData(reply, 4 * ch);
+                m_byContrast[ch] = SetupReplyData(reply, 4 * ch + 1);
+                m_bySaturation[ch] = SetupReplyData(reply, 4 * ch + 2);
+                m_cHue[ch] = static_cast<int8_t>(SetupReplyData(reply, 4 * ch + 3) - 50);
+            }
+            break;
+        case SETUP_AUDIO: {
+            const uint8_t b0 = SetupReplyData(reply, 0);
+            m_byAudioChannel = b0 >> 4;
+            m_nAudioBypass = b0 >> 3 & 1;
+            m_byAudioGain = b0 & 7;
+            m_byAudioRate = SetupReplyData(reply, 1) & 1;
+            break;
         }
-        break;
-    case SETUP_AUDIO: {
-        const uint8_t b0 = SetupReplyData(reply, 0);
-        m_byAudioChannel = b0 >> 4;
-        m_nAudioBypass = b0 >> 3 & 1;
-        m_byAudioGain = b0 & 7;
-        m_byAudioRate = SetupReplyData(reply, 1) & 1;
-        break;
-    }
-    default: break;
+        default:
+            break;
     }
     return 1;
 }
@@ -77,7 +82,8 @@ std::string CCameraSetupModel::AdjustFrame() const {
 }
 
 std::string CCameraSetupModel::AudioFrame() const {
-    const uint8_t b0 = static_cast<uint8_t>(m_byAudioChannel << 4 | (m_nAudioBypass ? 1 : 0) << 3 | (m_byAudioGain & 7));
+    const uint8_t b0 =
+        static_cast<uint8_t>(m_byAudioChannel << 4 | (m_nAudioBypass ? 1 : 0) << 3 | (m_byAudioGain & 7));
     return SetupCommandFrame::Make(SETUP_AUDIO, {b0, static_cast<uint8_t>(m_byAudioRate & 1)}).ToText();
 }
 

@@ -46,7 +46,7 @@ public:
     std::array<uint8_t, 16> m_byContrast;
     std::array<uint8_t, 16> m_bySaturation;
     std::array<int8_t, 16> m_cHue{};
-    uint8_t m_byAudioGain = 0;     // 3 bits on the wire; the slider shows 0..5
+    uint8_t m_byAudioGain = 0;  // 3 bits on the wire; the slider shows 0..5
     int m_nAudioBypass = 0;
     uint8_t m_byAudioChannel = 0;  // 0-based, 4 bits on the wire
     uint8_t m_byAudioRate = 0;     // 0 "  8 KB", 1 "12 KB"

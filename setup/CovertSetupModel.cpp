@@ -19,7 +19,9 @@ int CCovertSetupModel::ParsePropertyBlock(int expectedCode, std::string_view rep
     return 1;
 }
 
-int CCovertSetupModel::Channels() const { return ChannelsForModel(m_nModelCode); }
+int CCovertSetupModel::Channels() const {
+    return ChannelsForModel(m_nModelCode);
+}
 
 bool CCovertSetupModel::IsCovert(Group g, int channel) const {
     const uint16_t mask = g == kMonitor ? m_wCovertMonitor : m_wCovertWeb;
@@ -32,9 +34,13 @@ void CCovertSetupModel::SetCovert(Group g, int channel, bool covert) {
     Mask(g) = covert ? (Mask(g) | bit) : (Mask(g) & ~bit);
 }
 
-void CCovertSetupModel::All(Group g) { Mask(g) |= static_cast<uint16_t>((1u << Channels()) - 1); }
+void CCovertSetupModel::All(Group g) {
+    Mask(g) |= static_cast<uint16_t>((1u << Channels()) - 1);
+}
 
-void CCovertSetupModel::None(Group g) { Mask(g) = 0; }
+void CCovertSetupModel::None(Group g) {
+    Mask(g) = 0;
+}
 
 std::string CCovertSetupModel::UpdateFrame() const {
     return SetupCommandFrame::Make(SETUP_COVERT,

@@ -23,7 +23,7 @@ public:
     // 9 or 16 by the model code; the boxes of channels beyond it are disabled
     // but still show their bits, and those bits go back unchanged.
     int Channels() const;
-    bool IsCovert(Group g, int channel) const;     // channel 0-based, any of the 16
+    bool IsCovert(Group g, int channel) const;  // channel 0-based, any of the 16
     bool IsEnabled(int channel) const { return channel >= 0 && channel < Channels(); }
     // A click on an enabled box; other boxes do not change.
     void SetCovert(Group g, int channel, bool covert);

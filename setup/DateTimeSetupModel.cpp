@@ -31,30 +31,31 @@ int CDateTimeSetupModel::GetCameraInfoFromDVR() {
 int CDateTimeSetupModel::ParsePropertyBlock(int expectedCode, std::string_view reply) {
     if (reply.empty()) return 0;
     switch (expectedCode) {
-    case SETUP_DATE_TIME:
-        m_stDateTime.ReadFrom(reply, 0, true);
-        m_tpDateTime = Now();
-        m_nDateOrder = SetupReplyData(reply, 6);
-        return ChecksumAt(reply, 7) ? 1 : 0;
-    case SETUP_TIME_SERVER: {
-        const uint8_t flags = SetupReplyData(reply, 0);
-        m_nUseTimeServer = flags & 1;
-        m_nUseClockAdjust = flags >> 1 & 1;
-        m_nMaster = flags >> 2 & 1;
-        m_nMasterSlave = flags >> 3 & 1;
-        m_nPrivateServer = flags >> 4 & 1;
-        const uint8_t b2 = SetupReplyData(reply, 2);
-        m_nSyncInterval = SetupReplyData(reply, 1) | (b2 & 7u) << 8;
-        m_nTimeZone = b2 >> 3;
-        m_strTimeServer = ReplyZeroText(reply, 3, kMaxServer);
-        return ChecksumAt(reply, 33) ? 1 : 0;
-    }
-    case SETUP_DAYLIGHT_SAVING:
-        m_nUseDst = SetupReplyData(reply, 0);
-        m_stDstStart.ReadFrom(reply, 1, false);
-        m_stDstEnd.ReadFrom(reply, 6, false);
-        return ChecksumAt(reply, 11) ? 1 : 0;
-    default: return 1;
+        case SETUP_DATE_TIME:
+            m_stDateTime.ReadFrom(reply, 0, true);
+            m_tpDateTime = Now();
+            m_nDateOrder = SetupReplyData(reply, 6);
+            return ChecksumAt(reply, 7) ? 1 : 0;
+        case SETUP_TIME_SERVER: {
+            const uint8_t flags = SetupReplyData(reply, 0);
+            m_nUseTimeServer = flags & 1;
+            m_nUseClockAdjust = flags >> 1 & 1;
+            m_nMaster = flags >> 2 & 1;
+            m_nMasterSlave = flags >> 3 & 1;
+            m_nPrivateServer = flags >> 4 & 1;
+            const uint8_t b2 = SetupReplyData(reply, 2);
+            m_nSyncInterval = SetupReplyData(reply, 1) | (b2 & 7u) << 8;
+            m_nTimeZone = b2 >> 3;
+            m_strTimeServer = ReplyZeroText(reply, 3, kMaxServer);
+            return ChecksumAt(reply, 33) ? 1 : 0;
+        }
+        case SETUP_DAYLIGHT_SAVING:
+            m_nUseDst = SetupReplyData(reply, 0);
+            m_stDstStart.ReadFrom(reply, 1, false);
+            m_stDstEnd.ReadFrom(reply, 6, false);
+            return ChecksumAt(reply, 11) ? 1 : 0;
+        default:
+            return 1;
     }
 }
 
@@ -84,7 +85,9 @@ void CDateTimeSetupModel::SetUseClockAdjust(bool on) {
     if (on) m_nUseTimeServer = 0;
 }
 
-void CDateTimeSetupModel::SetTimeServer(std::string_view name) { m_strTimeServer = CutTextBytes(name, kMaxServer); }
+void CDateTimeSetupModel::SetTimeServer(std::string_view name) {
+    m_strTimeServer = CutTextBytes(name, kMaxServer);
+}
 
 bool CDateTimeSetupModel::DstPeriodRefused(const SetupDateTime& s, const SetupDateTime& e) {
     if (e.year != s.year) return e.year < s.year;

@@ -5,7 +5,9 @@
 #include "setup/SetupCommandCode.h"
 #include "setup/SetupCommandFrame.h"
 
-int CDisplaySetupModel::Channels() const { return ChannelsForModel(m_nModelCode); }
+int CDisplaySetupModel::Channels() const {
+    return ChannelsForModel(m_nModelCode);
+}
 
 std::vector<int> CDisplaySetupModel::PresentScreens() const {
     if (Channels() == 9) return {0, 1, 2, 3, 6, 7};
@@ -25,36 +27,37 @@ int CDisplaySetupModel::GetCameraInfoFromDVR() {
 int CDisplaySetupModel::ParsePropertyBlock(int expectedCode, std::string_view reply) {
     if (reply.empty()) return 0;
     switch (expectedCode) {
-    case SETUP_USER_SCREEN: {
-        size_t k = 0;
-        for (int s : PresentScreens())
-            for (int t = 0; t < kTileCount[s]; ++t) m_byScreenTile[s][t] = SetupReplyData(reply, k++);
-        break;
-    }
-    case SETUP_SEQUENCE: {
-        const uint8_t b1 = SetupReplyData(reply, 1);
-        m_wSeqInterval = static_cast<uint16_t>(SetupReplyData(reply, 0) | (b1 & 1) << 8);
-        m_bSeqSkipVideoLoss = b1 >> 4 & 1;
-        m_bAlarmSequence = b1 >> 5 & 1;
-        m_wSeqMask = static_cast<uint16_t>(SetupReplyData(reply, 2) | SetupReplyData(reply, 3) << 8);
-        break;
-    }
-    case SETUP_SPOT_MONITOR: {
-        const uint8_t b1 = SetupReplyData(reply, 1);
-        m_wSpotInterval = static_cast<uint16_t>(SetupReplyData(reply, 0) | (b1 & 1) << 8);
-        m_bSpotSkipVideoLoss = b1 >> 4 & 1;
-        m_bSpotMonitorOutput = b1 >> 5 & 1;
-        m_wSpotMask = static_cast<uint16_t>(SetupReplyData(reply, 2) | SetupReplyData(reply, 3) << 8);
-        const uint8_t b4 = SetupReplyData(reply, 4);
-        m_bySpotMode = b4 & 3;
-        m_bySpotInput = b4 >> 4;
-        break;
-    }
-    case SETUP_TRANSPARENCY:
-        m_byStatusTransparency = SetupReplyData(reply, 0);
-        m_byMenuTransparency = SetupReplyData(reply, 1);
-        break;
-    default: break;
+        case SETUP_USER_SCREEN: {
+            size_t k = 0;
+            for (int s : PresentScreens())
+                for (int t = 0; t < kTileCount[s]; ++t) m_byScreenTile[s][t] = SetupReplyData(reply, k++);
+            break;
+        }
+        case SETUP_SEQUENCE: {
+            const uint8_t b1 = SetupReplyData(reply, 1);
+            m_wSeqInterval = static_cast<uint16_t>(SetupReplyData(reply, 0) | (b1 & 1) << 8);
+            m_bSeqSkipVideoLoss = b1 >> 4 & 1;
+            m_bAlarmSequence = b1 >> 5 & 1;
+            m_wSeqMask = static_cast<uint16_t>(SetupReplyData(reply, 2) | SetupReplyData(reply, 3) << 8);
+            break;
+        }
+        case SETUP_SPOT_MONITOR: {
+            const uint8_t b1 = SetupReplyData(reply, 1);
+            m_wSpotInterval = static_cast<uint16_t>(SetupReplyData(reply, 0) | (b1 & 1) << 8);
+            m_bSpotSkipVideoLoss = b1 >> 4 & 1;
+            m_bSpotMonitorOutput = b1 >> 5 & 1;
+            m_wSpotMask = static_cast<uint16_t>(SetupReplyData(reply, 2) | SetupReplyData(reply, 3) << 8);
+            const uint8_t b4 = SetupReplyData(reply, 4);
+            m_bySpotMode = b4 & 3;
+            m_bySpotInput = b4 >> 4;
+            break;
+        }
+        case SETUP_TRANSPARENCY:
+            m_byStatusTransparency = SetupReplyData(reply, 0);
+            m_byMenuTransparency = SetupReplyData(reply, 1);
+            break;
+        default:
+            break;
     }
     return 1;
 }
@@ -73,7 +76,9 @@ void CDisplaySetupModel::SetSpotInterval(int typed) {
     m_wSpotInterval = static_cast<uint16_t>(std::clamp(typed, 1, kMaxInterval));
 }
 
-void CDisplaySetupModel::SetSpotInput(int typed) { m_bySpotInput = static_cast<uint8_t>(std::clamp(typed, 1, Channels())); }
+void CDisplaySetupModel::SetSpotInput(int typed) {
+    m_bySpotInput = static_cast<uint8_t>(std::clamp(typed, 1, Channels()));
+}
 
 void CDisplaySetupModel::SetChannel(Mask m, int channel, bool on) {
     if (channel < 0 || channel >= Channels()) return;
@@ -81,9 +86,13 @@ void CDisplaySetupModel::SetChannel(Mask m, int channel, bool on) {
     MaskOf(m) = on ? (MaskOf(m) | bit) : (MaskOf(m) & ~bit);
 }
 
-void CDisplaySetupModel::All(Mask m) { MaskOf(m) |= static_cast<uint16_t>((1u << Channels()) - 1); }
+void CDisplaySetupModel::All(Mask m) {
+    MaskOf(m) |= static_cast<uint16_t>((1u << Channels()) - 1);
+}
 
-void CDisplaySetupModel::None(Mask m) { MaskOf(m) = 0; }
+void CDisplaySetupModel::None(Mask m) {
+    MaskOf(m) = 0;
+}
 
 std::string CDisplaySetupModel::UserScreenFrame() const {
     std::vector<uint8_t> d;
@@ -146,34 +155,39 @@ std::vector<PreviewTile> CDisplaySetupModel::Preview(int screen, int w, int h) c
     };
     const int hw = w / 2, hh = h / 2;
     switch (screen) {
-    case 0: grid(2, 0, 0, w, h, {0, 1, 2, 3}); break;
-    case 1: grid(3, 0, 0, w, h, {0, 1, 2, 3, 4, 5, 6, 7, 8}); break;
-    case 2:
-        add(0, 0, 2 * (w / 3), 2 * (h / 3), 0);
-        grid(3, 0, 0, w, h, {-1, -1, 1, -1, -1, 2, 3, 4, 5});
-        break;
-    case 3:
-        grid(2, 0, 0, w, h, {0, 1, 2, -1});
-        grid(2, hw, hh, w - hw, h - hh, {3, 4, 5, 6});
-        break;
-    case 4:
-        grid(2, 0, 0, w, h, {0, 1, -1, -1});
-        grid(2, 0, hh, hw, h - hh, {2, 3, 4, 5});
-        grid(2, hw, hh, w - hw, h - hh, {6, 7, 8, 9});
-        break;
-    case 5:
-        add(0, 0, 2 * (w / 4), 2 * (h / 4), 0);
-        grid(4, 0, 0, w, h, {-1, -1, 1, 2, -1, -1, 3, 4, 5, 6, 9, 10, 7, 8, 11, 12});
-        break;
-    case 6:
-        add(0, 0, 3 * (w / 4), 3 * (h / 4), 0);
-        grid(4, 0, 0, w, h, {-1, -1, -1, 1, -1, -1, -1, 2, -1, -1, -1, 3, 4, 5, 6, 7});
-        break;
-    case 7:
-        add(0, 0, w, h, 0);
-        out.push_back({hw + 20, 20, w / 4, h / 4, 1, tiles[1] + 1, false, true});
-        break;
-    default: break;
+        case 0:
+            grid(2, 0, 0, w, h, {0, 1, 2, 3});
+            break;
+        case 1:
+            grid(3, 0, 0, w, h, {0, 1, 2, 3, 4, 5, 6, 7, 8});
+            break;
+        case 2:
+            add(0, 0, 2 * (w / 3), 2 * (h / 3), 0);
+            grid(3, 0, 0, w, h, {-1, -1, 1, -1, -1, 2, 3, 4, 5});
+            break;
+        case 3:
+            grid(2, 0, 0, w, h, {0, 1, 2, -1});
+            grid(2, hw, hh, w - hw, h - hh, {3, 4, 5, 6});
+            break;
+        case 4:
+            grid(2, 0, 0, w, h, {0, 1, -1, -1});
+            grid(2, 0, hh, hw, h - hh, {2, 3, 4, 5});
+            grid(2, hw, hh, w - hw, h - hh, {6, 7, 8, 9});
+            break;
+        case 5:
+            add(0, 0, 2 * (w / 4), 2 * (h / 4), 0);
+            grid(4, 0, 0, w, h, {-1, -1, 1, 2, -1, -1, 3, 4, 5, 6, 9, 10, 7, 8, 11, 12});
+            break;
+        case 6:
+            add(0, 0, 3 * (w / 4), 3 * (h / 4), 0);
+            grid(4, 0, 0, w, h, {-1, -1, -1, 1, -1, -1, -1, 2, -1, -1, -1, 3, 4, 5, 6, 7});
+            break;
+        case 7:
+            add(0, 0, w, h, 0);
+            out.push_back({hw + 20, 20, w / 4, h / 4, 1, tiles[1] + 1, false, true});
+            break;
+        default:
+            break;
     }
     return out;
 }

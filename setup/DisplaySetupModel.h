@@ -35,7 +35,7 @@ public:
     // The four frames; on success waits 2000 ms and returns 1.
     int OnUpdate() override;
 
-    int Channels() const;  // 9 or 16 by the model code
+    int Channels() const;                                        // 9 or 16 by the model code
     static int Tiles(int screen) { return kTileCount[screen]; }  // screen 0..7
     // The screens of this unit in radio order: all eight, or for 9 channels
     // 1, 2, 3, 4, 7 and 8 (the 10- and 13-tile screens are absent).
@@ -49,8 +49,8 @@ public:
     void SetSpotInput(int typed);
     enum Mask { kSequence = 0, kSpot = 1 };
     void SetChannel(Mask m, int channel, bool on);  // channels 0..N-1 only
-    void All(Mask m);   // bits 0..N-1 set, the others kept
-    void None(Mask m);  // all 16 cleared
+    void All(Mask m);                               // bits 0..N-1 set, the others kept
+    void None(Mask m);                              // all 16 cleared
 
     std::string UserScreenFrame() const;  // length 59 or 36
     std::string SequenceFrame() const;

@@ -22,7 +22,9 @@ HddDisk Disk(std::string_view reply, size_t k) {
             Le32(reply, k + 1), Le32(reply, k + 5)};
 }
 
-double Gb(uint64_t units) { return static_cast<double>(units * 128) / 1048576.0; }
+double Gb(uint64_t units) {
+    return static_cast<double>(units * 128) / 1048576.0;
+}
 
 HddRow SizeRow(HddRow row, uint64_t total, uint64_t used) {
     row.capacity = {IDS_HDD_GIGABYTES, CHddSetupModel::Gigabytes(Gb(total))};
@@ -92,8 +94,8 @@ std::vector<HddRow> CHddSetupModel::Rows() const {
 }
 
 std::string CHddSetupModel::UpdateFrame() const {
-    return SetupCommandFrame::Make(SETUP_HDD, {static_cast<uint8_t>(m_nOverwrite ? 1 : 0), m_byDiskFullPercent,
-                                               m_byEventFullPercent})
+    return SetupCommandFrame::Make(
+               SETUP_HDD, {static_cast<uint8_t>(m_nOverwrite ? 1 : 0), m_byDiskFullPercent, m_byEventFullPercent})
         .ToText();
 }
 

@@ -20,10 +20,10 @@ struct HddDisk {
 // One row of the disk list: a number text, string ids, and the two sizes as
 // SetupText of IDS_HDD_GIGABYTES with the number in it ("1.00").
 struct HddRow {
-    std::string number;   // "1", "2", .. ; empty on the event-partition row
+    std::string number;  // "1", "2", .. ; empty on the event-partition row
     int useId = 0;
-    int typeId = 0;       // 0 on the event-partition row
-    int positionId = 0;   // the IDE position suffix, 0 when there is none
+    int typeId = 0;      // 0 on the event-partition row
+    int positionId = 0;  // the IDE position suffix, 0 when there is none
     SetupText capacity;
     SetupText free;
     bool operator==(const HddRow&) const = default;

@@ -56,7 +56,9 @@ int CMailSetupModel::ParsePropertyBlock(int expectedCode, std::string_view reply
     return 1;
 }
 
-int CMailSetupModel::UpdateRefusal() const { return m_wSmtpPort > kMaxPort ? IDS_MAIL_PORT_RANGE : 0; }
+int CMailSetupModel::UpdateRefusal() const {
+    return m_wSmtpPort > kMaxPort ? IDS_MAIL_PORT_RANGE : 0;
+}
 
 bool CMailSetupModel::AddressTaken(std::string_view address, size_t exceptRow) const {
     for (size_t i = 0; i < m_Users.size(); ++i)
@@ -93,13 +95,18 @@ void CMailSetupModel::SetRecipientUse(size_t row, bool use) {
 
 int CMailSetupModel::MessageOf(Edit e) {
     switch (e) {
-    case Edit::Duplicate: return IDS_MAIL_DUPLICATE;
-    case Edit::ListFull: return IDS_MAIL_LIST_FULL;
-    default: return 0;
+        case Edit::Duplicate:
+            return IDS_MAIL_DUPLICATE;
+        case Edit::ListFull:
+            return IDS_MAIL_LIST_FULL;
+        default:
+            return 0;
     }
 }
 
-void CMailSetupModel::SetServer(std::string_view server) { m_strSmtpServer = CutTextBytes(server, kMaxServer); }
+void CMailSetupModel::SetServer(std::string_view server) {
+    m_strSmtpServer = CutTextBytes(server, kMaxServer);
+}
 
 void CMailSetupModel::SetEvent(int bit, bool on) {
     if (bit < 0 || bit > 7) return;

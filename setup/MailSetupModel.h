@@ -28,11 +28,20 @@ public:
 
     // Event bits of the settings block.
     enum Event {
-        kAdminPwChanged = 0, kDiskFull, kMotionDetect, kAlarmOn, kMenuModified, kVideoLoss, kPowerOnOff, kNoEvent
+        kAdminPwChanged = 0,
+        kDiskFull,
+        kMotionDetect,
+        kAlarmOn,
+        kMenuModified,
+        kVideoLoss,
+        kPowerOnOff,
+        kNoEvent
     };
 
     int GetCameraInfoFromDVR() override;
-    int ParsePropertyBlock(int expectedCode, std::string_view reply) override { return ParsePropertyBlock(expectedCode, reply, 0); }
+    int ParsePropertyBlock(int expectedCode, std::string_view reply) override {
+        return ParsePropertyBlock(expectedCode, reply, 0);
+    }
     // For 0x6F the recipient at index (0-based, below kMaxRecipients).
     int ParsePropertyBlock(int expectedCode, std::string_view reply, size_t index);
     // A port the frame cannot carry refuses the Update before it starts.

@@ -4,13 +4,17 @@
 #include "setup/SetupCommandFrame.h"
 #include "setup/SetupPageText.h"
 
-int CRecordSetupModel::Channels() const { return ChannelsForModel(m_nModelCode); }
+int CRecordSetupModel::Channels() const {
+    return ChannelsForModel(m_nModelCode);
+}
 
-bool CRecordSetupModel::FineMotion() const { return m_nModelCode == 1610 || m_nModelCode == 910; }
+bool CRecordSetupModel::FineMotion() const {
+    return m_nModelCode == 1610 || m_nModelCode == 910;
+}
 
 int CRecordSetupModel::GetCameraInfoFromDVR() {
-    static constexpr uint8_t kOrder[] = {SETUP_PRE_RECORD,     SETUP_POST_RECORD,      SETUP_MOTION_PARAM,
-                                         SETUP_MOTION_AREA,    SETUP_ALARM_OUT,        SETUP_ALARM_OUT_SOURCE,
+    static constexpr uint8_t kOrder[] = {SETUP_PRE_RECORD,     SETUP_POST_RECORD,     SETUP_MOTION_PARAM,
+                                         SETUP_MOTION_AREA,    SETUP_ALARM_OUT,       SETUP_ALARM_OUT_SOURCE,
                                          SETUP_ALARM_NAME_1_8, SETUP_ALARM_NAME_9_16, SETUP_BUZZER};
     for (uint8_t code : kOrder) {
         std::string reply = SendGet(SetupGetData(code));
@@ -28,51 +32,56 @@ int CRecordSetupModel::ParsePropertyBlock(int expectedCode, std::string_view rep
     const int n = Channels();
     auto d = [&](size_t k) { return SetupReplyData(reply, k); };
     switch (expectedCode) {
-    case SETUP_PRE_RECORD: m_byPreRecord = m_byPreRecordRead = d(0); break;
-    case SETUP_POST_RECORD: m_byPostRecord = m_byPostRecordRead = d(0); break;
-    case SETUP_MOTION_PARAM:
-        for (int ch = 0; ch < n; ++ch) {
-            m_byMotionMode[ch] = m_byMotionModeRead[ch] = d(2 * ch);
-            m_byMotionSense[ch] = m_byMotionSenseRead[ch] = d(2 * ch + 1);
+        case SETUP_PRE_RECORD:
+            m_byPreRecord = m_byPreRecordRead = d(0);
+            break;
+        case SETUP_POST_RECORD:
+            m_byPostRecord = m_byPostRecordRead = d(0);
+            break;
+        case SETUP_MOTION_PARAM:
+            for (int ch = 0; ch < n; ++ch) {
+                m_byMotionMode[ch] = m_byMotionModeRead[ch] = d(2 * ch);
+                m_byMotionSense[ch] = m_byMotionSenseRead[ch] = d(2 * ch + 1);
+            }
+            break;
+        case SETUP_MOTION_AREA: {
+            const size_t rows = static_cast<size_t>(AreaRows());
+            for (int ch = 0; ch < n; ++ch) {
+                const size_t base = static_cast<size_t>(ch) * (1 + 2 * rows);
+                m_byAreaChannel[ch] = d(base);
+                for (size_t r = 0; r < rows; ++r)
+                    m_wAreaRows[ch][r] = m_wAreaRowsRead[ch][r] =
+                        static_cast<uint16_t>(d(base + 1 + 2 * r) << 8 | d(base + 2 + 2 * r));
+            }
+            break;
         }
-        break;
-    case SETUP_MOTION_AREA: {
-        const size_t rows = static_cast<size_t>(AreaRows());
-        for (int ch = 0; ch < n; ++ch) {
-            const size_t base = static_cast<size_t>(ch) * (1 + 2 * rows);
-            m_byAreaChannel[ch] = d(base);
-            for (size_t r = 0; r < rows; ++r)
-                m_wAreaRows[ch][r] = m_wAreaRowsRead[ch][r] =
-                    static_cast<uint16_t>(d(base + 1 + 2 * r) << 8 | d(base + 2 + 2 * r));
-        }
-        break;
-    }
-    case SETUP_ALARM_OUT:
-        for (int o = 0; o < kOutputs; ++o) {
-            m_byOutFlags[o] = m_byOutFlagsRead[o] = d(2 * o);
-            m_byOutTime[o] = m_byOutTimeRead[o] = d(2 * o + 1);
-        }
-        break;
-    case SETUP_ALARM_OUT_SOURCE:
-        for (int o = 0; o < kOutputs; ++o) {
-            m_bySrcInputsLo[o] = d(4 * o);
-            m_bySrcInputsHi[o] = d(4 * o + 1);
-            m_bySrcEvents[o] = d(4 * o + 2);
-            m_bySrcChannels[o] = d(4 * o + 3);
-        }
-        break;
-    case SETUP_ALARM_NAME_1_8:
-        for (int i = 0; i < 8; ++i) m_strAlarmName[i] = ReplyZeroText(reply, i * kNameBytes, kNameBytes);
-        break;
-    case SETUP_ALARM_NAME_9_16:
-        // A 9-channel unit has one input past the eighth.
-        for (int i = 8; i < n; ++i) m_strAlarmName[i] = ReplyZeroText(reply, (i - 8) * kNameBytes, kNameBytes);
-        break;
-    case SETUP_BUZZER:
-        m_nBuzzerOn = d(0);
-        m_byBuzzerSeconds = d(1);
-        break;
-    default: break;
+        case SETUP_ALARM_OUT:
+            for (int o = 0; o < kOutputs; ++o) {
+                m_byOutFlags[o] = m_byOutFlagsRead[o] = d(2 * o);
+                m_byOutTime[o] = m_byOutTimeRead[o] = d(2 * o + 1);
+            }
+            break;
+        case SETUP_ALARM_OUT_SOURCE:
+            for (int o = 0; o < kOutputs; ++o) {
+                m_bySrcInputsLo[o] = d(4 * o);
+                m_bySrcInputsHi[o] = d(4 * o + 1);
+                m_bySrcEvents[o] = d(4 * o + 2);
+                m_bySrcChannels[o] = d(4 * o + 3);
+            }
+            break;
+        case SETUP_ALARM_NAME_1_8:
+            for (int i = 0; i < 8; ++i) m_strAlarmName[i] = ReplyZeroText(reply, i * kNameBytes, kNameBytes);
+            break;
+        case SETUP_ALARM_NAME_9_16:
+            // A 9-channel unit has one input past the eighth.
+            for (int i = 8; i < n; ++i) m_strAlarmName[i] = ReplyZeroText(reply, (i - 8) * kNameBytes, kNameBytes);
+            break;
+        case SETUP_BUZZER:
+            m_nBuzzerOn = d(0);
+            m_byBuzzerSeconds = d(1);
+            break;
+        default:
+            break;
     }
     return 1;
 }
@@ -109,7 +118,8 @@ int CRecordSetupModel::SetAlarmOffTime(int output, unsigned seconds) {
 }
 
 void CRecordSetupModel::SetAutoOff(int output, bool autoOff) {
-    m_byOutFlags[output] = static_cast<uint8_t>(autoOff ? (m_byOutFlags[output] | 0x10) : (m_byOutFlags[output] & ~0x10));
+    m_byOutFlags[output] =
+        static_cast<uint8_t>(autoOff ? (m_byOutFlags[output] | 0x10) : (m_byOutFlags[output] & ~0x10));
 }
 
 void CRecordSetupModel::SetInput(int output, int input, bool on) {
@@ -124,7 +134,9 @@ bool CRecordSetupModel::Input(int output, int input) const {
     return b >> (input % 8) & 1;
 }
 
-void CRecordSetupModel::AllInputs(int output, bool on) { m_bySrcInputsLo[output] = m_bySrcInputsHi[output] = on ? 0xFF : 0; }
+void CRecordSetupModel::AllInputs(int output, bool on) {
+    m_bySrcInputsLo[output] = m_bySrcInputsHi[output] = on ? 0xFF : 0;
+}
 
 void CRecordSetupModel::SetVideoLossItem(int output, int item) {
     uint8_t& ev = m_bySrcEvents[output];
@@ -187,7 +199,8 @@ std::vector<CRecordSetupModel::PlannedStep> CRecordSetupModel::PlanUpdate() cons
         for (int ch = 0; ch < n; ++ch)
             if (m_byMotionMode[ch] != m_byMotionModeRead[ch] || m_byMotionSense[ch] != m_byMotionSenseRead[ch])
                 params.push_back(
-                    {SetupCommandFrame::Make(SETUP_MOTION_PARAM, {m_byMotionMode[ch], m_byMotionSense[ch]}).ToText(), ch});
+                    {SetupCommandFrame::Make(SETUP_MOTION_PARAM, {m_byMotionMode[ch], m_byMotionSense[ch]}).ToText(),
+                     ch});
         changed = changed || !params.empty();
         add(kMotionParam, std::move(params));
     }
@@ -212,7 +225,8 @@ std::vector<CRecordSetupModel::PlannedStep> CRecordSetupModel::PlanUpdate() cons
         std::vector<PlannedFrame> outs, sources;
         for (int o = 0; o < kOutputs; ++o) {
             if (m_byOutFlags[o] != m_byOutFlagsRead[o] || m_byOutTime[o] != m_byOutTimeRead[o])
-                outs.push_back({SetupCommandFrame::Make(SETUP_ALARM_OUT, {m_byOutFlags[o], m_byOutTime[o]}).ToText(), o});
+                outs.push_back(
+                    {SetupCommandFrame::Make(SETUP_ALARM_OUT, {m_byOutFlags[o], m_byOutTime[o]}).ToText(), o});
             sources.push_back({SetupCommandFrame::Make(SETUP_ALARM_OUT_SOURCE,
                                                        {m_bySrcInputsLo[o], m_bySrcInputsHi[o], m_bySrcEvents[o],
                                                         m_bySrcChannels[o], static_cast<uint8_t>(o)})
@@ -224,7 +238,8 @@ std::vector<CRecordSetupModel::PlannedStep> CRecordSetupModel::PlanUpdate() cons
     }
     add(kNames1_8, {{NameFrame(SETUP_ALARM_NAME_1_8, 0)}});
     add(kNames9_16, {{NameFrame(SETUP_ALARM_NAME_9_16, 8)}});
-    add(kBuzzer, {{SetupCommandFrame::Make(SETUP_BUZZER, {static_cast<uint8_t>(m_nBuzzerOn), m_byBuzzerSeconds}).ToText()}});
+    add(kBuzzer,
+        {{SetupCommandFrame::Make(SETUP_BUZZER, {static_cast<uint8_t>(m_nBuzzerOn), m_byBuzzerSeconds}).ToText()}});
     if (changed) add(kUpdateAll, {{SetupControlFrame(SETUP_UPDATE_ALL)}});
     return plan;
 }
@@ -238,17 +253,22 @@ std::vector<std::string> CRecordSetupModel::UpdateFrames() const {
 
 void CRecordSetupModel::Commit(Step step, int item) {
     switch (step) {
-    case kPreRecord: m_byPreRecordRead = m_byPreRecord; break;
-    case kPostRecord: m_byPostRecordRead = m_byPostRecord; break;
-    case kMotionParam:
-        m_byMotionModeRead[item] = m_byMotionMode[item];
-        m_byMotionSenseRead[item] = m_byMotionSense[item];
-        break;
-    case kAlarmOut:
-        m_byOutFlagsRead[item] = m_byOutFlags[item];
-        m_byOutTimeRead[item] = m_byOutTime[item];
-        break;
-    default: break;  // the area's read rows stay, so it goes again on a later Update
+        case kPreRecord:
+            m_byPreRecordRead = m_byPreRecord;
+            break;
+        case kPostRecord:
+            m_byPostRecordRead = m_byPostRecord;
+            break;
+        case kMotionParam:
+            m_byMotionModeRead[item] = m_byMotionMode[item];
+            m_byMotionSenseRead[item] = m_byMotionSense[item];
+            break;
+        case kAlarmOut:
+            m_byOutFlagsRead[item] = m_byOutFlags[item];
+            m_byOutTimeRead[item] = m_byOutTime[item];
+            break;
+        default:
+            break;  // the area's read rows stay, so it goes again on a later Update
     }
 }
 

@@ -23,8 +23,16 @@ public:
     int SheetIndex() const override { return kSheetIndex; }
 
     enum Step {
-        kPreRecord, kPostRecord, kMotionParam, kMotionArea, kAlarmOut, kAlarmOutSource, kNames1_8, kNames9_16,
-        kBuzzer, kUpdateAll
+        kPreRecord,
+        kPostRecord,
+        kMotionParam,
+        kMotionArea,
+        kAlarmOut,
+        kAlarmOutSource,
+        kNames1_8,
+        kNames9_16,
+        kBuzzer,
+        kUpdateAll
     };
     struct PlannedFrame {
         std::string text;
@@ -43,8 +51,8 @@ public:
     int ParsePropertyBlock(int expectedCode, std::string_view reply) override;
     int OnUpdate() override;
 
-    int Channels() const;        // 9 or 16 by the model code
-    bool FineMotion() const;     // 1610 and 910: 16 area rows, sensitivity 0..29, areas sent
+    int Channels() const;     // 9 or 16 by the model code
+    bool FineMotion() const;  // 1610 and 910: 16 area rows, sensitivity 0..29, areas sent
     int AreaRows() const { return FineMotion() ? 16 : 12; }
     int AreaLength() const { return FineMotion() ? 33 : 25; }
     int SensitivityMax() const { return FineMotion() ? 29 : 9; }

@@ -4,11 +4,11 @@
 #include <cctype>
 #include <deque>
 
-#include "tests/setup/SetupFakes.h"
 #include "setup/BackupSetupModel.h"
 #include "setup/DateTimeSetupModel.h"
 #include "setup/SetupDialogModel.h"
 #include "setup/SetupPageText.h"
+#include "tests/setup/SetupFakes.h"
 
 namespace {
 std::string Upper(std::string s) {
@@ -40,7 +40,9 @@ public:
     }
 };
 
-std::string Status(int status, int percent) { return FrameOf(0x94, {static_cast<uint8_t>(status), static_cast<uint8_t>(percent)}); }
+std::string Status(int status, int percent) {
+    return FrameOf(0x94, {static_cast<uint8_t>(status), static_cast<uint8_t>(percent)});
+}
 }  // namespace
 
 TEST(BackupPage, ReadsTheRangeAndBuildsTheJob) {
@@ -65,8 +67,8 @@ TEST(BackupPage, ReadsTheRangeAndBuildsTheJob) {
     page.m_nUseMark = 1;
     page.m_nAllChannels = 1;
     EXPECT_EQ(page.OptionsByte(), 0x25);
-    EXPECT_EQ(page.JobFrame(), Upper(FrameOf(0x93, {0x6C, 0x03, 0x01, 0x0A, 0x00, 0x6C, 0x03, 0x01, 0x0B, 0x1E, 0x01,
-                                                    0x01, 0x25})));
+    EXPECT_EQ(page.JobFrame(),
+              Upper(FrameOf(0x93, {0x6C, 0x03, 0x01, 0x0A, 0x00, 0x6C, 0x03, 0x01, 0x0B, 0x1E, 0x01, 0x01, 0x25})));
     EXPECT_EQ(page.UpdateFrames().back(), "980098");
 
     // A checksum one off, or nothing, and the page cannot be read.
@@ -288,15 +290,11 @@ TEST_F(DateTimeFixture, DaylightSavingPeriodTable) {
         SetupDateTime start, end;
         bool refused;
     } cases[] = {
-        {{2008, 3, 30, 2, 0}, {2008, 3, 30, 3, 0}, true},
-        {{2008, 3, 30, 2, 0}, {2008, 3, 30, 3, 1}, false},
+        {{2008, 3, 30, 2, 0}, {2008, 3, 30, 3, 0}, true},   {{2008, 3, 30, 2, 0}, {2008, 3, 30, 3, 1}, false},
         {{2008, 3, 30, 2, 0}, {2008, 3, 31, 1, 0}, false},  // another day: no hour check
-        {{2008, 3, 30, 2, 30}, {2008, 3, 30, 2, 45}, true},
-        {{2008, 3, 30, 2, 0}, {2008, 3, 30, 4, 0}, false},
-        {{2008, 3, 30, 2, 0}, {2008, 3, 29, 23, 0}, true},
-        {{2008, 3, 30, 2, 0}, {2008, 2, 30, 23, 0}, true},
-        {{2008, 3, 30, 2, 0}, {2007, 12, 31, 23, 0}, true},
-        {{2008, 12, 30, 2, 0}, {2009, 1, 1, 0, 0}, false},
+        {{2008, 3, 30, 2, 30}, {2008, 3, 30, 2, 45}, true}, {{2008, 3, 30, 2, 0}, {2008, 3, 30, 4, 0}, false},
+        {{2008, 3, 30, 2, 0}, {2008, 3, 29, 23, 0}, true},  {{2008, 3, 30, 2, 0}, {2008, 2, 30, 23, 0}, true},
+        {{2008, 3, 30, 2, 0}, {2007, 12, 31, 23, 0}, true}, {{2008, 12, 30, 2, 0}, {2009, 1, 1, 0, 0}, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CDateTimeSetupModel::DstPeriodRefused(c.start, c.end), c.refused)

@@ -1,9 +1,9 @@
 // The covert channel and camera pages against a scripted owner.
 #include <gtest/gtest.h>
 
-#include "tests/setup/SetupFakes.h"
 #include "setup/CameraSetupModel.h"
 #include "setup/CovertSetupModel.h"
+#include "tests/setup/SetupFakes.h"
 
 namespace {
 template <class Page>
@@ -34,7 +34,7 @@ TEST(CovertPage, MasksGoOutAsReadAndEditedOnEveryUpdate) {
 
     owner.refuseSet = [](const std::string&) { return true; };
     EXPECT_EQ(page.OnUpdate(), 0);
-    EXPECT_EQ(waits.waits.size(), 1u);  // no pause after a refusal
+    EXPECT_EQ(waits.waits.size(), 1u);     // no pause after a refusal
     EXPECT_EQ(page.m_wCovertWeb, 0x8100);  // the operator's choice stays
 
     owner.gets.clear();
@@ -59,7 +59,7 @@ TEST(CovertPage, NineChannelUnitKeepsItsHiddenBits) {
     EXPECT_EQ(page.m_wCovertMonitor, 0xF1FF);
     page.All(CCovertSetupModel::kWeb);
     EXPECT_EQ(page.m_wCovertWeb, 0x83FF);
-    page.None(CCovertSetupModel::kWeb);     // all 16 cleared
+    page.None(CCovertSetupModel::kWeb);  // all 16 cleared
     EXPECT_EQ(page.m_wCovertWeb, 0);
     EXPECT_EQ(page.m_wCovertMonitorRead, 0xF001);
 }

@@ -3,8 +3,8 @@
 
 #include <numeric>
 
-#include "tests/setup/SetupFakes.h"
 #include "setup/DisplaySetupModel.h"
+#include "tests/setup/SetupFakes.h"
 
 namespace {
 struct DisplayFixture : ::testing::Test {

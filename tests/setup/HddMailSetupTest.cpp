@@ -1,10 +1,10 @@
 // The HDD management and mail notification pages against a scripted owner.
 #include <gtest/gtest.h>
 
-#include "tests/setup/SetupFakes.h"
 #include "setup/HddSetupModel.h"
 #include "setup/MailSetupModel.h"
 #include "setup/SetupPageText.h"
+#include "tests/setup/SetupFakes.h"
 
 namespace {
 void Le32(std::vector<uint8_t>& out, uint32_t v) {
@@ -32,7 +32,9 @@ std::vector<uint8_t> HddBlock(uint8_t announced, const std::vector<Disk>& disks,
     return d;
 }
 
-SetupText Gb(const char* n) { return {IDS_HDD_GIGABYTES, n}; }
+SetupText Gb(const char* n) {
+    return {IDS_HDD_GIGABYTES, n};
+}
 }  // namespace
 
 TEST(HddPage, DiskRows) {
@@ -55,11 +57,14 @@ TEST(HddPage, DiskRows) {
          {{"1", IDS_HDD_NEW_DISK, IDS_HDD_USB, 0, Gb("0.00"), Gb("0.00")},
           {"2", IDS_HDD_NO_DISK, IDS_HDD_ERROR, 0, Gb("0.00"), Gb("0.00")}}},
         // 5 TiB is 41943040 units; units x 128 no longer fits 32 bits.
-        {"5 TiB", HddBlock(1, {{0x01, 41943040u, 20971520u}}),
+        {"5 TiB",
+         HddBlock(1, {{0x01, 41943040u, 20971520u}}),
          {{"1", IDS_HDD_MAIN_DISK, IDS_HDD_IDE, IDS_HDD_PM, Gb("5120.00"), Gb("2560.00")}}},
-        {"the largest capacity", HddBlock(1, {{0x01, 0xFFFFFFFFu, 0}}),
+        {"the largest capacity",
+         HddBlock(1, {{0x01, 0xFFFFFFFFu, 0}}),
          {{"1", IDS_HDD_MAIN_DISK, IDS_HDD_IDE, IDS_HDD_PM, Gb("524288.00"), Gb("524288.00")}}},
-        {"announced three, one there", HddBlock(3, {{0x01, 8192, 0}}),
+        {"announced three, one there",
+         HddBlock(3, {{0x01, 8192, 0}}),
          {{"1", IDS_HDD_MAIN_DISK, IDS_HDD_IDE, IDS_HDD_PM, Gb("1.00"), Gb("1.00")}}},
     };
     for (const Case& c : cases) {
@@ -105,8 +110,8 @@ std::vector<uint8_t> MailBlock(const std::string& server, uint16_t port, uint8_t
     std::copy(server.begin(), server.end(), d.begin());
     d.push_back(static_cast<uint8_t>(port));
     d.push_back(static_cast<uint8_t>(port >> 8));
-    for (uint8_t b : {uint8_t(0x05), uint8_t(8), minute, uint8_t(18), uint8_t(15), uint8_t(1), uint8_t(50),
-                      uint8_t(10), uint8_t(0x05), users})
+    for (uint8_t b : {uint8_t(0x05), uint8_t(8), minute, uint8_t(18), uint8_t(15), uint8_t(1), uint8_t(50), uint8_t(10),
+                      uint8_t(0x05), users})
         d.push_back(b);
     return d;
 }
@@ -133,8 +138,10 @@ struct MailFixture : ::testing::Test {
         owner.refuseSet = [this](const std::string& f) {
             if (f.rfind("6f01", 0) == 0) {
                 size_t i = std::stoul(f.substr(4, 2), nullptr, 16);
-                if (i < users.size()) owner.gets["6F006F"] = FrameOf(0x6F, users[i]);
-                else owner.gets.erase("6F006F");
+                if (i < users.size())
+                    owner.gets["6F006F"] = FrameOf(0x6F, users[i]);
+                else
+                    owner.gets.erase("6F006F");
             }
             return false;
         };
@@ -147,8 +154,8 @@ TEST_F(MailFixture, ReadsSettingsAndRecipients) {
     users = {UserBlock(1, "Kim", "kim@example.com"), UserBlock(0, "Lee12345", "lee@example.com")};
     const std::string server(32, 's');  // exactly 32 characters: no terminator
     ASSERT_EQ(Read(MailBlock(server, 2000, 2, 15)), 1);
-    EXPECT_EQ(owner.sent, (std::vector<std::string>{"Get:6E", "Set:6f010070", "Get:6F006F", "Set:6f010171",
-                                                    "Get:6F006F"}));
+    EXPECT_EQ(owner.sent,
+              (std::vector<std::string>{"Get:6E", "Set:6f010070", "Get:6F006F", "Set:6f010171", "Get:6F006F"}));
     EXPECT_EQ(page.m_strSmtpServer, server);
     EXPECT_EQ(page.m_wSmtpPort, 2000);
     EXPECT_EQ(page.m_byStartMinItem, 1);  // 15 minutes select "10"
@@ -169,8 +176,8 @@ TEST_F(MailFixture, ReadsSettingsAndRecipients) {
     EXPECT_EQ(s.substr(4 + 32 * 2, 4), "d007");
     EXPECT_EQ(s.substr(4 + 36 * 2, 2), "0a");
     EXPECT_EQ(s.substr(4 + 43 * 2, 2), "02");
-    EXPECT_EQ(page.RecipientFrame(1), FrameOf(0x78, {1, 0, 'L', 'e', 'e', '1', '2', '3', '4', '5', 'l', 'e', 'e', '@', 'e',
-                                                      'x', 'a', 'm', 'p', 'l', 'e', '.', 'c', 'o', 'm'}));
+    EXPECT_EQ(page.RecipientFrame(1), FrameOf(0x78, {1,   0,   'L', 'e', 'e', '1', '2', '3', '4', '5', 'l', 'e', 'e',
+                                                     '@', 'e', 'x', 'a', 'm', 'p', 'l', 'e', '.', 'c', 'o', 'm'}));
     owner.sent.clear();
     EXPECT_EQ(page.OnUpdate(), 1);
     EXPECT_EQ(owner.Sets(), page.UpdateFrames());
@@ -197,8 +204,7 @@ TEST_F(MailFixture, RecipientLengthsAndCountsAreBounded) {
         {"length below 9", FrameOf(0x6F, UserBlock(1, "A", ""), 4), ""},
         {"length 9", FrameOf(0x6F, UserBlock(1, "A", ""), 9), ""},
         {"length past the reply", FrameOf(0x6F, UserBlock(1, "A", "ab"), 250), "ab"},
-        {"address over 128 bytes", FrameOf(0x6F, UserBlock(1, "A", std::string(200, 'x')), 209),
-         std::string(128, 'x')},
+        {"address over 128 bytes", FrameOf(0x6F, UserBlock(1, "A", std::string(200, 'x')), 209), std::string(128, 'x')},
     };
     for (const Case& c : cases) {
         ASSERT_EQ(page.ParsePropertyBlock(0x6F, c.frame, 0), 1) << c.what;

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <functional>
 
-#include "tests/setup/SetupFakes.h"
 #include "setup/RecordSetupModel.h"
+#include "tests/setup/SetupFakes.h"
 
 namespace {
 struct RecordFixture : ::testing::Test {
@@ -133,11 +133,14 @@ TEST_F(RecordFixture, UpdateTranscripts) {
         std::vector<std::string> codes;
     } cases[] = {
         {"no change", [](CRecordSetupModel&) {}, kAlways},
-        {"an output time only", [](CRecordSetupModel& p) { EXPECT_EQ(p.SetAlarmOffTime(2, 60), 0); },
+        {"an output time only",
+         [](CRecordSetupModel& p) { EXPECT_EQ(p.SetAlarmOffTime(2, 60), 0); },
          {"20", "21", "21", "21", "21", "74", "75", "7a"}},
-        {"a recording time", [](CRecordSetupModel& p) { p.m_byPostRecord = 20; },
+        {"a recording time",
+         [](CRecordSetupModel& p) { p.m_byPostRecord = 20; },
          {"13", "21", "21", "21", "21", "74", "75", "7a", "1f"}},
-        {"a sensitivity and an area", [](CRecordSetupModel& p) {
+        {"a sensitivity and an area",
+         [](CRecordSetupModel& p) {
              p.m_byMotionSense[4] = 20;
              p.m_wAreaRows[6][3] = 0xFFFF;
          },

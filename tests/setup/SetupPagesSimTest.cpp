@@ -2,7 +2,6 @@
 // simulator, on a 16- and a 9-channel unit: read, edit, Update, read back.
 #include <gtest/gtest.h>
 
-#include "tests/setup/SetupFakes.h"
 #include "setup/BackupSetupModel.h"
 #include "setup/CameraSetupModel.h"
 #include "setup/CovertSetupModel.h"
@@ -18,6 +17,7 @@
 #include "setup/SetupTransaction.h"
 #include "setup/SystemInfoModel.h"
 #include "setup/TelemetrySetupModel.h"
+#include "tests/setup/SetupFakes.h"
 #include "tools/dvrsim/SimServer.h"
 #include "tools/dvrsim/SimSetupStore.h"
 
@@ -186,8 +186,8 @@ TEST_P(PagesSim, BackupJobIsWatchedToItsEnd) {
     page.m_stBackupEnd.hour = 12;
     Store().ClearTranscript();
     ASSERT_TRUE(Update(page));
-    EXPECT_EQ(progress.texts, (std::vector<int>{IDS_BACKUP_PREPARING, IDS_BACKUP_PROCESSING, IDS_BACKUP_PROCESSING,
-                                                IDS_BACKUP_DONE}));
+    EXPECT_EQ(progress.texts,
+              (std::vector<int>{IDS_BACKUP_PREPARING, IDS_BACKUP_PROCESSING, IDS_BACKUP_PROCESSING, IDS_BACKUP_DONE}));
     EXPECT_TRUE(progress.closed);
     EXPECT_EQ(Store().BackupsStarted(), 1);
     // The page sends its own completion frame; the dialog adds none.
@@ -335,9 +335,9 @@ TEST_P(PagesSim, DialogOpensWithAllTenPages) {
     std::vector<std::string> gets;
     for (const auto& f : Store().Transcript())
         if (f.strKind == "Get") gets.push_back(f.strData);
-    EXPECT_EQ(gets, (std::vector<std::string>{"60", "62", "30", "12", "13", "16", "17", "20", "21", "74", "75",
-                                              "7A", "51", "64", "66", "68", "6A", "6C", "6E", "6F006F", "70", "72",
-                                              "90", "91", "92", "93"}));
+    EXPECT_EQ(gets, (std::vector<std::string>{"60", "62",     "30", "12", "13", "16", "17", "20", "21",
+                                              "74", "75",     "7A", "51", "64", "66", "68", "6A", "6C",
+                                              "6E", "6F006F", "70", "72", "90", "91", "92", "93"}));
     EXPECT_FALSE(Store().SessionOpen());  // "Close" went out
 }
 
