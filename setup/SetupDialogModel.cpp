@@ -23,6 +23,11 @@ bool CSetupDialogModel::Update(size_t active, const MessageSink& show, const std
     m_bUpdating = true;
     CSetupPageModel* page = m_Pages[active];
     const int sheetIndex = page->SheetIndex();
+    if (int refusal = page->UpdateRefusal()) {
+        show(refusal, LoadFormatted(static_cast<uint32_t>(refusal)));
+        m_bUpdating = false;
+        return false;
+    }
 
     if (m_Owner.SendCommand(m_nSite, m_nUnit, kSetupSetPath, SetupControlFrame(SETUP_UPDATE_START)).empty())
         show(IDS_SETUP_DVR_BUSY, LoadFormatted(IDS_SETUP_DVR_BUSY));

@@ -28,8 +28,9 @@ public:
 
     // Update of the page at position active (0-based in Pages()). Messages
     // go to show (message id, composed text). runPage, when given, stands in
-    // for the page's OnUpdate (a window reads its controls first). True when
-    // the update succeeded.
+    // for the page's OnUpdate (a window reads its controls first). A page
+    // whose UpdateRefusal names a message sends nothing: that message is
+    // shown and the result is false. True when the update succeeded.
     bool Update(size_t active, const MessageSink& show, const std::function<int()>& runPage = {});
 
     // Starts the keep-alive schedule at the clock's now.

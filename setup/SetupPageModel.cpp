@@ -23,3 +23,9 @@ std::string CSetupPageModel::SendSet(std::string_view frame) {
 void CSetupPageModel::Wait(int ms) {
     if (m_pWaits) m_pWaits->Wait(std::chrono::milliseconds(ms));
 }
+
+int CSetupPageModel::SendSetsInOrder(const std::vector<std::string>& frames) {
+    for (const std::string& frame : frames)
+        if (SendSet(frame) != "OK") return 0;
+    return 1;
+}

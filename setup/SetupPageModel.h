@@ -4,6 +4,7 @@
 // fields, and writes them back only when Update is pressed while it is active.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dvr/DvrModel.h"
 #include "setup/SetupOwner.h"
@@ -28,6 +29,10 @@ public:
     virtual int ParsePropertyBlock(int expectedCode, std::string_view reply) = 0;
     // Sends the page's Set frames from its fields; 1 when the DVR took them all.
     virtual int OnUpdate() = 0;
+    // The message id that refuses an Update before anything goes out (not
+    // even the dialog's start frame), or 0. A page with such a check keeps
+    // the operator's edits in its fields as they are made.
+    virtual int UpdateRefusal() const { return 0; }
 
     ISetupOwner* Owner() const { return m_pOwner; }
     int SiteIndex() const { return m_nSite; }
@@ -41,6 +46,9 @@ protected:
     std::string SendGet(std::string_view data);
     std::string SendSet(std::string_view frame);
     void Wait(int ms);
+    // Sets the frames in order; stops at the first reply other than "OK" and
+    // returns 0 there, else 1.
+    int SendSetsInOrder(const std::vector<std::string>& frames);
 
     ISetupOwner* m_pOwner = nullptr;
     ISetupWaits* m_pWaits = nullptr;

@@ -59,12 +59,17 @@ private:
 
 class CFuzzOwner : public IPlaybackOwner, public IMotionSearchOwner, public IAviExportOwner {
 public:
-    int GetPlayState() const override { return m_nPlayState.load(); }
-    void SetPlayState(int s) override { m_nPlayState = s; }
+    PlayState GetPlayState() const override { return static_cast<PlayState>(m_nPlayState.load()); }
+    void SetPlayState(PlayState s) override { m_nPlayState = s; }
+    bool HasMainWindow() const override { return true; }
+    bool IsConnected() const override { return false; }
+    bool IsFetchingImages() const override { return false; }
+    uint16_t GetViewMask() const override { return 0xFFFF; }
+    int GetModelCode() const override { return 1610; }
     int GetRemoteSpeed() const override { return 0; }
     bool IsAutoRepeat() const override { return false; }
-    int GetViewMode() const override { return 3; }
-    void SetViewMode(int) override {}
+    ViewMode GetViewMode() const override { return VIEW_LOCAL_FILE; }
+    void SetViewMode(ViewMode) override {}
     void SetSearchMode(bool) override {}
     void SetPositionSlider(int) override {}
     bool IsPositionSliderDragging() const override { return false; }

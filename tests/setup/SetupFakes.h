@@ -90,3 +90,44 @@ public:
     int GetClientPermission() override { return 15; }
     void ShowMessage(int id, const std::string&) override { messages.push_back(id); }
 };
+
+// An owner for page tests: Gets answered from a table by their data, Sets
+// answered "OK" unless refused; keeps every request as "Get:data" / "Set:data".
+class CTableOwner : public ISetupOwner {
+public:
+    std::map<std::string, std::string> gets;            // data -> frame
+    std::function<bool(const std::string&)> refuseSet;  // frame -> refused
+    std::vector<std::string> sent;
+    std::string SendCommand(int, int, std::string_view path, std::string_view data) override {
+        const bool isGet = path.find("Get:") != std::string_view::npos;
+        sent.push_back(std::string(isGet ? "Get:" : "Set:") + std::string(data));
+        if (isGet) {
+            auto it = gets.find(std::string(data));
+            return it == gets.end() ? std::string() : it->second;
+        }
+        return refuseSet && refuseSet(std::string(data)) ? std::string() : std::string("OK");
+    }
+    std::vector<std::string> Sets() const {
+        std::vector<std::string> out;
+        for (const auto& s : sent)
+            if (s.rfind("Set:", 0) == 0) out.push_back(s.substr(4));
+        return out;
+    }
+};
+
+// The frame text of a block: command, length (data size unless given), data,
+// checksum, in lower case.
+inline std::string FrameOf(uint8_t code, const std::vector<uint8_t>& data, int length = -1) {
+    static const char* d = "0123456789abcdef";
+    std::vector<uint8_t> bytes{code, static_cast<uint8_t>(length < 0 ? data.size() : static_cast<size_t>(length))};
+    bytes.insert(bytes.end(), data.begin(), data.end());
+    unsigned sum = 0;
+    for (uint8_t b : bytes) sum += b;
+    bytes.push_back(static_cast<uint8_t>(sum));
+    std::string out;
+    for (uint8_t b : bytes) {
+        out.push_back(d[b >> 4]);
+        out.push_back(d[b & 15]);
+    }
+    return out;
+}

@@ -1,6 +1,7 @@
 // The setup CGI of a unit: "Connect:000", "Get:", "Set:" and "Close", each
 // behind HTTP Basic with the unit's ID and password, answered in the
 // "RetString:" header.
+#include <algorithm>
 #include <cstdio>
 
 #include "dvr/HexText.h"
@@ -66,6 +67,8 @@ void SendAnswer(CSimUnit& unit, const SimRequest& req, CSimConnection& conn, Sim
     if (fault == SimSetupFault::Stall && !conn.Sleep(2500)) return;
     SimReply r;
     r.Add("Server", "dvrsim");
+    r.Add("Content-Type", "text/plain");
+    // Units put "RetString:" last.
     if (fault == SimSetupFault::NoOk) {
         r.Add("RetString", "NG");
         frame.strReply = "NG";
@@ -73,7 +76,6 @@ void SendAnswer(CSimUnit& unit, const SimRequest& req, CSimConnection& conn, Sim
         r.Add("RetString", value);
         frame.strReply = value;
     }
-    r.Add("Content-Type", "text/plain");
     store.Record(std::move(frame));
     unit.Reply(conn, req, std::move(r));
 }
@@ -119,7 +121,7 @@ void OnSetup(CSimUnit& unit, const SimRequest& req, CSimConnection& conn) {
         // The bare code, or a whole zero-length frame for 0x44, 0x45, 0x6F.
         std::optional<std::vector<uint8_t>> block;
         if (frame.nCode >= 0 && IsHex(frame.strData) && (frame.strData.size() == 2 || frame.strData.size() == 6))
-            block = store.Block(static_cast<uint8_t>(frame.nCode));
+            block = store.Answer(static_cast<uint8_t>(frame.nCode));
         if (!block) return SendAnswer(unit, req, conn, SimSetupFault::NoOk, "", std::move(frame));
         std::string text = FrameText(static_cast<uint8_t>(frame.nCode), *block, fault == SimSetupFault::BadChecksum);
         return SendAnswer(unit, req, conn, fault, "OK " + text, std::move(frame));
@@ -136,9 +138,7 @@ void OnSetup(CSimUnit& unit, const SimRequest& req, CSimConnection& conn) {
         if (!valid) return SendAnswer(unit, req, conn, SimSetupFault::NoOk, "", std::move(frame));
         uint8_t code = bytes[0];
         std::vector<uint8_t> data(bytes.begin() + 2, bytes.end() - 1);
-        // Control frames carry no block; every other Set replaces its block.
-        if (code != 0x80 && code != 0x96 && code != 0x98 && code != 0x1F && fault == SimSetupFault::None)
-            store.SetBlock(code, std::move(data));
+        if (fault == SimSetupFault::None) store.ApplySet(code, std::move(data));
         return SendAnswer(unit, req, conn, fault, "OK", std::move(frame));
     }
     SendAnswer(unit, req, conn, SimSetupFault::NoOk, "", std::move(frame));
@@ -154,8 +154,61 @@ void CSimSetupStore::EnsureLoaded(const CSimUnit& unit) {
     m_bLoaded = true;
     const SimUnitConfig& cfg = unit.Config();
     for (const auto& [code, len] : DefaultLengths(cfg.nModel)) m_blocks[code].assign(len, 0);
-    // A unit that answers with something to show: versions, port texts.
+    const size_t n = (cfg.nModel == 900 || cfg.nModel == 910 || cfg.nModel == 920) ? 9 : 16;
+    // A unit that answers with something to show: versions, port texts,
+    // titles, disks, a mail server with a recipient, its clock.
     m_blocks[0x70] = {'3', '2', '1', '1', '4', '0', '2'};
+    for (size_t ch = 0; ch < n; ++ch) {
+        const std::string title = "CAM" + std::to_string(ch + 1);
+        std::copy(title.begin(), title.end(), m_blocks[0x60].begin() + static_cast<std::ptrdiff_t>(16 * ch));
+        for (size_t k = 0; k < 4; ++k) m_blocks[0x62][4 * ch + k] = 50;
+    }
+    m_blocks[0x30] = {0x05, 0x00};
+    m_blocks[0x6C] = {0x01, 90, 80, 2,
+                      0x81, 0x00, 0x00, 0x40, 0x00, 0x00, 0x00, 0x10, 0x00,  // 1: main, IDE PM, event part; 512 GB, 128 used
+                      0x00, 0x40, 0x00, 0x00, 0x00, 0x10, 0x00, 0x00,        // event part: 2 GB, 0.5 used
+                      0x0A, 0x00, 0x00, 0x20, 0x00, 0x00, 0x00, 0x00, 0x00}; // 2: backup, USB; 256 GB
+    {
+        auto& mail = m_blocks[0x6E];
+        const std::string server = "smtp.example.com";
+        std::copy(server.begin(), server.end(), mail.begin());
+        mail[32] = 25;
+        mail[34] = 0x0F;
+        mail[37] = 23, mail[38] = 50;
+        mail[42] = 0x04;
+        mail[43] = 1;
+        std::vector<uint8_t> user{1, 'G', 'u', 'a', 'r', 'd', 0, 0, 0};
+        const std::string address = "guard@example.com";
+        user.insert(user.end(), address.begin(), address.end());
+        m_mailUsers = {user};
+    }
+    // Alarm and record blocks. The frames of 0x16, 0x17 and 0x20 carry no
+    // channel or output field; this unit reads it from the byte it keeps for
+    // the client: the mode byte's low nibble, the area channel byte, the low
+    // two bits of the output flags.
+    m_nModel = cfg.nModel;
+    const size_t rows = (cfg.nModel == 1610 || cfg.nModel == 910) ? 16 : 12;
+    m_blocks[0x12] = {3};
+    m_blocks[0x13] = {5};
+    for (size_t ch = 0; ch < n; ++ch) {
+        m_blocks[0x16][2 * ch] = static_cast<uint8_t>(ch);
+        m_blocks[0x16][2 * ch + 1] = 5;
+        m_blocks[0x17][ch * (1 + 2 * rows)] = static_cast<uint8_t>(ch);
+    }
+    for (uint8_t o = 0; o < 4; ++o) {
+        m_blocks[0x20][2 * o] = static_cast<uint8_t>(0x10 | o);
+        m_blocks[0x20][2 * o + 1] = 30;
+    }
+    for (size_t i = 0; i < 16; ++i) {
+        const std::string name = "Alarm " + std::to_string(i + 1);
+        std::copy(name.begin(), name.end(), m_blocks[i < 8 ? 0x74 : 0x75].begin() + static_cast<std::ptrdiff_t>(16 * (i % 8)));
+    }
+    m_blocks[0x7A] = {1, 5};
+    m_blocks[0x90] = {108, 3, 1, 10, 0, 0, 0};
+    m_blocks[0x91][1] = 60;
+    m_blocks[0x91][2] = 13 << 3;
+    m_blocks[0x92] = {1, 108, 3, 30, 2, 0, 108, 10, 26, 3, 0};
+    m_blocks[0x93] = {108, 3, 1, 10, 0, 108, 3, 1, 11, 30, 0, 0, 0};
     auto& tel = m_blocks[0x72];
     tel[0] = 1;
     tel[1] = 3;
@@ -183,11 +236,11 @@ std::map<uint8_t, size_t> CSimSetupStore::DefaultLengths(int model) {
     const size_t rows = (model == 1610 || model == 910) ? 16 : 12;
     return {
         {0x12, 1},  {0x13, 1},  {0x16, 2 * n},  {0x17, n * (1 + 2 * rows)},
-        {0x20, 2},  {0x21, 5},  {0x30, 2},      {0x41, 0x80},
+        {0x20, 8},  {0x21, 16}, {0x30, 2},      {0x41, 0x80},
         {0x42, 0x80}, {0x43, 0x80}, {0x44, 16}, {0x45, 6},
-        {0x51, 4},  {0x60, 16 * 17}, {0x62, nine ? 36u : 64u}, {0x64, nine ? 36u : 59u},
+        {0x51, 4},  {0x60, 16 * n}, {0x62, nine ? 36u : 64u}, {0x64, nine ? 36u : 59u},
         {0x66, 4},  {0x68, 5},  {0x6A, 2},      {0x6C, 3},
-        {0x6E, 0x2C}, {0x6F, 1}, {0x70, 7},     {0x72, 62},
+        {0x6E, 0x2C}, {0x70, 7},     {0x72, 62},
         {0x74, 0x80}, {0x75, 0x80}, {0x7A, 2},  {0x90, 7},
         {0x91, 0x21}, {0x92, 0x0B}, {0x93, 0x0D}, {0x94, 2},
         {0xD0, 8},
@@ -248,4 +301,94 @@ std::vector<SimSetupFrame> CSimSetupStore::Transcript() const {
 void CSimSetupStore::ClearTranscript() {
     std::lock_guard<std::mutex> lock(m_cs);
     m_transcript.clear();
+}
+
+std::optional<std::vector<uint8_t>> CSimSetupStore::Answer(uint8_t code) {
+    std::lock_guard<std::mutex> lock(m_cs);
+    if (code == 0x6F) {
+        if (m_nMailSelect >= m_mailUsers.size()) return std::nullopt;
+        return m_mailUsers[m_nMailSelect];
+    }
+    if (code == 0x94 && m_bBackupRunning && !m_backupScript.empty()) {
+        auto [status, percent] = m_backupScript[std::min(m_nBackupStep, m_backupScript.size() - 1)];
+        ++m_nBackupStep;
+        return std::vector<uint8_t>{status, percent};
+    }
+    auto it = m_blocks.find(code);
+    if (it == m_blocks.end()) return std::nullopt;
+    return it->second;
+}
+
+void CSimSetupStore::ApplySet(uint8_t code, std::vector<uint8_t> data) {
+    std::lock_guard<std::mutex> lock(m_cs);
+    switch (code) {
+    case 0x80:
+    case 0x96:
+    case 0x1F: return;  // control frames carry no block
+    case 0x98:
+        if (m_bBackupJob) {
+            m_bBackupJob = false;
+            m_bBackupRunning = true;
+            m_nBackupStep = 0;
+            ++m_nBackupsStarted;
+        }
+        return;
+    case 0x93:
+        m_bBackupJob = true;
+        break;
+    case 0x6C: {
+        auto& b = m_blocks[code];
+        if (b.size() < 3) b.resize(3);
+        if (data.size() >= 3) {
+            b[0] = static_cast<uint8_t>((b[0] & ~1) | (data[0] & 1));
+            b[1] = data[1];
+            b[2] = data[2];
+        }
+        return;
+    }
+    case 0x6F:
+        if (!data.empty()) m_nMailSelect = data[0];
+        return;
+    case 0x16:
+    case 0x17:
+    case 0x20:
+    case 0x21: {
+        // One channel's or output's part of the block, found as the comment
+        // on the defaults says.
+        auto& b = m_blocks[code];
+        size_t at = 0, size = 0;
+        if (code == 0x16 && data.size() == 2) at = 2u * (data[0] & 0x0F), size = 2;
+        if (code == 0x17 && data.size() == 33 && (m_nModel == 1610 || m_nModel == 910)) at = 33u * data[0], size = 33;
+        if (code == 0x20 && data.size() == 2) at = 2u * (data[0] & 3), size = 2;
+        if (code == 0x21 && data.size() == 5 && data[4] < 4) at = 4u * data[4], size = 4;
+        if (size != 0 && at + size <= b.size()) std::copy_n(data.begin(), size, b.begin() + static_cast<std::ptrdiff_t>(at));
+        return;
+    }
+    case 0x78:
+        if (!data.empty() && data[0] < 100) {
+            if (m_mailUsers.size() <= data[0]) m_mailUsers.resize(data[0] + 1u, std::vector<uint8_t>(9, 0));
+            m_mailUsers[data[0]].assign(data.begin() + 1, data.end());
+        }
+        return;
+    case 0x6E:
+        if (data.size() > 43 && m_mailUsers.size() > data[43]) m_mailUsers.resize(data[43]);
+        break;
+    default: break;
+    }
+    m_blocks[code] = std::move(data);
+}
+
+std::vector<std::vector<uint8_t>> CSimSetupStore::MailUsers() const {
+    std::lock_guard<std::mutex> lock(m_cs);
+    return m_mailUsers;
+}
+
+void CSimSetupStore::SetBackupScript(std::vector<std::pair<uint8_t, uint8_t>> states) {
+    std::lock_guard<std::mutex> lock(m_cs);
+    m_backupScript = std::move(states);
+}
+
+int CSimSetupStore::BackupsStarted() const {
+    std::lock_guard<std::mutex> lock(m_cs);
+    return m_nBackupsStarted;
 }

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CSimUnit;
@@ -41,6 +42,22 @@ public:
     std::optional<std::vector<uint8_t>> Block(uint8_t code) const;
     void SetBlock(uint8_t code, std::vector<uint8_t> data);
 
+    // What a Get answers: the block, except for 0x6F (the recipient chosen
+    // by the last Set of 0x6F) and 0x94 (the next state of a started backup).
+    std::optional<std::vector<uint8_t>> Answer(uint8_t code);
+    // A Set of a block: most replace it; 0x16, 0x17, 0x20 and 0x21 change
+    // one channel's or output's part, 0x6C changes its first three bytes,
+    // 0x6F selects a recipient, 0x78 writes one, 0x6E drops recipients past
+    // its count, 0x98 after a 0x93 starts the backup.
+    void ApplySet(uint8_t code, std::vector<uint8_t> data);
+
+    // Mail recipients: use flag, 8 name bytes, address bytes.
+    std::vector<std::vector<uint8_t>> MailUsers() const;
+    // The 0x94 answers (status, percent) of the next backup, in turn; the
+    // last one repeats.
+    void SetBackupScript(std::vector<std::pair<uint8_t, uint8_t>> states);
+    int BackupsStarted() const;
+
     // A fault for a code (or kConnect, kClose); count: how many requests it
     // hits (-1: all of them).
     void SetFault(int key, SimSetupFault fault, int count = -1);
@@ -68,4 +85,12 @@ private:
     };
     std::map<int, Fault> m_faults;
     std::vector<SimSetupFrame> m_transcript;
+    int m_nModel = 0;
+    std::vector<std::vector<uint8_t>> m_mailUsers;
+    size_t m_nMailSelect = 0;
+    bool m_bBackupJob = false;
+    int m_nBackupsStarted = 0;
+    std::vector<std::pair<uint8_t, uint8_t>> m_backupScript{{60, 0}, {0, 40}, {0, 90}, {50, 0}};
+    size_t m_nBackupStep = 0;
+    bool m_bBackupRunning = false;
 };
