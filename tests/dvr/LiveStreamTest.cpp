@@ -84,10 +84,12 @@ TEST_F(LiveFixture, NothingViewedOrSavedSendsNoRequest) {
     Run(u);
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(LiveRequests(u), 0u);
-    // Viewed channels without a cell are not asked for either.
-    host.m_wView = 0xFFFF;
-    screen.m_bAllCells = false;
+    // Viewed channels without a cell are not asked for either. The cells are
+    // narrowed before the mask opens: the other order lets the running thread
+    // see every channel viewed with every cell still there.
     screen.m_nCellMask = 1 << 4;
+    screen.m_bAllCells = false;
+    host.m_wView = 0xFFFF;
     ASSERT_TRUE(WaitUntil([&] { return LiveRequests(u) >= 5; }));
     EXPECT_EQ(u.CountLog([](const SimLogEntry& e) { return e.strQuery != "Ch:4"; }), 0u);
 }
