@@ -58,6 +58,7 @@ void CAddressBook::LoadFile(const std::string& userName, const std::string& path
     if (!userName.empty()) m_strUserName = userName;
     std::string file = path;
     bool ok = true;
+    m_bBookRefused = false;
     if (file.empty()) {
         if (IsSafeUserName(m_strAdminName)) {
             file = AddressBookPath(m_strAdminName);
@@ -66,6 +67,7 @@ void CAddressBook::LoadFile(const std::string& userName, const std::string& path
             m_SiteRecArray.clear();
             Refuse("The administrator name of the user file cannot name an address book file.");
             ok = false;
+            m_bBookRefused = true;
         }
     }
     if (ok && !FileExists(file) && !DirectoryExists(file)) {
@@ -80,9 +82,11 @@ void CAddressBook::LoadFile(const std::string& userName, const std::string& path
         std::string error;
         AddressBookData book;
         if (!ReadWholeFile(file, bytes, 64u << 20, &error)) {
+            m_bBookRefused = true;
             Refuse("The address book " + file + " cannot be read (" + error +
                    "). It is not loaded and is not overwritten.");
         } else if (!ParseAddressBook(bytes, book, error)) {
+            m_bBookRefused = true;
             Refuse("The address book " + file + " cannot be loaded: " + error +
                    ". It is not loaded and is not overwritten.");
         } else {
@@ -175,13 +179,9 @@ void CAddressBook::LoadUserFile() {
     }
     std::vector<uint8_t> bytes;
     std::string error;
-    if (!ReadWholeFile(file, bytes, 1u << 20, &error)) {
-        // Nobody logs in as the administrator until the file is readable.
-        TRACE("addressbook: cannot read %s: %s\n", file.c_str(), error.c_str());
-        return;
-    }
     UserFileData data;
-    if (!ParseUserFile(bytes, data, error)) {
+    // Nobody logs in until the file is readable.
+    if (!ReadWholeFile(file, bytes, 1u << 20, &error) || !ParseUserFile(bytes, data, error)) {
         Refuse("The user file " + file + " cannot be loaded: " + error + ". Nobody can log in until it is mended.");
         return;
     }
@@ -409,18 +409,28 @@ void CAddressBook::LoadSiteFile() {
     if (!IsAdminLoggedIn()) m_pHooks->GrayAdminCommands();
     SyncConnectionTree();
     m_pHooks->RebuildLiveTree();
+    // Masks saved against a refused book, or a file that cannot be read, are
+    // still the user's: they are kept until a load succeeds.
+    m_bKeepSiteFile = m_bBookRefused;
     if (IsSafeUserName(m_strUserName)) {
         std::string file = SiteStatePath(m_strUserName);
         std::vector<uint8_t> bytes;
-        if (FileExists(file) && ReadWholeFile(file, bytes, MAX_SITE_STATE_FILE))
-            ApplySiteStateFile(bytes, m_ConnSiteArray, (m_nClientPermission & CLIENT_PERM_DOWNLOAD) != 0);
+        std::string error;
+        if (FileExists(file) || DirectoryExists(file)) {
+            if (!ReadWholeFile(file, bytes, MAX_SITE_STATE_FILE, &error)) {
+                TRACE("addressbook: session file %s not read (%s); it is kept\n", file.c_str(), error.c_str());
+                m_bKeepSiteFile = true;
+            } else {
+                ApplySiteStateFile(bytes, m_ConnSiteArray, (m_nClientPermission & CLIENT_PERM_DOWNLOAD) != 0);
+            }
+        }
     }
     m_pHooks->RebuildPlaybackTree();
     m_pHooks->ListBackupFolder();
 }
 
 bool CAddressBook::SaveSiteFile() {
-    if (!IsSafeUserName(m_strUserName)) return false;
+    if (!IsSafeUserName(m_strUserName) || m_bKeepSiteFile) return false;
     std::string error;
     if (!WriteFileAtomic(SiteStatePath(m_strUserName), BuildSiteStateFile(m_ConnSiteArray), &error)) {
         TRACE("addressbook: cannot save the session file: %s\n", error.c_str());
