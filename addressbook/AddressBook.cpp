@@ -80,6 +80,7 @@ void CAddressBook::LoadFile(const std::string& userName, const std::string& path
     if (!userName.empty()) m_strUserName = userName;
     std::string file = path;
     bool ok = true;
+    m_bBookRefused = false;
     if (file.empty()) {
         if (IsSafeUserName(m_strAdminName)) {
             file = AddressBookPath(m_strAdminName);
@@ -88,6 +89,7 @@ void CAddressBook::LoadFile(const std::string& userName, const std::string& path
             m_SiteRecArray.clear();
             Refuse(IDS_BOOK_ADMIN_NAME_UNUSABLE);
             ok = false;
+            m_bBookRefused = true;
         }
     }
     if (ok && !FileExists(file) && !DirectoryExists(file)) {
@@ -102,8 +104,10 @@ void CAddressBook::LoadFile(const std::string& userName, const std::string& path
         std::string error;
         AddressBookData book;
         if (!ReadWholeFile(file, bytes, 64u << 20, &error)) {
+            m_bBookRefused = true;
             Refuse(IDS_BOOK_UNREADABLE, {file, error});
         } else if (!ParseAddressBook(bytes, book, error)) {
+            m_bBookRefused = true;
             Refuse(IDS_BOOK_UNLOADABLE, {file, error});
         } else {
             if (book.droppedLinks) TRACE("addressbook: %d site links name no unit\n", book.droppedLinks);
@@ -193,13 +197,9 @@ void CAddressBook::LoadUserFile() {
     }
     std::vector<uint8_t> bytes;
     std::string error;
-    if (!ReadWholeFile(file, bytes, 1u << 20, &error)) {
-        // Nobody logs in as the administrator until the file is readable.
-        TRACE("addressbook: cannot read %s: %s\n", file.c_str(), error.c_str());
-        return;
-    }
     UserFileData data;
-    if (!ParseUserFile(bytes, data, error)) {
+    // Nobody logs in until the file is readable.
+    if (!ReadWholeFile(file, bytes, 1u << 20, &error) || !ParseUserFile(bytes, data, error)) {
         Refuse(IDS_USER_FILE_UNLOADABLE, {file, error});
         return;
     }
@@ -460,18 +460,28 @@ void CAddressBook::LoadSiteFile() {
     if (!IsAdminLoggedIn()) m_pHooks->GrayAdminCommands();
     SyncConnectionTree();
     m_pHooks->RebuildLiveTree();
+    // Masks saved against a refused book, or a file that cannot be read, are
+    // still the user's: they are kept until a load succeeds.
+    m_bKeepSiteFile = m_bBookRefused;
     if (IsSafeUserName(m_strUserName)) {
         std::string file = SiteStatePath(m_strUserName);
         std::vector<uint8_t> bytes;
-        if (FileExists(file) && ReadWholeFile(file, bytes, MAX_SITE_STATE_FILE))
-            ApplySiteStateFile(bytes, m_ConnSiteArray, (m_nClientPermission & CLIENT_PERM_DOWNLOAD) != 0);
+        std::string error;
+        if (FileExists(file) || DirectoryExists(file)) {
+            if (!ReadWholeFile(file, bytes, MAX_SITE_STATE_FILE, &error)) {
+                TRACE("addressbook: session file %s not read (%s); it is kept\n", file.c_str(), error.c_str());
+                m_bKeepSiteFile = true;
+            } else {
+                ApplySiteStateFile(bytes, m_ConnSiteArray, (m_nClientPermission & CLIENT_PERM_DOWNLOAD) != 0);
+            }
+        }
     }
     m_pHooks->RebuildPlaybackTree();
     m_pHooks->ListBackupFolder();
 }
 
 bool CAddressBook::SaveSiteFile() {
-    if (!IsSafeUserName(m_strUserName)) return false;
+    if (!IsSafeUserName(m_strUserName) || m_bKeepSiteFile) return false;
     std::string error;
     if (!WriteFileAtomic(SiteStatePath(m_strUserName), BuildSiteStateFile(m_ConnSiteArray), &error)) {
         TRACE("addressbook: cannot save the session file: %s\n", error.c_str());

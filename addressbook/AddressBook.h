@@ -140,4 +140,6 @@ private:
     IAccountHooks* m_pHooks = &m_NoHooks;
     std::vector<ISessionListener*> m_SessionListeners;
     bool m_bUserFileLoaded = false;
+    bool m_bBookRefused = false;    // the last LoadFile refused the book
+    bool m_bKeepSiteFile = false;   // the session file was not loaded: never overwrite it
 };

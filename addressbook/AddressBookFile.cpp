@@ -110,6 +110,8 @@ bool ParseAddressBook(std::span<const uint8_t> bytes, AddressBookData& out, std:
         }
         if (ok) book.sites.push_back(std::move(site));
     }
+    // Bytes after the last site are not ours: saving would drop them unseen.
+    if (ok && !r.AtEnd()) ok = r.Fail(std::to_string(r.Remaining()) + " bytes follow the last site");
     if (!ok) {
         error = r.Error();
         return false;

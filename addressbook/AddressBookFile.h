@@ -19,8 +19,9 @@ struct AddressBookData {
     int droppedLinks = 0;  // links that named no unit; not kept
 };
 
-// Reads a whole file. A file cut short, or beyond the limits the editors keep
-// (16 sites, 8 links a site, 259-byte texts), is refused as a whole: false,
+// Reads a whole file. A file cut short, with bytes after its last site, or
+// beyond the limits the editors keep (16 sites, 8 links a site, 259-byte
+// texts), is refused as a whole: false,
 // out left empty and error saying why. A 0-byte file is an empty book.
 bool ParseAddressBook(std::span<const uint8_t> bytes, AddressBookData& out, std::string& error);
 

@@ -104,6 +104,12 @@ bool CDownloader::Backoff() {
     return m_Thread.WaitFor(std::chrono::milliseconds(next));
 }
 
+void CDownloader::BackoffChannel(int ch) {
+    int& ms = m_nChannelBackoffMs[static_cast<size_t>(ch)];
+    ms = ms == 0 ? 50 : std::min(kMaxBackoffMs, ms * 2);
+    m_ChannelRetryAt[static_cast<size_t>(ch)] = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+}
+
 CDownloader::ReplyResult CDownloader::ProcessLiveReply(int ch, HttpError err, const HttpResponse& resp) {
     if (err == HttpError::Aborted) return REPLY_ABORTED;
     StreamFrameReply r;
@@ -239,7 +245,10 @@ void CDownloader::LiveThreadProc(CDownloader* pThis) {
     HttpResponse resp;
     resp.body.reserve(kMaxLiveField);
     std::string target;
+    using Clock = std::chrono::steady_clock;
     while (d.m_bRun.load() && d.m_Thread.ShouldRun()) {
+        bool sent = false;
+        Clock::time_point soonest = Clock::time_point::max();
         for (int ch = 0; ch < d.m_nChannels; ++ch) {
             if (!d.m_bRun.load() || !d.m_Thread.ShouldRun()) break;
             if (d.m_Host.IsFetchingImages()) {
@@ -254,6 +263,12 @@ void CDownloader::LiveThreadProc(CDownloader* pThis) {
                 d.m_Thread.WaitFor(std::chrono::milliseconds(1));
                 continue;
             }
+            const Clock::time_point retryAt = d.m_ChannelRetryAt[static_cast<size_t>(ch)];
+            if (Clock::now() < retryAt) {
+                soonest = std::min(soonest, retryAt);
+                continue;
+            }
+            sent = true;
             target = "/cgi-bin/live-cgi?Ch:" + std::to_string(ch);
             ++d.m_nRequests;
             HttpError err = d.m_Http.Get(unit.m_strHost, unit.m_nPort, target, resp);
@@ -264,10 +279,24 @@ void CDownloader::LiveThreadProc(CDownloader* pThis) {
                 goto done;
             }
             if (result == REPLY_FAILED) {
-                if (!d.Backoff()) break;
+                // A unit that cannot be reached at all pauses as a whole.
+                if (err == HttpError::Connect) {
+                    if (!d.Backoff()) break;
+                } else {
+                    d.BackoffChannel(ch);
+                }
             } else {
                 d.m_nBackoffMs = 0;
+                d.m_nChannelBackoffMs[static_cast<size_t>(ch)] = 0;
             }
+        }
+        // Every wanted channel is pausing: wait for the first one (briefly,
+        // so that mask changes still apply soon).
+        if (!sent && soonest != Clock::time_point::max()) {
+            auto wait = std::min<Clock::duration>(soonest - Clock::now(), std::chrono::milliseconds(100));
+            if (wait > Clock::duration::zero())
+                d.m_Thread.WaitFor(std::chrono::duration_cast<std::chrono::milliseconds>(wait) +
+                                   std::chrono::milliseconds(1));
         }
     }
 done:

@@ -6,6 +6,7 @@
 // and values through CRenderSource, under the frame queue's lock.
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -127,6 +128,9 @@ public:
 private:
     void EndStream();
     bool Backoff();
+    // A channel whose replies fail is asked again after its own pause, so the
+    // unit's other channels keep their rate.
+    void BackoffChannel(int ch);
 
     CLiveStreamHost& m_Host;
     FrameQueue& m_Queue;
@@ -140,7 +144,9 @@ private:
     CWorkerThread m_Thread;
     int m_nClipCounter = 0;
     bool m_bClipOpen = false;
-    std::atomic<int> m_nBackoffMs{0};
+    std::atomic<int> m_nBackoffMs{0};  // the unit's, while it cannot be reached
+    std::array<int, 16> m_nChannelBackoffMs{};
+    std::array<std::chrono::steady_clock::time_point, 16> m_ChannelRetryAt{};
     std::atomic<uint64_t> m_nRequests{0};
     std::atomic<uint64_t> m_nQueued{0};
 };

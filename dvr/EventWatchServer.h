@@ -19,7 +19,9 @@
 
 struct WatchServerOptions {
     std::string strBindAddress;  // "" every local address (units report from the LAN)
-    int nMaxConnections = 1024;  // further connections are closed at once
+    int nMaxConnections = 1024;  // further connections are closed at once; kept below the descriptor limit
+    int nMaxPerPeer = 8;         // connections one address may hold
+    int nIdleTimeoutMs = 30000;  // a connection that sends nothing for this long is closed
     int nBacklog = 5;
 };
 
@@ -48,7 +50,10 @@ public:
 
     struct Stats {
         uint64_t nAccepted = 0;
-        uint64_t nRefused = 0;       // over the connection cap
+        uint64_t nRefused = 0;       // over the connection cap or the cap of its address
+        uint64_t nNotAUnit = 0;      // from an address no unit has
+        uint64_t nIdleClosed = 0;    // sent nothing within the idle time-out
+        uint64_t nShed = 0;          // closed unread while out of descriptors
         uint64_t nRecords = 0;       // handed on
         uint64_t nWrongPeer = 0;     // index unknown, or sent from another address
         uint64_t nBadRecords = 0;    // no keyword, no ':', zero byte, bad field
@@ -61,13 +66,22 @@ private:
     struct Conn;
     void Run();
     void Accept(std::vector<Conn>& conns);
+    // Out of descriptors: the pending connection is taken with the spare
+    // descriptor and closed, and accepting pauses for a while.
+    void Shed();
     bool Receive(Conn& c);  // false: the connection is done
     bool PeerIsUnit(int nIndex, const std::string& strPeer);
+    // True when the address is that of some unit of the address book.
+    bool PeerIsAnyUnit(const std::string& strPeer);
+    std::vector<std::string> HostAddresses(const std::string& host);  // cached lookup
 
     WatchServerOptions m_Options;
     WatchRecordSink m_Sink;
     int m_fdListen = -1;
+    int m_fdSpare = -1;  // given up to take a pending connection when out of descriptors
     int m_nPort = 0;
+    int m_nMaxConnections = 0;  // the option, bounded by the descriptor limit
+    std::chrono::steady_clock::time_point m_AcceptResume{};
     CWakeEvent m_Wake;
     CWorkerThread m_Thread;
 

@@ -103,9 +103,17 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out, size_t ma
         if (error) *error = Errno("cannot open file");
         return false;
     }
-    struct stat st;
+    struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<unsigned long long>(st.st_size) > maxSize) {
-        if (error) *error = "not a readable file of acceptable size";
+        if (error) {
+            if (S_ISDIR(st.st_mode))
+                *error = "it is a folder, not a file";
+            else if (!S_ISREG(st.st_mode))
+                *error = "it is not a regular file";
+            else
+                *error = "it is too large (" + std::to_string(st.st_size) + " bytes, at most " +
+                         std::to_string(maxSize) + ")";
+        }
         ::close(fd);
         return false;
     }

@@ -6,8 +6,10 @@
 #include "platform/DataFiles.h"
 
 namespace {
+// ';' and '#' too: a key written with one of them first would read back as a comment.
 bool NeedsEscape(unsigned char c) {
-    return c < 0x20 || c == 0x7F || c == '%' || c == '=' || c == '[' || c == ']' || c == '/' || c == '\\';
+    return c < 0x20 || c == 0x7F || c == '%' || c == '=' || c == '[' || c == ']' || c == '/' || c == '\\' ||
+           c == ';' || c == '#';
 }
 
 std::string Escape(const std::string& s, bool key) {

@@ -9,6 +9,7 @@
 #include "app/ui/EventWatchLink.h"
 #include "app/ui/StartupUi.h"
 #include "platform/DataFiles.h"
+#include "platform/DescriptorLimit.h"
 
 int main(int argc, char** argv) {
     CMyPellamApp& app = CMyPellamApp::Instance();
@@ -16,6 +17,8 @@ int main(int argc, char** argv) {
     if (!app.ClaimSingleInstance()) return 0;
     // A peer that closes a connection must not end the program.
     std::signal(SIGPIPE, SIG_IGN);
+    // Every descriptor the system allows: the watch port's cap is sized by it.
+    RaiseDescriptorLimit();
 
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quelt DVR Client"));

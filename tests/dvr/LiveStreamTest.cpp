@@ -84,10 +84,12 @@ TEST_F(LiveFixture, NothingViewedOrSavedSendsNoRequest) {
     Run(u);
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(LiveRequests(u), 0u);
-    // Viewed channels without a cell are not asked for either.
-    host.m_wView = 0xFFFF;
-    screen.m_bAllCells = false;
+    // Viewed channels without a cell are not asked for either. The cells are
+    // narrowed before the mask opens: the other order lets the running thread
+    // see every channel viewed with every cell still there.
     screen.m_nCellMask = 1 << 4;
+    screen.m_bAllCells = false;
+    host.m_wView = 0xFFFF;
     ASSERT_TRUE(WaitUntil([&] { return LiveRequests(u) >= 5; }));
     EXPECT_EQ(u.CountLog([](const SimLogEntry& e) { return e.strQuery != "Ch:4"; }), 0u);
 }
@@ -299,4 +301,35 @@ TEST_F(LiveFixture, RenderThreadDecodesAndDrawsTheServedPictures) {
         rh.slot = nullptr;
     }
     d->StopAndWait();
+}
+
+TEST_F(LiveFixture, FailingChannelsBackOffAloneAndTheirNeighboursKeepTheirRate) {
+    // Channels 1 and 10 to 15 answer with a header block over the limit.
+    CSimUnit& u = Start("[unit]\nmodel=1610\nfault.match=Ch:1\nfault.oversized_headers=400\n");
+    Run(u);
+    std::atomic<bool> draining{true};
+    std::thread drainer([&] {
+        while (draining) {
+            Drain();
+            std::this_thread::sleep_for(1ms);
+        }
+    });
+    std::this_thread::sleep_for(300ms);
+    const uint64_t queued0 = d->FieldsQueued();
+    const int failing0 = screen.DateBars();  // one "Network failed" a failed reply
+    std::this_thread::sleep_for(1000ms);
+    const uint64_t good = d->FieldsQueued() - queued0;
+    const int failing = screen.DateBars() - failing0;
+    RecordProperty("good_fields_per_s", static_cast<int>(good));
+    // Before, each failure paused the whole unit: a few fields a second.
+    EXPECT_GT(good, 300u);
+    // The 7 failing channels are still asked, a few times each, not at full rate.
+    EXPECT_GE(failing, 7);
+    EXPECT_LE(failing, 7 * 8);
+    // Mended, they come back within the longest pause.
+    u.UpdateFaults([](SimFaults& f) { f.nOversizedHeaders = 0; });
+    u.ClearLog();
+    EXPECT_TRUE(WaitUntil([&] { return Count(u, "Ch:15") > 20; }, 5s));
+    draining = false;
+    drainer.join();
 }

@@ -129,6 +129,7 @@ TEST(WatchServer, ConnectionsAreCapped) {
     WatchServerOptions o = Loopback();
     o.nMaxConnections = 2;
     CEventWatchServer server(o);
+    server.SetUnitHosts({{3, "127.0.0.1"}});
     std::string err;
     ASSERT_TRUE(server.Open(0, err)) << err;
     int a = ConnectFrom("127.0.0.1", server.Port());
@@ -146,6 +147,7 @@ TEST(WatchServer, ConnectionsAreCapped) {
 
 TEST(WatchServer, CloseEndsEveryConnectionAndThePortIsFree) {
     CEventWatchServer server(Loopback());
+    server.SetUnitHosts({{3, "127.0.0.1"}});
     std::string err;
     ASSERT_TRUE(server.Open(0, err)) << err;
     int port = server.Port();

@@ -40,3 +40,14 @@ TEST(Settings, KeysFromUserDataCannotMakeSectionsOrLines) {
     EXPECT_EQ(again.GetProfileString("Last Connected Site", evil), "v=1\nLanguage=Evil");
     EXPECT_FALSE(again.HasValue("User Set", "Language"));
 }
+
+TEST(Settings, KeysThatBeginLikeACommentReadBack) {
+    std::string path = TempIni();
+    {
+        CSettingsStore s(path);
+        for (const char* key : {";ops", "#ops", "a;b#c"}) ASSERT_TRUE(s.WriteProfileInt("Last Connected Site", key, 3));
+    }
+    CSettingsStore again(path);
+    for (const char* key : {";ops", "#ops", "a;b#c"})
+        EXPECT_EQ(again.GetProfileInt("Last Connected Site", key, -1), 3) << key;
+}

@@ -103,7 +103,7 @@ void CSimConnection::Close() {
 bool CSimConnection::Send(const void* data, size_t size) {
     const auto* p = static_cast<const uint8_t*>(data);
     while (size > 0) {
-        if (m_fd < 0 || Stopping()) return false;
+        if (m_fd < 0 || Cutting()) return false;
         pollfd pfd{m_fd, POLLOUT, 0};
         int r = ::poll(&pfd, 1, kSliceMs);
         if (r < 0 && errno != EINTR) return false;
@@ -120,15 +120,19 @@ bool CSimConnection::Send(const void* data, size_t size) {
 }
 
 int CSimConnection::Recv(void* buf, size_t size, int nTimeoutMs) {
+    if (Cutting()) return -1;
     if (!m_strPending.empty()) {
         size_t n = std::min(size, m_strPending.size());
         std::memcpy(buf, m_strPending.data(), n);
         m_strPending.erase(0, n);
         return static_cast<int>(n);
     }
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(nTimeoutMs);
+    return RecvSocket(buf, size, std::chrono::steady_clock::now() + std::chrono::milliseconds(nTimeoutMs));
+}
+
+int CSimConnection::RecvSocket(void* buf, size_t size, std::chrono::steady_clock::time_point deadline) {
     while (true) {
-        if (m_fd < 0 || Stopping()) return -1;
+        if (m_fd < 0 || Cutting()) return -1;
         pollfd pfd{m_fd, POLLIN, 0};
         int r = ::poll(&pfd, 1, kSliceMs);
         if (r < 0 && errno != EINTR) return -1;
@@ -146,7 +150,7 @@ int CSimConnection::Recv(void* buf, size_t size, int nTimeoutMs) {
 
 bool CSimConnection::Sleep(int nMs) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(nMs);
-    while (!Stopping()) {
+    while (!Cutting()) {
         auto now = std::chrono::steady_clock::now();
         if (now >= deadline) return true;
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
@@ -162,6 +166,17 @@ int CSimConnection::ReadRequest(SimRequest& req, std::string& strFirstLine, int 
     bool firstChecked = false;
     char buf[4096];
     size_t end = std::string::npos;
+    // Idle until the head's first byte; from then on one deadline for the
+    // whole head and body, so a peer sending a byte now and then cannot hold
+    // the connection for ever.
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point headDeadline{};
+    bool started = false;
+    auto startHead = [&] {
+        if (!started) headDeadline = Clock::now() + std::chrono::milliseconds(m_nHeadDeadlineMs);
+        started = true;
+    };
+    if (!head.empty()) startHead();
     while (true) {
         if (!firstChecked) {
             size_t nl = head.find('\n');
@@ -183,8 +198,10 @@ int CSimConnection::ReadRequest(SimRequest& req, std::string& strFirstLine, int 
             Send("HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
             return -1;
         }
-        int n = Recv(buf, sizeof buf, nIdleTimeoutMs);
+        int n = RecvSocket(buf, sizeof buf,
+                           started ? headDeadline : Clock::now() + std::chrono::milliseconds(nIdleTimeoutMs));
         if (n <= 0) return 0;
+        startHead();
         head.append(buf, static_cast<size_t>(n));
     }
     m_strPending = head.substr(end + 4);
@@ -237,8 +254,9 @@ int CSimConnection::ReadRequest(SimRequest& req, std::string& strFirstLine, int 
     if (const std::string* cl = req.Header("Content-Length")) {
         long long n = std::atoll(cl->c_str());
         if (n < 0 || n > 1 << 20) return -1;
+        // From the socket: the bytes already pending are part of this body.
         while (static_cast<long long>(m_strPending.size()) < n) {
-            int got = Recv(buf, sizeof buf, nIdleTimeoutMs);
+            int got = RecvSocket(buf, sizeof buf, headDeadline);
             if (got <= 0) return 0;
             m_strPending.append(buf, static_cast<size_t>(got));
         }

@@ -3,6 +3,7 @@
 // from it, and the reply written back nph-style (status line, headers in the
 // order given, blank line, body), exactly as a unit writes them.
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -69,6 +70,11 @@ public:
     // Sleeps in short slices; false as soon as the server stops.
     bool Sleep(int nMs);
     void Close();
+    // Ends the connection from another thread: every wait returns at once.
+    void Cut() { m_bCut.store(true, std::memory_order_release); }
+    // Time a request head (and the body it announces) may take once its first
+    // byte came; bytes that trickle in do not extend it.
+    void SetHeadDeadline(int nMs) { m_nHeadDeadlineMs = nMs; }
 
     // Reads one request head. Returns 1 with the request filled, 0 when the
     // peer closed or went idle, -1 on a malformed or oversized head (a 400
@@ -83,9 +89,15 @@ public:
     bool SendReply(const SimReply& reply);
 
 private:
+    // Reads the socket only (never the pending bytes) until deadline.
+    int RecvSocket(void* buf, size_t size, std::chrono::steady_clock::time_point deadline);
+    bool Cutting() const { return Stopping() || m_bCut.load(std::memory_order_acquire); }
+
     int m_fd;
     uint64_t m_nId;
     const std::atomic<bool>& m_bStop;
+    std::atomic<bool> m_bCut{false};
+    int m_nHeadDeadlineMs = 10000;
     std::string m_strPending;  // received beyond the last request head
 };
 

@@ -117,7 +117,11 @@ void CSimUnit::AcceptLoop() {
                 ++it;
             }
         }
-        if (m_conns.size() >= kMaxConnections) {
+        size_t live = 0;
+        for (const auto& c : m_conns) live += c->bEvicted ? 0 : 1;
+        // Full: room is made by ending the connection idle the longest, so
+        // slow or silent peers cannot lock every client out.
+        if (live >= kMaxConnections && !EvictIdle()) {
             ::close(fd);
             continue;
         }
@@ -126,19 +130,50 @@ void CSimUnit::AcceptLoop() {
         ConnSlot* raw = slot.get();
         slot->thread = std::thread([this, fd, id, raw] {
             CSimConnection conn(fd, id, m_bStop);
-            Serve(conn);
+            conn.SetHeadDeadline(m_nHeadDeadlineMs.load());
+            {
+                std::lock_guard<std::mutex> lock(m_csConns);
+                raw->pConn = &conn;
+                if (raw->bEvicted) conn.Cut();
+            }
+            Serve(conn, *raw);
+            {
+                std::lock_guard<std::mutex> lock(m_csConns);
+                raw->pConn = nullptr;
+            }
             raw->bDone = true;
         });
         m_conns.push_back(std::move(slot));
     }
 }
 
-void CSimUnit::Serve(CSimConnection& conn) {
+bool CSimUnit::EvictIdle() {
+    ConnSlot* victim = nullptr;
+    for (auto& c : m_conns) {
+        if (c->bEvicted || c->bDone || c->waitingSince == std::chrono::steady_clock::time_point{}) continue;
+        if (!victim || c->waitingSince < victim->waitingSince) victim = c.get();
+    }
+    if (!victim) return false;
+    victim->bEvicted = true;
+    if (victim->pConn) victim->pConn->Cut();
+    ++m_nEvictions;
+    return true;
+}
+
+void CSimUnit::Serve(CSimConnection& conn, ConnSlot& slot) {
     const CSimRegistry& reg = CSimRegistry::Get();
     while (!Stopping() && conn.IsOpen()) {
         SimRequest req;
         std::string first;
+        {
+            std::lock_guard<std::mutex> lock(m_csConns);
+            slot.waitingSince = std::chrono::steady_clock::now();
+        }
         int r = conn.ReadRequest(req, first, kIdleTimeoutMs, reg.RawPrefixes());
+        {
+            std::lock_guard<std::mutex> lock(m_csConns);
+            slot.waitingSince = {};
+        }
         if (r == 2) {
             if (const SimRawHandler* h = reg.FindRaw(first)) (*h)(*this, first, conn);
             break;
@@ -169,8 +204,8 @@ void CSimUnit::AddLog(const SimRequest& req) {
     e.strAuthUser = req.strAuthUser;
     {
         std::lock_guard<std::mutex> lock(m_csLog);
-        // Bounded, so a long demo run does not grow without end.
-        if (m_log.size() >= 200000) m_log.erase(m_log.begin(), m_log.begin() + 100000);
+        // Bounded: the oldest half goes when full, so the cost stays small per entry.
+        if (m_log.size() >= kMaxLogEntries) m_log.erase(m_log.begin(), m_log.begin() + kMaxLogEntries / 2);
         m_log.push_back(std::move(e));
     }
     m_cvLog.notify_all();

@@ -33,6 +33,10 @@ class CSimUnit {
 public:
     static constexpr int kMaxConnections = 64;
     static constexpr int kIdleTimeoutMs = 30000;
+    static constexpr int kHeadDeadlineMs = 10000;
+    // The request log keeps the latest entries only: 16 units under full load
+    // stay within a few megabytes.
+    static constexpr size_t kMaxLogEntries = 8192;
 
     explicit CSimUnit(SimUnitConfig config);
     ~CSimUnit();
@@ -62,6 +66,10 @@ public:
                     std::chrono::milliseconds timeout) const;
     // Connections accepted so far.
     uint64_t Connections() const { return m_nConnections.load(); }
+    // Connections ended to make room for new ones while waiting for a head.
+    uint64_t Evictions() const { return m_nEvictions.load(); }
+    // For tests: the whole-head deadline of connections accepted from now on.
+    void SetHeadDeadline(int nMs) { m_nHeadDeadlineMs = nMs; }
 
     // Live fields served so far (the stream refusal counts them).
     std::atomic<uint32_t> m_nLiveFields{0};
@@ -85,8 +93,12 @@ public:
     void Reply(CSimConnection& conn, const SimRequest& req, SimReply reply);
 
 private:
+    struct ConnSlot;
     void AcceptLoop();
-    void Serve(CSimConnection& conn);
+    void Serve(CSimConnection& conn, ConnSlot& slot);
+    // At the cap: cuts the connection that has waited longest for a request
+    // head. False when every connection is busy with a request.
+    bool EvictIdle();
     void AddLog(const SimRequest& req);
 
     SimUnitConfig m_Config;
@@ -101,10 +113,15 @@ private:
     struct ConnSlot {
         std::thread thread;
         std::atomic<bool> bDone{false};
+        bool bEvicted = false;                // under m_csConns
+        CSimConnection* pConn = nullptr;      // under m_csConns, while the thread runs
+        std::chrono::steady_clock::time_point waitingSince{};  // under m_csConns; {} while in a request
     };
     std::mutex m_csConns;
     std::list<std::unique_ptr<ConnSlot>> m_conns;
     std::atomic<uint64_t> m_nConnections{0};
+    std::atomic<uint64_t> m_nEvictions{0};
+    std::atomic<int> m_nHeadDeadlineMs{kHeadDeadlineMs};
 
     mutable std::mutex m_csLog;
     mutable std::condition_variable m_cvLog;

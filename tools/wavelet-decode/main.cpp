@@ -51,12 +51,10 @@ int main(int argc, char** argv) {
     }
     if (input.empty()) return Usage(), 1;
     std::vector<uint8_t> field;
-    if (!ReadWholeFile(input, field)) {
-        std::fprintf(stderr, "wavelet-decode: cannot read %s\n", input.c_str());
-        return 1;
-    }
-    if (field.size() > 0x7FFFFFFF) {
-        std::fprintf(stderr, "wavelet-decode: field too large\n");
+    std::string error;
+    // A field is at most 64 KiB; the limit only keeps a wrong file out of memory.
+    if (!ReadWholeFile(input, field, 64u << 20, &error)) {
+        std::fprintf(stderr, "wavelet-decode: cannot read %s: %s\n", input.c_str(), error.c_str());
         return 1;
     }
     std::vector<uint32_t> out(WAVELET_OUTPUT_VALUES, 0);

@@ -2,7 +2,8 @@
 // first byte picks the options (bits 0-2 model, 3 standard, 4 output mode,
 // 5-6 vector level); with its top bit set a valid delimiter and field header
 // are put in front, so the fuzzer spends its time on blocks. A field that
-// decodes must give exactly the picture of the plain reference pipeline.
+// decodes must give exactly the picture of the plain reference pipeline
+// (slow: fuzz_wavelet_decode covers the decoder alone at full speed).
 #include <algorithm>
 #include <cstdint>
 #include <cstring>

@@ -1,0 +1,60 @@
+// The event-watch server's connection handling: each input is one unit's
+// connection, its bytes sent in writes of sizes taken from the first byte,
+// then closed; every record handed on must be a valid one of a known unit.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <thread>
+
+#include "dvr/EventText.h"
+#include "dvr/EventWatchServer.h"
+
+namespace {
+CEventWatchServer* MakeServer() {
+    WatchServerOptions o;
+    o.strBindAddress = "127.0.0.1";
+    o.nIdleTimeoutMs = 2000;
+    auto* s = new CEventWatchServer(o, [](int nIndex, const std::string& field) {
+        if ((nIndex != 3 && nIndex != 12) || field.size() != kEventFieldSize || !IsEventFieldValid(field))
+            std::abort();
+    });
+    s->SetUnitHosts({{3, "127.0.0.1"}, {12, "127.0.0.1"}, {5, "127.0.0.2"}});
+    std::string err;
+    if (!s->Open(0, err)) std::abort();
+    return s;
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static CEventWatchServer* s_server = MakeServer();
+    static uint64_t s_nConnections = 0;
+    if (size < 1 || size > 16 * 1024) return 0;
+    const size_t step = 1 + data[0] % 64;
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(s_server->Port()));
+    ::inet_pton(AF_INET, "127.0.0.1", &a.sin_addr);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) std::abort();
+    ++s_nConnections;
+    for (size_t pos = 1; pos < size; pos += step) {
+        size_t n = std::min(step, size - pos);
+        if (::send(fd, data + pos, n, MSG_NOSIGNAL) != static_cast<ssize_t>(n)) break;
+    }
+    ::close(fd);
+    // Served and closed before the next input, so inputs do not mix.
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (;;) {
+        auto st = s_server->GetStats();
+        if (st.nAccepted == s_nConnections && st.nOpen == 0) break;
+        if (std::chrono::steady_clock::now() > end) std::abort();
+        std::this_thread::yield();
+    }
+    return 0;
+}
