@@ -27,6 +27,7 @@
 #include "recorded/MotionSearch.h"
 #include "recorded/MultiReader.h"
 #include "recorded/PlaybackOwner.h"
+#include "tests/recorded/FakeViewFacts.h"
 #include "recorded/PlaybackScreen.h"
 #include "recorded/SearchScreen.h"
 #include "tools/recgen/MotionScene.h"
@@ -88,15 +89,13 @@ private:
     std::vector<uint32_t> m_Scratch = std::vector<uint32_t>(WAVELET_OUTPUT_VALUES, 0);
 };
 
-class CBenchOwner : public IPlaybackOwner, public IMotionSearchOwner, public IAviExportOwner {
+class CBenchOwner : public IPlaybackOwner,
+                    public CFakeViewFacts,
+                    public IMotionSearchOwner,
+                    public IAviExportOwner {
 public:
     PlayState GetPlayState() const override { return static_cast<PlayState>(m_nPlayState.load()); }
     void SetPlayState(PlayState s) override { m_nPlayState = s; }
-    bool HasMainWindow() const override { return true; }
-    bool IsConnected() const override { return false; }
-    bool IsFetchingImages() const override { return false; }
-    uint16_t GetViewMask() const override { return 0xFFFF; }
-    int GetModelCode() const override { return 1610; }
     int GetRemoteSpeed() const override { return 0; }
     bool IsAutoRepeat() const override { return false; }
     ViewMode GetViewMode() const override { return VIEW_LOCAL_FILE; }

@@ -14,6 +14,7 @@
 #include "platform/DataFiles.h"
 #include "recorded/MultiReader.h"
 #include "recorded/PlaybackOwner.h"
+#include "tests/recorded/FakeViewFacts.h"
 #include "recorded/PlaybackScreen.h"
 #include "video/WaveletCodec.h"
 
@@ -31,14 +32,14 @@ private:
     std::vector<uint32_t> m_Scratch;
 };
 
-class CFuzzOwner : public IPlaybackOwner {
+class CFuzzOwner : public IPlaybackOwner, public CFakeViewFacts {
 public:
-    int GetPlayState() const override { return m_nPlayState.load(); }
-    void SetPlayState(int s) override { m_nPlayState = s; }
+    PlayState GetPlayState() const override { return static_cast<PlayState>(m_nPlayState.load()); }
+    void SetPlayState(PlayState s) override { m_nPlayState = s; }
     int GetRemoteSpeed() const override { return 0; }
     bool IsAutoRepeat() const override { return false; }
-    int GetViewMode() const override { return m_nViewMode.load(); }
-    void SetViewMode(int m) override { m_nViewMode = m; }
+    ViewMode GetViewMode() const override { return static_cast<ViewMode>(m_nViewMode.load()); }
+    void SetViewMode(ViewMode m) override { m_nViewMode = m; }
     void SetSearchMode(bool) override {}
     void SetPositionSlider(int) override {}
     bool IsPositionSliderDragging() const override { return false; }
@@ -57,7 +58,7 @@ public:
     void ShowMessageBox(int, MessageIcon, const std::string&) override {}
     void Reset(bool reverse) {
         m_nPlayState = reverse ? PLAY_REVERSE : PLAY_FORWARD;
-        m_nViewMode = 3;
+        m_nViewMode = VIEW_LOCAL_FILE;
     }
 
     std::atomic<int> m_nPlayState{PLAY_FORWARD};
@@ -82,6 +83,6 @@ inline std::string FuzzFile(const uint8_t* data, size_t size, const char* name) 
 inline void PlayToEnd(MultiReader& reader, CFuzzOwner& owner) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
     while (reader.IsWorkerRunning() && std::chrono::steady_clock::now() < end) reader.ShowNextFrame();
-    if (reader.IsWorkerRunning()) owner.m_nPlayState = PLAY_STOP;
+    if (reader.IsWorkerRunning()) owner.m_nPlayState = PLAY_STOPPED;
     reader.KillThread();
 }

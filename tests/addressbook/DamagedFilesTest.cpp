@@ -9,13 +9,16 @@
 #include "addressbook/PasswordHash.h"
 #include "addressbook/SiteStateFile.h"
 #include "platform/Settings.h"
+#include "platform/TextFormat.h"
 #include "tests/addressbook/TestFolder.h"
 
 namespace {
 
-struct MessageHooks : IAccountHooks {
+struct MessageHooks : CNoAccountHooks {
     std::vector<std::string> messages;
-    void ShowMessage(int, const std::string& text) override { messages.push_back(text); }
+    void ShowMessage(int id, const std::vector<std::string>& args) override {
+        messages.push_back(LoadFormatted(static_cast<uint32_t>(id), args));
+    }
     void PostStartupLogin() override {}
 };
 

@@ -20,6 +20,7 @@
 
 #include "recorded/MultiReader.h"
 #include "recorded/PlaybackOwner.h"
+#include "tests/recorded/FakeViewFacts.h"
 #include "recorded/PlaybackScreen.h"
 #include "tools/recgen/RecGen.h"
 #include "video/WaveletCodec.h"
@@ -88,15 +89,10 @@ private:
     std::vector<DrawnFrame> m_Frames;
 };
 
-class CFakeOwner : public IPlaybackOwner {
+class CFakeOwner : public IPlaybackOwner, public CFakeViewFacts {
 public:
     PlayState GetPlayState() const override { return static_cast<PlayState>(m_nPlayState.load()); }
     void SetPlayState(PlayState s) override { m_nPlayState = s; }
-    bool HasMainWindow() const override { return true; }
-    bool IsConnected() const override { return false; }
-    bool IsFetchingImages() const override { return false; }
-    uint16_t GetViewMask() const override { return 0xFFFF; }
-    int GetModelCode() const override { return 1610; }
     int GetRemoteSpeed() const override { return m_nSpeed.load(); }
     bool IsAutoRepeat() const override { return m_bAutoRepeat.load(); }
     ViewMode GetViewMode() const override { return static_cast<ViewMode>(m_nViewMode.load()); }
