@@ -116,6 +116,8 @@
     /* Raw DVR disks */                                                                                    \
     X(IDS_BACKUP_HDD_CONVERT, 41638)                                                                       \
     X(IDS_FILE_NOT_FOUND_RELOAD, 41658)                                                                    \
+    X(IDS_FILE_EXISTS_REPLACE, 41462)                                                                      \
+    X(IDS_VIEW_ANALYSIS, 41574)                                                                            \
     X(IDS_DISK_CAPTION, 61320) /* "%d": logs, "%d": megabytes, "%s": usage */                              \
     X(IDS_DISK_USAGE_BELOW_ONE, 61321)                                                                     \
     /* Setup pages */                                                                                      \
