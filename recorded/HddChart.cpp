@@ -1,5 +1,6 @@
 #include "recorded/HddChart.h"
 
+#include <string>
 
 #include "platform/StringIds.h"
 #include "platform/TextFormat.h"
