@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "dvr/EventPacket.h"
+#include "platform/StringIds.h"
 
 // One received event as the event list keeps it.
 struct EventRec {
@@ -27,7 +28,7 @@ struct EventTextEntry {
 };
 
 struct EventTextTable {
-    static constexpr int kUndefinedId = 41636;
+    static constexpr int kUndefinedId = IDS_EVENT_UNDEFINED;
     static constexpr const char* kUndefinedText = "undefined event";
     static constexpr int kTimeMessage = 50;  // the unit's clock message, never listed
     static constexpr int kMotion = 7;

@@ -79,6 +79,12 @@ bool Unescape(const std::string& in, std::string& out) {
             case 't':
                 out += '\t';
                 break;
+            case 'r':
+                out += '\r';
+                break;
+            case 's':  // a blank that the trimming of the line keeps
+                out += ' ';
+                break;
             case '\\':
                 out += '\\';
                 break;

@@ -14,7 +14,8 @@
 //   1 = OK
 //
 // Keys are decimal ids (0..65535), "caption" in a dialog, "popup N" in a menu.
-// Values may use \n, \t and \\ escapes. Surrounding blanks are dropped.
+// Values may use \n, \r, \t, \s (a blank) and \\ escapes. Surrounding blanks
+// are dropped; \s keeps one at either end.
 #include <cstdint>
 #include <map>
 #include <string>

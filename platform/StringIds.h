@@ -63,7 +63,147 @@
     X(IDS_ADMIN_HASH_FAILED, 61029)                                                                        \
     X(IDS_USER_FILE_UNLOADABLE, 61030) /* file, reason */                                                  \
     X(IDS_PASSWORD_HASH_FAILED, 61031)                                                                     \
-    X(IDS_ADDRESS_FILE_FILTER, 61032)
+    X(IDS_ADDRESS_FILE_FILTER, 61032)                                                                      \
+    /* Remote download and watermark proof */                                                              \
+    X(IDS_RD_ALL, 41538)                                                                                   \
+    X(IDS_RD_CANNOT_PROCESS, 41559)                                                                        \
+    X(IDS_RD_SELECT_DESTINATION, 41560)                                                                    \
+    X(IDS_RD_SELECT_CHANNELS, 41561)                                                                       \
+    X(IDS_RD_CANNOT_CONNECT, 41565)                                                                        \
+    X(IDS_RD_NONE, 41566)                                                                                  \
+    X(IDS_RD_READY, 41567)                                                                                 \
+    X(IDS_RD_PROCESSING, 41568)                                                                            \
+    X(IDS_RD_DISK_LOW, 41569)                                                                              \
+    X(IDS_RD_DONE, 41570)                                                                                  \
+    X(IDS_RD_NETWORK_FAILED, 41571)                                                                        \
+    X(IDS_RD_NO_DATA, 41572)                                                                               \
+    X(IDS_RD_CHECK_DVR, 41573)                                                                             \
+    X(IDS_WM_NOT_WATERMARKED, 61220)                                                                       \
+    X(IDS_WM_CORRUPTED, 61221)                                                                             \
+    X(IDS_WM_ONLY_DOWNLOADED, 61222)                                                                       \
+    X(IDS_WM_MODIFIED_DUAL, 61223) /* "%s": time, "%d": channel, "%d": partner */                          \
+    X(IDS_WM_MODIFIED, 61224) /* "%s": time, "%d": channel */                                              \
+    X(IDS_WM_CANNOT_DISPLAY, 61225)                                                                        \
+    X(IDS_WM_PROVED, 61226)                                                                                \
+    X(IDS_WM_NOT_PROVED, 61227) /* "%d": fields */                                                         \
+    X(IDS_WM_STOPPED, 61228)                                                                               \
+    /* Motion search and AVI export */                                                                     \
+    X(IDS_FILE_NOT_FOUND, 41448)                                                                           \
+    X(IDS_FILE_CORRUPTED, 41457)                                                                           \
+    X(IDS_DEFINE_SEARCH_AREA, 41459)                                                                       \
+    X(IDS_TOO_MANY_AREAS, 41460)                                                                           \
+    X(IDS_NO_MOTION_IMAGE, 41576)                                                                          \
+    X(IDS_NO_COMPRESS_WARNING, 41601)                                                                      \
+    X(IDS_CODEC_REFUSED, 41603)                                                                            \
+    X(IDS_CHANNEL_NO_IMAGE, 41604)                                                                         \
+    X(IDS_CONVERTING_FILE, 41640)                                                                          \
+    X(IDS_CHANNEL, 41646) /* "Channel", before a channel number */                                         \
+    X(IDS_SEARCH_SEARCHING, 61300)                                                                         \
+    X(IDS_SEARCH_STOPPED, 61301)                                                                           \
+    X(IDS_SEARCH_RESULTS, 61302)                                                                           \
+    X(IDS_CODEC_UNCOMPRESSED, 61303)                                                                       \
+    X(IDS_CODEC_MOTION_JPEG, 61304)                                                                        \
+    X(IDS_TIP_START_SEARCH, 61305)                                                                         \
+    X(IDS_TIP_STOP_SEARCH, 61306)                                                                          \
+    X(IDS_TIP_ERASE_AREA, 61307)                                                                           \
+    X(IDS_TIP_SEARCH_PREV, 61308)                                                                          \
+    X(IDS_TIP_SEARCH_NEXT, 61309)                                                                          \
+    X(IDS_SENSITIVITY_LEAST, 61310) /* the sensitivity box, 5 items in order */                            \
+    X(IDS_SENSITIVITY_LOW, 61311)                                                                          \
+    X(IDS_SENSITIVITY_NORMAL, 61312)                                                                       \
+    X(IDS_SENSITIVITY_HIGH, 61313)                                                                         \
+    X(IDS_SENSITIVITY_MOST, 61314)                                                                         \
+    /* Raw DVR disks */                                                                                    \
+    X(IDS_BACKUP_HDD_CONVERT, 41638)                                                                       \
+    X(IDS_FILE_NOT_FOUND_RELOAD, 41658)                                                                    \
+    X(IDS_FILE_EXISTS_REPLACE, 41462)                                                                      \
+    X(IDS_VIEW_ANALYSIS, 41574)                                                                            \
+    X(IDS_DISK_CAPTION, 61320) /* "%d": logs, "%d": megabytes, "%s": usage */                              \
+    X(IDS_DISK_USAGE_BELOW_ONE, 61321)                                                                     \
+    /* Setup pages */                                                                                      \
+    X(IDS_MAIL_DUPLICATE, 41486)                                                                           \
+    X(IDS_MAIL_DELETE_ASK, 41487)                                                                          \
+    X(IDS_ALARM_OFF_TOO_LONG, 41492)                                                                       \
+    X(IDS_LIST_USE, 41528)                                                                                 \
+    X(IDS_LIST_NAME, 41529)                                                                                \
+    X(IDS_LIST_MAIL_ADDRESS, 41530)                                                                        \
+    X(IDS_LIST_NUMBER, 41531)                                                                              \
+    X(IDS_LIST_TYPE, 41532)                                                                                \
+    X(IDS_LIST_CAPACITY, 41533)                                                                            \
+    X(IDS_LIST_FREE, 41534)                                                                                \
+    X(IDS_DST_PERIOD_REFUSED, 41577)                                                                       \
+    X(IDS_BACKUP_PROCESSING, 41578) /* backup status 0; status n (0..16) is 41578 + n */                   \
+    X(IDS_BACKUP_OUT_OF_RANGE, 41579)                                                                      \
+    X(IDS_BACKUP_DISK_NOT_FOUND, 41580)                                                                    \
+    X(IDS_BACKUP_DISK_FULL, 41581)                                                                         \
+    X(IDS_BACKUP_CANCELED, 41582)                                                                          \
+    X(IDS_BACKUP_BAD_DISK, 41583)                                                                          \
+    X(IDS_BACKUP_NO_CHANNEL, 41584)                                                                        \
+    X(IDS_BACKUP_CHANNEL_NOT_FOUND, 41585)                                                                 \
+    X(IDS_BACKUP_NO_CD, 41586)                                                                             \
+    X(IDS_BACKUP_NO_MEDIUM, 41587)                                                                         \
+    X(IDS_BACKUP_NOT_REWRITABLE, 41588)                                                                    \
+    X(IDS_BACKUP_NO_USB, 41589)                                                                            \
+    X(IDS_BACKUP_USB_UNFORMATTED, 41590)                                                                   \
+    X(IDS_BACKUP_NO_SPACE, 41592) /* status 13 is IDS_SETUP_ERROR */                                       \
+    X(IDS_BACKUP_NO_MARK, 41593)                                                                           \
+    X(IDS_BACKUP_FILE_FAILED, 41594)                                                                       \
+    X(IDS_BACKUP_UNKNOWN_ERROR, 41595)                                                                     \
+    X(IDS_BACKUP_DONE, 41596)                                                                              \
+    X(IDS_BACKUP_PREPARING, 41597)                                                                         \
+    X(IDS_BACKUP_CD_JOB, 41598)                                                                            \
+    X(IDS_BACKUP_PROGRESS_TITLE, 41642)                                                                    \
+    X(IDS_HDD_NO_DISK, 61700)                                                                              \
+    X(IDS_HDD_MAIN_DISK, 61701)                                                                            \
+    X(IDS_HDD_BACKUP_DISK, 61702)                                                                          \
+    X(IDS_HDD_NEW_DISK, 61703)                                                                             \
+    X(IDS_HDD_EVENT_PART, 61704)                                                                           \
+    X(IDS_HDD_IDE, 61705)                                                                                  \
+    X(IDS_HDD_IEEE1394, 61706)                                                                             \
+    X(IDS_HDD_USB, 61707)                                                                                  \
+    X(IDS_HDD_ERROR, 61708)                                                                                \
+    X(IDS_HDD_PM, 61709)                                                                                   \
+    X(IDS_HDD_PS, 61710)                                                                                   \
+    X(IDS_HDD_SM, 61711)                                                                                   \
+    X(IDS_HDD_SS, 61712)                                                                                   \
+    X(IDS_HDD_GIGABYTES, 61713) /* "%s": the gigabytes */                                                  \
+    X(IDS_MAIL_PORT_RANGE, 61714)                                                                          \
+    X(IDS_MAIL_LIST_FULL, 61715)                                                                           \
+    X(IDS_BACKUP_STATE_UNKNOWN, 61716)                                                                     \
+    X(IDS_BACKUP_END_BEFORE_START, 61717)                                                                  \
+    /* Event list */                                                                                       \
+    X(IDS_EVENT_POWER_ON, 41605)                                                                           \
+    X(IDS_EVENT_POWER_OFF, 41606)                                                                          \
+    X(IDS_EVENT_ADMIN_PW_CHANGED, 41607)                                                                   \
+    X(IDS_EVENT_DISK_FULL, 41608)                                                                          \
+    X(IDS_EVENT_DISK_MODE_CHANGE, 41609)                                                                   \
+    X(IDS_EVENT_MOTION_CH, 41610)                                                                          \
+    X(IDS_EVENT_ALARM_ON_CH, 41611)                                                                        \
+    X(IDS_EVENT_MENU_MODIFIED, 41612)                                                                      \
+    X(IDS_EVENT_USER_PASSWORD_FAIL, 41613)                                                                 \
+    X(IDS_EVENT_SIGNAL_LOSS_CH, 41614)                                                                     \
+    X(IDS_EVENT_EXCEPTION_REPAIR, 41615)                                                                   \
+    X(IDS_EVENT_FLOPPY_DISK_ACCESS, 41616)                                                                 \
+    X(IDS_EVENT_SIGNAL_ON_CH, 41617)                                                                       \
+    X(IDS_EVENT_DISK_CHANGED, 41618)                                                                       \
+    X(IDS_EVENT_BAD_DISK_SKIPPED, 41619)                                                                   \
+    X(IDS_EVENT_HDD_ERROR, 41620)                                                                          \
+    X(IDS_EVENT_FAN_FAILED, 41621)                                                                         \
+    X(IDS_EVENT_EVENT_PARTITION_FULL, 41622)                                                               \
+    X(IDS_EVENT_1394_HDD_DISCONNECTED, 41623)                                                              \
+    X(IDS_EVENT_CL_MENU_MODIFIED_CAMERA, 41624)                                                            \
+    X(IDS_EVENT_MENU_MODIFIED_CAMERA, 41625)                                                               \
+    X(IDS_EVENT_CL_MENU_MODIFIED_RECORD, 41626)                                                            \
+    X(IDS_EVENT_MENU_MODIFIED_RECORD, 41627)                                                               \
+    X(IDS_EVENT_CL_MENU_MODIFIED_ALARM, 41628)                                                             \
+    X(IDS_EVENT_MENU_MODIFIED_ALARM, 41629)                                                                \
+    X(IDS_EVENT_CL_MENU_MODIFIED_DISPLAY, 41630)                                                           \
+    X(IDS_EVENT_MENU_MODIFIED_DISPLAY, 41631)                                                              \
+    X(IDS_EVENT_CL_MENU_MODIFIED_AUDIO, 41632)                                                             \
+    X(IDS_EVENT_MENU_MODIFIED_AUDIO, 41633)                                                                \
+    X(IDS_EVENT_CL_MENU_MODIFIED_ADMINISTRATION, 41634)                                                    \
+    X(IDS_EVENT_MENU_MODIFIED_ADMINISTRATION, 41635)                                                       \
+    X(IDS_EVENT_UNDEFINED, 41636)
 
 #define QDVR_DEFINE_STRING_ID(name, value) constexpr uint32_t name = value;
 QDVR_STRING_IDS(QDVR_DEFINE_STRING_ID)

@@ -8,20 +8,19 @@
 #include <vector>
 
 #include "platform/AviWriter.h"
+#include "platform/StringIds.h"
 #include "recorded/RecordFormat.h"
 
 class IPlaybackOwner;
 class MultiReader;
 
-// Message-box and title string ids of the export.
-constexpr int IDS_FILE_NOT_FOUND = 41448;       // "File not found!"
-constexpr int IDS_FILE_CORRUPTED = 41457;       // "This file not been downloaded successfully and it is corrupted."
-constexpr int IDS_NO_COMPRESS_WARNING = 41601;  // the uncompressed-movie question
-constexpr int IDS_CHANNEL_NO_IMAGE = 41604;     // "The Selected Channel has no image."
-constexpr int IDS_CONVERTING_FILE = 41640;      // "Converting a file", the progress window's title
-
 constexpr uint64_t AVI_PART_LIMIT = 599999999;   // a part ends once it holds more than this
 constexpr uint32_t AVI_AUDIO_BUFFER = 0x10000;   // the largest audio part an export takes
+
+// The codec chooser's entry of a codec.
+constexpr uint32_t AviCodecTextId(AviCodec codec) {
+    return codec == AviCodec::MotionJpeg ? IDS_CODEC_MOTION_JPEG : IDS_CODEC_UNCOMPRESSED;
+}
 
 struct AviExportParams {
     std::string strSourcePath;

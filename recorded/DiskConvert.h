@@ -8,9 +8,9 @@
 #include <functional>
 #include <string>
 
-class HddReader;
+#include "platform/StringIds.h"
 
-constexpr int IDS_BACKUP_HDD_CONVERT = 41638;  // progress title "Backup HDD convert"
+class HddReader;
 
 struct DiskConvertResult {
     enum Status { Done, Cancelled, NoLog, CreateFailed, OpenFailed, ReadFailed, WriteFailed, TrailerFailed };

@@ -7,11 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/StringIds.h"
 #include "recorded/HddIndex.h"
 
 class HddReader;
-
-constexpr int IDS_FILE_NOT_FOUND_RELOAD = 41658;  // "File not found. Please close this program and reload."
 
 // Play state a disk log is opened with: 1 (the play button's request) means forward.
 inline int DiskLogPlayState(int requested) { return requested == 1 ? 0 : requested; }

@@ -1,7 +1,9 @@
 #include "recorded/HddChart.h"
 
-#include <cstdio>
+#include <string>
 
+#include "platform/StringIds.h"
+#include "platform/TextFormat.h"
 #include "recorded/HddIndex.h"
 #include "recorded/HddReader.h"
 
@@ -24,16 +26,15 @@ DiskUsage ComputeDiskUsage(const HddReader& disk) {
 }
 
 std::string DiskCaption(const std::string& displayName, const DiskUsage& usage, uint64_t capacitySectors, bool combo) {
-    char text[160];
-    const unsigned long long mb = usage.nMegabytes;
+    std::string strUsage;
     if (capacitySectors == 0)
-        std::snprintf(text, sizeof(text), "   < Logs: %d, Total Size: %llu MB, Disk Usage: 0", usage.nLogs, mb);
+        strUsage = "0";
     else if (usage.dUsage >= 1.0)
-        std::snprintf(text, sizeof(text), "   < Logs: %d, Total Size: %llu MB, Disk Usage: %d", usage.nLogs, mb,
-                      static_cast<int>(usage.dUsage));
+        strUsage = std::to_string(static_cast<int>(usage.dUsage));
     else
-        std::snprintf(text, sizeof(text), "   < Logs: %d, Total Size: %llu MB, Disk Usage: less than 1", usage.nLogs,
-                      mb);
+        strUsage = LoadFormatted(IDS_DISK_USAGE_BELOW_ONE);
+    const std::string text =
+        LoadFormatted(IDS_DISK_CAPTION, {std::to_string(usage.nLogs), std::to_string(usage.nMegabytes), strUsage});
     return displayName + text + (combo ? "% > " : "%>");
 }
 

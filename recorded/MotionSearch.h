@@ -7,15 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/StringIds.h"
 #include "recorded/MotionDetector.h"
 #include "recorded/SearchHit.h"
 
 class ISearchScreen;
-
-// Message-box string ids of the motion search.
-constexpr int IDS_DEFINE_SEARCH_AREA = 41459;  // "Please define an area to search."
-constexpr int IDS_TOO_MANY_AREAS = 41460;      // "Please define 3 or less number of areas."
-constexpr int IDS_NO_MOTION_IMAGE = 41576;     // "There are no motional image."
 
 // A search area in video-screen client coordinates.
 struct MotionArea {
@@ -49,6 +45,12 @@ private:
 };
 
 enum class SearchStatus { Searching, Stopped, Results };
+// The status line's text of a state.
+constexpr uint32_t SearchStatusTextId(SearchStatus status) {
+    return status == SearchStatus::Searching ? IDS_SEARCH_SEARCHING
+           : status == SearchStatus::Stopped ? IDS_SEARCH_STOPPED
+                                             : IDS_SEARCH_RESULTS;
+}
 
 class IMotionSearchOwner {
 public:

@@ -3,6 +3,14 @@
 // page commands, stop, erase, the search-ended message, showing the results
 // again and playing a hit. The main window's handlers call these with the
 // positions of its toolbar boxes.
+#include <cstdint>
+
+#include "platform/StringIds.h"
+
+// Items of the sensitivity box (287), least sensitive first; "Normal" at the start.
+constexpr uint32_t kSensitivityTextIds[] = {IDS_SENSITIVITY_LEAST, IDS_SENSITIVITY_LOW, IDS_SENSITIVITY_NORMAL,
+                                            IDS_SENSITIVITY_HIGH, IDS_SENSITIVITY_MOST};
+
 class IPlaybackOwner;
 class IMotionSearchOwner;
 class MultiReader;

@@ -361,8 +361,8 @@ void RemoteDownloadThreadProc(CRemoteDownload& dl) {
         if (!dl.OpenDownloadFile()) {
             // Never "Backup done" for a download that had nowhere to go.
             dl.m_eEnd = DownloadEnd::FileError;
-            dl.m_nEndStatus = IDS_RD_ERROR_WRITING_FILE;
-            dl.m_Sink.SetStatusText(IDS_RD_ERROR_WRITING_FILE, dl.OutputPath());
+            dl.m_nEndStatus = IDS_ERROR_WRITING_FILE;
+            dl.m_Sink.SetStatusText(IDS_ERROR_WRITING_FILE, dl.OutputPath());
             return;
         }
         dl.FetchRecords(stream);

@@ -2,30 +2,15 @@
 
 #include <cstdio>
 
+#include "platform/StringTable.h"
+#include "platform/TextFormat.h"
+
 std::string RemoteDownloadString(int id) {
-    switch (id) {
-    case IDS_RD_ALL: return "All";
-    case IDS_RD_CANNOT_PROCESS: return "Could not proccess remote backup.";
-    case IDS_RD_SELECT_DESTINATION: return "Please select destination.";
-    case IDS_RD_SELECT_CHANNELS: return "Please select channels.";
-    case IDS_RD_CANNOT_CONNECT: return "Can not connect to server.";
-    case IDS_RD_NONE: return "None";
-    case IDS_RD_READY: return "Ready ...";
-    case IDS_RD_PROCESSING: return "Proccessing ...";
-    case IDS_RD_DISK_LOW: return "Insufficient disk ...";
-    case IDS_RD_DONE: return "Backup done ...";
-    case IDS_RD_NETWORK_FAILED: return "Network failed ...";
-    case IDS_RD_NO_DATA: return "Can not find data ...";
-    case IDS_RD_CHECK_DVR: return "Can not proccess remote backup. Please check dvr status.";
-    case IDS_RD_ERROR_WRITING_FILE: return "Error writing to a file %s.";
-    default: return {};
-    }
+    return id > 0 ? CStringTable::Current().LoadString(static_cast<uint32_t>(id)) : std::string();
 }
 
 std::string RemoteDownloadStringWith(int id, const std::string& arg) {
-    std::string text = RemoteDownloadString(id);
-    if (size_t p = text.find("%s"); p != std::string::npos) text.replace(p, 2, arg);
-    return text;
+    return id > 0 ? LoadFormatted(static_cast<uint32_t>(id), {arg}) : std::string();
 }
 
 std::string UnitComboText(const std::string& strAddress, int nPort) { return strAddress + ":" + std::to_string(nPort); }

@@ -7,24 +7,11 @@
 #include <vector>
 
 #include "platform/LocalTime.h"
+#include "platform/StringIds.h"
 
-constexpr int IDS_RD_ALL = 41538;         // "All"
-constexpr int IDS_RD_CANNOT_PROCESS = 41559;       // "Could not proccess remote backup."
-constexpr int IDS_RD_SELECT_DESTINATION = 41560;   // "Please select destination."
-constexpr int IDS_RD_SELECT_CHANNELS = 41561;      // "Please select channels."
-constexpr int IDS_RD_CANNOT_CONNECT = 41565;       // "Can not connect to server."
-constexpr int IDS_RD_NONE = 41566;                 // "None"
-constexpr int IDS_RD_READY = 41567;                // "Ready ..."
-constexpr int IDS_RD_PROCESSING = 41568;           // "Proccessing ..."
-constexpr int IDS_RD_DISK_LOW = 41569;             // "Insufficient disk ..."
-constexpr int IDS_RD_DONE = 41570;                 // "Backup done ..."
-constexpr int IDS_RD_NETWORK_FAILED = 41571;       // "Network failed ..."
-constexpr int IDS_RD_NO_DATA = 41572;              // "Can not find data ..."
-constexpr int IDS_RD_CHECK_DVR = 41573;            // "Can not proccess remote backup. Please check dvr status."
-constexpr int IDS_RD_ERROR_WRITING_FILE = 41484;   // "Error writing to a file %s."
-constexpr int IDS_RD_EMPTY = 0;                    // an empty status text
+constexpr int IDS_RD_EMPTY = 0;  // an empty status text
 
-// English text of an id above; empty for others.
+// The current language's text of a string id; empty for 0.
 std::string RemoteDownloadString(int id);
 // The text with its "%s" replaced by arg (never used as a format).
 std::string RemoteDownloadStringWith(int id, const std::string& arg);

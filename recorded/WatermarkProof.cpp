@@ -9,6 +9,8 @@
 
 #include "platform/ByteIO.h"
 #include "platform/LocalTime.h"
+#include "platform/StringTable.h"
+#include "platform/TextFormat.h"
 #include "recorded/ClipFile.h"
 #include "recorded/CodecFieldDecoder.h"
 #include "recorded/RecordFormat.h"
@@ -60,33 +62,11 @@ struct FileReader {
 }  // namespace
 
 std::string WatermarkProofString(int id) {
-    switch (id) {
-    case IDS_WM_NOT_WATERMARKED: return "Result: Not watermarked video. \r\n";
-    case IDS_WM_CORRUPTED: return "Result: File is corrupted or invalid \r\n ";
-    case IDS_WM_ONLY_DOWNLOADED: return "- Watermark proof works only with files downloaded through this program. \r\n";
-    case IDS_WM_MODIFIED_DUAL: return "Modified: %s channels %d, %d";
-    case IDS_WM_MODIFIED: return "Modified: %s channel %d";
-    case IDS_WM_CANNOT_DISPLAY: return "Display: This field cannot be displayed due to decompression failure.";
-    case IDS_WM_PROVED: return "Result: Watermark proved.";
-    case IDS_WM_NOT_PROVED: return "Result: There are %d fields which has been modified or not proved.";
-    case IDS_WM_STOPPED: return "Result: Proof stopped before the end of the file.";
-    default: return {};
-    }
+    return id > 0 ? CStringTable::Current().LoadString(static_cast<uint32_t>(id)) : std::string();
 }
 
 std::string WatermarkProofText(int id, const std::vector<std::string>& args) {
-    const std::string text = WatermarkProofString(id);
-    std::string out;
-    size_t next = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 1 < text.size() && (text[i + 1] == 's' || text[i + 1] == 'd') && next < args.size()) {
-            out += args[next++];
-            ++i;
-        } else {
-            out.push_back(text[i]);
-        }
-    }
-    return out;
+    return id > 0 ? LoadFormatted(static_cast<uint32_t>(id), args) : std::string();
 }
 
 bool ProbeWatermarkFile(const std::string& strPath, WatermarkProbe& out) {

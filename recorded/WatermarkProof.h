@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/StringIds.h"
 #include "platform/WorkerThread.h"
 #include "recorded/AutoResetEvent.h"
 
@@ -19,17 +20,6 @@ enum WatermarkType : uint16_t {
     WATERMARK_CONVERTED = 2,
     WATERMARK_BLOCK = 3,
 };
-
-// Result lines, by string id.
-constexpr int IDS_WM_NOT_WATERMARKED = 61220;  // "Result: Not watermarked video. \r\n"
-constexpr int IDS_WM_CORRUPTED = 61221;        // "Result: File is corrupted or invalid \r\n "
-constexpr int IDS_WM_ONLY_DOWNLOADED = 61222;  // "- Watermark proof works only with files downloaded through this program. \r\n"
-constexpr int IDS_WM_MODIFIED_DUAL = 61223;    // "Modified: %s channels %d, %d"
-constexpr int IDS_WM_MODIFIED = 61224;         // "Modified: %s channel %d"
-constexpr int IDS_WM_CANNOT_DISPLAY = 61225;   // "Display: This field cannot be displayed due to decompression failure."
-constexpr int IDS_WM_PROVED = 61226;           // "Result: Watermark proved."
-constexpr int IDS_WM_NOT_PROVED = 61227;       // "Result: There are %d fields which has been modified or not proved."
-constexpr int IDS_WM_STOPPED = 61228;          // "Result: Proof stopped before the end of the file."
 
 std::string WatermarkProofString(int id);
 // The text of id with its "%s" and "%d" filled from args in order (never used as a format).

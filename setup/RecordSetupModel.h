@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/StringIds.h"
 #include "setup/SetupPageModel.h"
 
 class CRecordSetupModel : public CSetupPageModel {
@@ -19,7 +20,6 @@ public:
     static constexpr int kOutputs = 4;
     static constexpr size_t kNameBytes = 16;
     static constexpr unsigned kMaxAlarmOff = 300;
-    static constexpr int IDS_ALARM_OFF_TOO_LONG = 41492;  // "Alarm off time has to be less than 300 Second."
     int SheetIndex() const override { return kSheetIndex; }
 
     enum Step {

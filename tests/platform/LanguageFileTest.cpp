@@ -14,12 +14,16 @@ TEST(LanguageFile, ParsesSectionsKeysAndEscapes) {
     std::string err;
     ASSERT_TRUE(
         f.Parse("\xEF\xBB\xBF# comment\r\n[strings]\n41599 =  Moved\\n\\tgone \\\\ \n"
+                "41600 = \\s\\sEnd\\s\\r\\n\\s \n"
                 "[menu 359]\npopup 0 = &File\n57665=E&xit\n[dialog 425]\ncaption = 언어 설정\n1456 = x = y\n",
                 &err))
         << err;
     std::string s;
     ASSERT_TRUE(f.FindString(41599, s));
     EXPECT_EQ(s, "Moved\n\tgone \\");
+    // \s keeps the blanks at either end that the trimming would drop.
+    ASSERT_TRUE(f.FindString(41600, s));
+    EXPECT_EQ(s, "  End \r\n ");
     ASSERT_TRUE(f.FindMenu(359, CLanguageFile::PopupKey(0), s));
     EXPECT_EQ(s, "&File");
     ASSERT_TRUE(f.FindMenu(359, ID_APP_EXIT, s));

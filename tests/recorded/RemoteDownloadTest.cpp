@@ -390,10 +390,10 @@ TEST_F(DownloadFixture, AFileThatCannotBeCreatedIsAnErrorNotBackupDone) {
     EXPECT_EQ(dl->Result(), DownloadEnd::FileError);
     auto st = sink.Statuses();
     ASSERT_FALSE(st.empty());
-    EXPECT_EQ(st.back().first, IDS_RD_ERROR_WRITING_FILE);
+    EXPECT_EQ(st.back().first, IDS_ERROR_WRITING_FILE);
     EXPECT_EQ(st.back().second, dir.File("missing/20050101093000_20050101093004.602"));
     EXPECT_FALSE(sink.Showed(IDS_RD_DONE));
-    EXPECT_EQ(dl->Stop(), IDS_RD_ERROR_WRITING_FILE);
+    EXPECT_EQ(dl->Stop(), IDS_ERROR_WRITING_FILE);
     EXPECT_EQ(Count(u, "Channel"), 0u);
 }
 

@@ -58,5 +58,5 @@ TEST(RemoteDownloadText, ChannelBoxesAndStartChecks) {
     EXPECT_EQ(ProgressForBlocks(0), 1);
     EXPECT_EQ(ProgressForBlocks(9), 1);
     EXPECT_EQ(ProgressForBlocks(17), 9);
-    EXPECT_EQ(RemoteDownloadStringWith(IDS_RD_ERROR_WRITING_FILE, "/x/%d.602"), "Error writing to a file /x/%d.602.");
+    EXPECT_EQ(RemoteDownloadStringWith(IDS_ERROR_WRITING_FILE, "/x/%d.602"), "Error writing to a file /x/%d.602.");
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 
 #include "platform/ByteIO.h"
 #include "platform/DataFiles.h"
@@ -250,4 +251,15 @@ TEST(WatermarkProof, ProofTextsFillTheirPlacesInOrder) {
               "Modified: 2006/01/04-04:46:40 channels 3, 4");
     // An argument with a percent sign stays as it is.
     EXPECT_EQ(WatermarkProofText(IDS_WM_MODIFIED, {"%s%d", "1"}), "Modified: %s%d channel 1");
+}
+
+// The result lines come from the string table with their blanks and line ends.
+TEST(WatermarkProof, ResultLinesKeepTheirBlanksAndLineEnds) {
+    const std::pair<int, const char*> lines[] = {
+        {IDS_WM_NOT_WATERMARKED, "Result: Not watermarked video. \r\n"},
+        {IDS_WM_CORRUPTED, "Result: File is corrupted or invalid \r\n "},
+        {IDS_WM_ONLY_DOWNLOADED, "- Watermark proof works only with files downloaded through this program. \r\n"},
+        {IDS_WM_STOPPED, "Result: Proof stopped before the end of the file."},
+    };
+    for (const auto& [id, text] : lines) EXPECT_EQ(WatermarkProofString(id), text) << id;
 }

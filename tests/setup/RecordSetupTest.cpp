@@ -186,7 +186,7 @@ TEST_F(RecordFixture, ReadCopiesFollowTheSetsButTheAreaGoesAgain) {
     // Back to 100: bit 7 cleared.
     EXPECT_EQ(page.SetAlarmOffTime(0, 100), 0);
     EXPECT_EQ(page.m_byOutFlags[0], 0x10);
-    EXPECT_EQ(page.SetAlarmOffTime(0, 301), CRecordSetupModel::IDS_ALARM_OFF_TOO_LONG);
+    EXPECT_EQ(page.SetAlarmOffTime(0, 301), IDS_ALARM_OFF_TOO_LONG);
     EXPECT_EQ(page.AlarmOffTime(0), 100u);
 }
 
