@@ -80,6 +80,7 @@ CSiteDlg::CSiteDlg(CAddressBook& book, QWidget* parent, int startIndex) : CDialo
     lists->addWidget(m_pAdd, 1, 1, Qt::AlignVCenter);
     lists->addWidget(m_pSelected, 1, 2);
     lists->addWidget(m_pUsers, 1, 3);
+    for (int c : {0, 2, 3}) lists->setColumnStretch(c, 1);
 
     m_pDelete = new QPushButton(ControlText(1073), this);
     m_pDelete->setObjectName("delete1073");

@@ -1,7 +1,8 @@
 #include "addressbook/ui/UserManageDlg.h"
 
-#include <QDialogButtonBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <algorithm>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -17,14 +18,24 @@ CUserManageDlg::CUserManageDlg(CAddressBook& book, QWidget* parent)
                               LoadText(IDS_COL_HDD), LoadText(IDS_COL_DOWNLOAD), LoadText(IDS_COL_PTZ),
                               LoadText(IDS_COL_LOG_VIEW), LoadText(IDS_SETUP_TITLE)});
     m_pList->setAccessibleName(CaptionText());
-    const int widths[] = {60, 140, 90, 100, 70, 110, 50, 70};
-    for (int c = 0; c < 8; ++c) m_pList->setColumnWidth(c, widths[c] * 3 / 2);
+    // Every header readable without scrolling.
+    int width = 0;
+    for (int c = 0; c < 8; ++c) {
+        m_pList->resizeColumnToContents(c);
+        m_pList->setColumnWidth(c, std::max(m_pList->columnWidth(c) + DluX(4), DluX(40)));
+        width += m_pList->columnWidth(c);
+    }
     for (int c = 1; c < 8; ++c) m_pList->headerItem()->setTextAlignment(c, Qt::AlignCenter);
-    m_pList->setMinimumSize(DluX(420), DluY(120));
+    m_pList->setMinimumSize(width + DluX(8), DluY(120));
 
-    auto* buttons = new QDialogButtonBox(this);
-    m_pDelete = buttons->addButton(ControlText(3), QDialogButtonBox::ActionRole);
-    m_pClose = buttons->addButton(ControlText(1), QDialogButtonBox::AcceptRole);
+    m_pDelete = new QPushButton(ControlText(3), this);
+    m_pDelete->setObjectName("delete3");
+    m_pClose = new QPushButton(ControlText(1), this);
+    m_pClose->setObjectName("close1");
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_pDelete);
+    buttons->addStretch(1);
+    buttons->addWidget(m_pClose);
     m_pClose->setDefault(true);
     connect(m_pDelete, &QPushButton::clicked, this, &CUserManageDlg::OnDeleteUser);
     connect(m_pClose, &QPushButton::clicked, this, &QDialog::accept);
@@ -40,7 +51,7 @@ CUserManageDlg::CUserManageDlg(CAddressBook& book, QWidget* parent)
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_pList);
-    layout->addWidget(buttons);
+    layout->addLayout(buttons);
 }
 
 CUserManageDlg::~CUserManageDlg() = default;
