@@ -37,7 +37,6 @@ protected:
         SetMinimalPasswordHashCost();
         SetMessageBoxHandler([this](const QString& t, MessageIcon) { m_Boxes.push_back(t.toStdString()); });
         m_strDir = FreshTestFolder();
-        m_pStore = std::make_unique<CSettingsStore>(JoinPath(m_strDir, "settings.ini"));
         m_pBook = Reload();
     }
     void TearDown() override { SetMessageBoxHandler({}); }
@@ -71,7 +70,6 @@ protected:
 
     std::vector<std::string> m_Boxes;
     std::string m_strDir;
-    std::unique_ptr<CSettingsStore> m_pStore;
     std::vector<std::unique_ptr<CSettingsStore>> m_Stores;
     std::unique_ptr<CAddressBook> m_pBook;
 };
@@ -243,7 +241,8 @@ TEST_F(EditorDialogsTest, UserPermissionOkStoresAndCancelDoesNot) {
         };
     };
     Drive<CUserPermissionDlg>(RunUserPermissionDialog, std::function<void(CUserPermissionDlg&)>(work(false)));
-    EXPECT_FALSE(m_pStore->HasValue(PERMISSION_SECTION, SitePermissionValueName(1, 1)));
+    EXPECT_FALSE(
+        CSettingsStore(JoinPath(m_strDir, "settings.ini")).HasValue(PERMISSION_SECTION, SitePermissionValueName(1, 1)));
     Drive<CUserPermissionDlg>(RunUserPermissionDialog, std::function<void(CUserPermissionDlg&)>(work(true)));
     CSettingsStore reread(JoinPath(m_strDir, "settings.ini"));
     EXPECT_EQ(reread.GetProfileInt(PERMISSION_SECTION, SitePermissionValueName(1, 1), 0), 1);
