@@ -96,7 +96,8 @@ CSiteDlg::CSiteDlg(CAddressBook& book, QWidget* parent, int startIndex) : CDialo
     layout->addLayout(bottom);
     DisableAutoDefault(*this);
 
-    connect(m_pName, &QLineEdit::textChanged, this, [this](const QString& t) { m_pModel->OnNameChanged(t.toStdString()); });
+    connect(m_pName, &QLineEdit::textChanged, this,
+            [this](const QString& t) { m_pModel->OnNameChanged(t.toStdString()); });
     connect(m_pNotes, &QLineEdit::textChanged, this,
             [this](const QString& t) { m_pModel->OnNotesChanged(t.toStdString()); });
     connect(m_pAdd, &QPushButton::clicked, this, &CSiteDlg::AddSelectedUnits);
