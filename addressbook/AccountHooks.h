@@ -22,6 +22,8 @@ public:
     virtual void ListBackupFolder() = 0;
     // Event channels of watched units, then the live reconnect of the last site.
     virtual void StartupAutoConnect() = 0;
+    // Event channels of the watched units again, after an editor closed them all.
+    virtual void RewatchUnits() = 0;
     // The download folder, written as the address book's header.
     virtual std::string FullPath() = 0;
 
@@ -54,6 +56,7 @@ public:
     void RebuildMediaTree() override {}
     void ListBackupFolder() override {}
     void StartupAutoConnect() override {}
+    void RewatchUnits() override {}
     std::string FullPath() override { return {}; }
     void CloseAllWatchSockets() override {}
     void StopView() override {}

@@ -71,3 +71,8 @@ void RemoveSitePermissionRow(CSettingsStore& store, int site) {
         for (int u = 0; u < MAX_USERS; ++u) WriteValue(store, s, u, ReadValue(store, s + 1, u));
     for (int u = 0; u < MAX_USERS; ++u) WriteValue(store, MAX_SITES - 1, u, std::nullopt);
 }
+
+void WriteSitePermission(CSettingsStore& store, int site, int user, int value) {
+    if (site < 0 || site >= MAX_SITES || user < 0 || user >= MAX_USERS) return;
+    WriteValue(store, site, user, value);
+}

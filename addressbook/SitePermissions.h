@@ -32,3 +32,6 @@ void DeleteUserPermissionColumn(CSettingsStore& store, int user, int userCount);
 // A site removed from the address book: the rows after it move up one place
 // and the last row is removed, so every later site keeps its users.
 void RemoveSitePermissionRow(CSettingsStore& store, int site);
+
+// One entry, stored the way the writers above store it.
+void WriteSitePermission(CSettingsStore& store, int site, int user, int value);

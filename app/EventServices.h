@@ -14,6 +14,8 @@ public:
     virtual void DeletePopup() = 0;
     // After a log-in: channels of the units marked for watching.
     virtual void StartupAutoConnect() = 0;
+    // The channels of the watched units only (no live reconnect).
+    virtual void RewatchUnits() = 0;
     // The address book was loaded or changed: which unit may report to the watch port.
     virtual void AddressBookChanged() = 0;
 };

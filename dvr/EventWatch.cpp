@@ -98,6 +98,15 @@ void CEventWatch::ExitThread() { m_pChannels->ExitThread(); }
 
 void CEventWatch::StartupAutoConnect() {
     int last = m_Book.GetLastConnectedSite();
+    WatchMarkedUnits();
+    if (last >= static_cast<int>(m_Book.m_ConnSiteArray.size())) {
+        m_Book.SetLastConnectedSite(-1);
+        last = -1;
+    }
+    m_Hooks.ReconnectLastSite(last);
+}
+
+void CEventWatch::WatchMarkedUnits() {
     for (size_t i = 0; i < m_Book.m_ConnSiteArray.size(); ++i) {
         ConnSite& site = m_Book.m_ConnSiteArray[i];
         site.watchFlag = 0;
@@ -116,11 +125,6 @@ void CEventWatch::StartupAutoConnect() {
             }
         }
     }
-    if (last >= static_cast<int>(m_Book.m_ConnSiteArray.size())) {
-        m_Book.SetLastConnectedSite(-1);
-        last = -1;
-    }
-    m_Hooks.ReconnectLastSite(last);
 }
 
 void CEventWatch::LoadWatchPort(CSettingsStore& settings) {

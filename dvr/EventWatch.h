@@ -65,6 +65,8 @@ public:
     // After a log-in: channels of the units marked for watching on the sites
     // the operator may use, then the last live site.
     void StartupAutoConnect();
+    // Channels of the units marked for watching on the sites the operator may use.
+    void WatchMarkedUnits();
 
     // The watch port.
     int WatchPort() const { return m_Port.nWatchPort; }

@@ -203,7 +203,49 @@
     X(IDS_EVENT_MENU_MODIFIED_AUDIO, 41633)                                                                \
     X(IDS_EVENT_CL_MENU_MODIFIED_ADMINISTRATION, 41634)                                                    \
     X(IDS_EVENT_MENU_MODIFIED_ADMINISTRATION, 41635)                                                       \
-    X(IDS_EVENT_UNDEFINED, 41636)
+    X(IDS_EVENT_UNDEFINED, 41636)                                                                          \
+    /* Unit, Site and account dialogs */                                                                    \
+    X(IDS_USER_NAME_TOO_SHORT, 41467)                                                                      \
+    X(IDS_USER_NAME_TOO_LONG, 41468)                                                                       \
+    X(IDS_PASSWORD_TOO_SHORT, 41469)                                                                       \
+    X(IDS_PASSWORD_TOO_LONG, 41470)                                                                        \
+    X(IDS_PASSWORDS_DO_NOT_MATCH, 41471)                                                                   \
+    X(IDS_WRONG_ADMIN_INFORMATION, 41472)                                                                  \
+    X(IDS_USER_NAME_NOT_AVAILABLE, 41473) /* user name */                                                  \
+    X(IDS_INVALID_SITE_DESCRIPTION, 41474)                                                                 \
+    X(IDS_INVALID_IP_ADDRESS, 41475)                                                                       \
+    X(IDS_ADDRESS_ALREADY_ADDED, 41476) /* address */                                                      \
+    X(IDS_DELETE_RECORD_QUESTION, 41478)                                                                   \
+    X(IDS_WRONG_USER_OR_PASSWORD, 41482)                                                                   \
+    X(IDS_SITE_EMPTY_NOT_SAVED, 41496)                                                                     \
+    X(IDS_SITE_UNITS_DELETED, 41497)                                                                       \
+    X(IDS_UNIT_ALREADY_IN_SITE, 41498) /* address */                                                       \
+    X(IDS_SITE_NAME_NEEDED_EXIT, 41499)                                                                    \
+    X(IDS_SITE_UNIT_NEEDED_EXIT, 41500)                                                                    \
+    X(IDS_ENTER_SITE_NAME_FIRST, 41501)                                                                    \
+    X(IDS_COL_USER_NAME, 41513)                                                                            \
+    X(IDS_COL_PRINT, 41514)                                                                                \
+    X(IDS_COL_PLAY_FILES, 41515)                                                                           \
+    X(IDS_COL_HDD, 41516)                                                                                  \
+    X(IDS_COL_DOWNLOAD, 41517)                                                                             \
+    X(IDS_COL_PTZ, 41518)                                                                                  \
+    X(IDS_COL_LOG_VIEW, 41519)                                                                             \
+    X(IDS_COL_PERMISSION, 41520)                                                                           \
+    X(IDS_SITES_LIMIT, 41562)                                                                              \
+    X(IDS_SITE_NAME_EXISTS, 41563)                                                                         \
+    X(IDS_SITE_UNITS_LIMIT, 41564)                                                                         \
+    X(IDS_TREE_SITES, 41645)                                                                               \
+    X(IDS_COL_UNIT, 61400)                                                                                 \
+    X(IDS_COL_IP_ADDRESS, 61401)                                                                           \
+    X(IDS_COL_PORT, 61402)                                                                                 \
+    X(IDS_USERS_LIMIT, 61403) /* limit */                                                                  \
+    X(IDS_USER_NOT_ADDED, 61404)                                                                           \
+    X(IDS_MENU_UNIT, 61405)                                                                                \
+    X(IDS_MENU_SITE, 61406)                                                                                \
+    X(IDS_MENU_ADD_USER, 61407)                                                                            \
+    X(IDS_MENU_CHANGE_PASSWORD, 61408)                                                                     \
+    X(IDS_MENU_USER_MANAGEMENT, 61409)                                                                     \
+    X(IDS_MENU_USER_PERMISSION, 61410)
 
 #define QDVR_DEFINE_STRING_ID(name, value) constexpr uint32_t name = value;
 QDVR_STRING_IDS(QDVR_DEFINE_STRING_ID)

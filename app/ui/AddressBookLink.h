@@ -42,6 +42,7 @@ public:
     void GrayAdminCommands() override;
     std::string FullPath() override;
     void StartupAutoConnect() override;
+    void RewatchUnits() override;
     void RebuildLiveTree() override;
     void RebuildPlaybackTree() override;
     void CloseAllWatchSockets() override;
@@ -61,6 +62,8 @@ public:
 private:
     // The File menu's Log In item, first of its popup, once the menu exists.
     QAction* LogInCommand();
+    // Setup and Security menu entries of the address-book and account dialogs.
+    void AddEditorCommands();
 
     CAddressBook& m_Book;
     CMyPellamDlg* m_pDlg = nullptr;

@@ -86,6 +86,11 @@ void CEventWatchLink::StartupAutoConnect() {
     m_Watch.StartupAutoConnect();
 }
 
+void CEventWatchLink::RewatchUnits() {
+    m_Watch.WatchMarkedUnits();
+    RefreshLiveTree();
+}
+
 void CEventWatchLink::AddressBookChanged() {
     m_Watch.UpdateWatchUnitHosts();
 }

@@ -47,6 +47,7 @@ public:
     void DeleteWatchServer() override;
     void DeletePopup() override;
     void StartupAutoConnect() override;
+    void RewatchUnits() override;
     void AddressBookChanged() override;
 
     // IEventWatchHooks

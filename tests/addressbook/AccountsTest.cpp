@@ -28,6 +28,7 @@ public:
     void RebuildMediaTree() override { Note("media tree"); }
     void ListBackupFolder() override { Note("backup folder"); }
     void StartupAutoConnect() override { Note("auto connect " + m_Book.m_strUserName); }
+    void RewatchUnits() override { Note("rewatch"); }
     std::string FullPath() override { return "/srv/backup"; }
     void CloseAllWatchSockets() override { Note("close watch"); }
     void StopView() override {

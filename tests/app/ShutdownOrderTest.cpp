@@ -43,6 +43,7 @@ struct CRecorder : IRenderThreadControl,
     void DeleteWatchServer() override { log.push_back("DeleteWatchServer"); }
     void DeletePopup() override { log.push_back("DeletePopup"); }
     void StartupAutoConnect() override { log.push_back("StartupAutoConnect"); }
+    void RewatchUnits() override { log.push_back("RewatchUnits"); }
     void AddressBookChanged() override { log.push_back("AddressBookChanged"); }
     ISessionState* Session() override { return this; }
     void LoadUserFile() override { log.push_back("LoadUserFile"); }

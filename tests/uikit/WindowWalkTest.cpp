@@ -23,7 +23,13 @@
 
 #include "addressbook/AddressBook.h"
 #include "addressbook/PasswordHash.h"
+#include "addressbook/ui/AddUserDlg.h"
+#include "addressbook/ui/ChangePasswordDlg.h"
 #include "addressbook/ui/LoginDlg.h"
+#include "addressbook/ui/SiteDlg.h"
+#include "addressbook/ui/UnitDlg.h"
+#include "addressbook/ui/UserManageDlg.h"
+#include "addressbook/ui/UserPermissionDlg.h"
 #include "app/MyPellamApp.h"
 #include "app/ui/AboutDlg.h"
 #include "app/ui/AddressBookLink.h"
@@ -117,6 +123,54 @@ struct Seen {
     QWidget* pWindow;
 };
 
+// The address-book and account editors over a small book.
+void SeeEditors(CAddressBook& book, QWidget* parent, const std::function<void(const Seen&)>& see) {
+    SiteInfo site;
+    site.name = "A";
+    for (int k = 0; k < 2; ++k) {
+        UnitInfo u;
+        u.unitDesc = k ? "B" : "Lobby";
+        u.address = "127.0.0." + std::to_string(k + 1);
+        u.uniqueIden = k;
+        book.m_UnitRecArray.push_back(u);
+        site.unitAddresses.push_back(u.address);
+        site.unitPorts.push_back(u.port);
+        site.uniqueIden.push_back(k);
+    }
+    book.m_SiteRecArray.push_back(site);
+    book.m_UserRecArray = {{"김철수", "x", CLIENT_PERM_PRINT, UNIT_PERM_PTZ}, {"이영희", "x", -1, 0}};
+    book.SyncConnectionTree();
+    auto show = [&](const std::string& name, QDialog& dlg) {
+        dlg.show();
+        see({name, &dlg});
+        dlg.reject();
+    };
+    {
+        CUnitDlg d(book, parent);
+        show("unit", d);
+    }
+    {
+        CSiteDlg d(book, parent);
+        show("site", d);
+    }
+    {
+        CAddUserDlg d(book, parent);
+        show("adduser", d);
+    }
+    {
+        CChangePasswordDlg d(book, "김철수", parent);
+        show("changepassword", d);
+    }
+    {
+        CUserManageDlg d(book, parent);
+        show("usermanage", d);
+    }
+    {
+        CUserPermissionDlg d(book, parent);
+        show("userpermission", d);
+    }
+}
+
 // Opens each window in turn as the program does and hands it to see().
 void OpenEveryWindow(const std::string& lang, const std::function<void(const Seen&)>& see) {
     SetMinimalPasswordHashCost();
@@ -176,6 +230,7 @@ void OpenEveryWindow(const std::string& lang, const std::function<void(const See
         std::unique_ptr<CAlertPopupWnd> popup;
         CAlertPopupWnd::ShowEventPopup(popup, FromUtf8(LoadFormatted(41610)) + " 3", CAlertPopupWnd::kMotion);
         see({"alert", popup.get()});
+        SeeEditors(book, &dlg, see);
         dlg.close();
     }
     EXPECT_TRUE(boxes.empty()) << boxes.front().toStdString();
@@ -261,7 +316,8 @@ void WalkEveryWindow(const std::string& lang) {
         Grab(s, lang);
     });
     EXPECT_EQ(seen, (std::set<std::string>{"login", "main", "language", "about", "messagebox", "alert", "setup",
-                                              "setup-telemetry"}));
+                                              "setup-telemetry", "unit", "site", "adduser", "changepassword",
+                                              "usermanage", "userpermission"}));
 
     // What the windows looked up is in English and in the shipped translation.
     CLanguageFile ko;

@@ -45,6 +45,7 @@ public:
     void RebuildMediaTree() override { m_Link.RebuildMediaTree(); }
     void ListBackupFolder() override { m_Link.ListBackupFolder(); }
     void StartupAutoConnect() override { m_Link.StartupAutoConnect(); }
+    void RewatchUnits() override { m_Link.RewatchUnits(); }
     std::string FullPath() override { return m_Link.FullPath(); }
     void CloseAllWatchSockets() override {
         Note("CloseAllWatchSockets", [&] { m_Link.CloseAllWatchSockets(); });
