@@ -63,7 +63,18 @@
     X(IDS_ADMIN_HASH_FAILED, 61029)                                                                        \
     X(IDS_USER_FILE_UNLOADABLE, 61030) /* file, reason */                                                  \
     X(IDS_PASSWORD_HASH_FAILED, 61031)                                                                     \
-    X(IDS_ADDRESS_FILE_FILTER, 61032)
+    X(IDS_ADDRESS_FILE_FILTER, 61032)                                                                      \
+    /* Commands, tray, print and save image */                                                           \
+    X(IDS_NO_PRINTER, 41449)                                                                               \
+    X(IDS_NO_PRINTER_DC, 41450)                                                                            \
+    X(IDS_PRINT_FAILED, 41451)                                                                             \
+    X(IDS_NO_BACKUP_LOCATION, 41452)                                                                       \
+    X(IDS_TRAY_TIP, 61150)           /* "%s": the program */                                              \
+    X(IDS_SAVE_IMAGE_FAILED, 61151)  /* file, reason */                                                   \
+    X(IDS_INTEGER_RANGE, 61152)      /* low, high */                                                      \
+    X(IDS_JPEG_FILTER, 61153)                                                                              \
+    X(IDS_PRINT_DOC_NAME, 61154)                                                                           \
+    X(IDS_PRINTER_UNUSABLE, 61155)   /* "%s": the printer */
 
 #define QDVR_DEFINE_STRING_ID(name, value) constexpr uint32_t name = value;
 QDVR_STRING_IDS(QDVR_DEFINE_STRING_ID)
