@@ -95,7 +95,10 @@ void CImageCommands::OnSaveImage(CMyPellamDlg& dlg) {
     fd.setAcceptMode(QFileDialog::AcceptSave);
     fd.setDefaultSuffix(QStringLiteral("jpeg"));
     if (fd.exec() != QDialog::Accepted || fd.selectedFiles().isEmpty()) return;
-    const std::string path = fd.selectedFiles().first().toStdString();
+    SaveImageTo(dlg, fd.selectedFiles().first().toStdString());
+}
+
+bool CImageCommands::SaveImageTo(CMyPellamDlg& dlg, const std::string& path) {
     std::string error;
     bool ok;
     {
@@ -104,6 +107,7 @@ void CImageCommands::OnSaveImage(CMyPellamDlg& dlg) {
     }
     // The old picture is still there: the user must know this one was not saved.
     if (!ok) ShowMessageBox(&dlg, FormatText(IDS_SAVE_IMAGE_FAILED, path, error), MessageIcon::Exclamation);
+    return ok;
 }
 
 QRect CImageCommands::PrintRect(int printWidth, int printerDpi, int screenDpi) {

@@ -43,6 +43,9 @@ public:
     // Save Image after the file was chosen: a temporary file beside path,
     // renamed over it only when complete. error gets the reason.
     static bool SaveCapture(const QImage& capture, int sizeIndex, const std::string& path, std::string& error);
+    // Save Image to a chosen path: the screen's picture, the toolbar's size,
+    // and a message on failure. True when the file was written.
+    static bool SaveImageTo(CMyPellamDlg& dlg, const std::string& path);
     // The toolbar's image-size selection (2 until the toolbar tells otherwise).
     static void SetImageSizeIndex(int index);
     static int ImageSizeIndex();

@@ -16,9 +16,11 @@ public:
 
     QLineEdit* Edit(int id) const;
 
+public:
+    void accept() override;
+
 protected:
     bool OnInitDialog() override;
-    void accept() override;
 
 private:
     void OnPageSetup();

@@ -14,9 +14,11 @@ public:
 
     QLineEdit* Edit() const { return m_pEdit; }
 
+public:
+    void accept() override;
+
 protected:
     bool OnInitDialog() override;
-    void accept() override;
 
 private:
     void OnChangePort();
