@@ -1,6 +1,7 @@
 #include "app/ui/ProofFrameView.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QMetaObject>
 #include <QPaintEvent>
 #include <QPainter>
@@ -76,13 +77,20 @@ void CProofFrameView::ShowPercent(int percent) {
         QPainter p(&m_Buffer);
         p.fillRect(rc, Qt::black);
         QFont font(QStringLiteral("Arial"));
+        // A cell height of 150 pixels (ascent and descent), not an em of 150.
         font.setPixelSize(150);
         font.setBold(true);
+        // Where Arial is missing a wider face stands in: "100%" must still fit across.
+        const QString text = QString::number(percent) + QLatin1Char('%');
+        for (int px = 150; px > 40 && (QFontMetrics(font).height() > 150 ||
+                                       QFontMetrics(font).horizontalAdvance(text) > rc.width());
+             px -= 4)
+            font.setPixelSize(px - 4);
         p.setFont(font);
         p.setPen(Qt::white);
         // Centred across, at the top: the text may be taller than the box.
         p.setClipRect(rc);
-        p.drawText(rc, Qt::AlignHCenter | Qt::AlignTop, QString::number(percent) + QLatin1Char('%'));
+        p.drawText(rc, Qt::AlignHCenter | Qt::AlignTop, text);
     }
     BlitToScreen(rc);
 }
