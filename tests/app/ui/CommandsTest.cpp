@@ -170,41 +170,59 @@ TEST(Commands, MenuHoldsEveryFixedCommandAndFollowsTheRules) {
     w.dlg->MenuPopup(1)->hide();
 }
 
+namespace {
+// Close box, then (with a tray) Restore, close again and Exit from the tray
+// menu; without one Exit from the File menu. The loop ends only on Exit.
+void CloseRestoreExit(int trayOverride) {
+    Window w;
+    CMainMenu::SetTrayAvailableOverride(trayOverride);
+    const bool tray = CMainMenu::TrayAvailable();
+    SCOPED_TRACE(tray ? "with a tray" : "without a tray");
+    testing::Test::RecordProperty("road", tray ? "tray" : "minimise");
+    bool hiddenOrMinimised = false, stillRunning = false;
+    QTimer::singleShot(50, [&] {
+        w.dlg->close();
+        QCoreApplication::processEvents();
+        hiddenOrMinimised =
+            tray ? !w.dlg->isVisible() && w.menu.IsInTray() : w.dlg->isMinimized() && w.dlg->isVisible();
+        if (tray) {
+            ASSERT_NE(w.menu.Tray(), nullptr);
+            EXPECT_TRUE(w.menu.Tray()->isVisible());
+            EXPECT_EQ(w.menu.Tray()->toolTip(), "Quelt DVR Client - running");
+            EXPECT_EQ(w.menu.TrayMenu()->actions().size(), 2);
+            w.menu.TrayMenu()->actions()[0]->trigger();  // Restore
+            EXPECT_TRUE(w.dlg->isVisible());
+            EXPECT_FALSE(w.menu.IsInTray());
+            EXPECT_FALSE(w.menu.Tray()->isVisible());
+            w.dlg->close();
+        }
+        stillRunning = true;
+        QTimer::singleShot(20, [&] {
+            if (tray)
+                w.menu.TrayMenu()->actions()[1]->trigger();  // Exit
+            else
+                w.dlg->Commands()->Action(ID_APP_EXIT)->trigger();
+        });
+    });
+    w.dlg->DoModal();
+    EXPECT_TRUE(hiddenOrMinimised);
+    EXPECT_TRUE(stillRunning);
+    EXPECT_FALSE(w.menu.IsInTray());
+    EXPECT_GT(w.settings.GetProfileInt("User Set", "Width", 0), 0);
+}
+}  // namespace
+
 TEST(Commands, CloseGoesToTheTrayOrMinimisesAndExitEndsTheLoop) {
     UiApp();
-    for (int tray : {1, 0}) {
-        SCOPED_TRACE(tray ? "with a tray" : "without a tray");
-        Window w;
-        CMainMenu::SetTrayAvailableOverride(tray);
-        bool hiddenOrMinimised = false, stillRunning = false;
-        QTimer::singleShot(50, [&] {
-            w.dlg->close();
-            QCoreApplication::processEvents();
-            hiddenOrMinimised = tray ? !w.dlg->isVisible() && w.menu.IsInTray() : w.dlg->isMinimized() && w.dlg->isVisible();
-            if (tray) {
-                ASSERT_NE(w.menu.Tray(), nullptr);
-                EXPECT_TRUE(w.menu.Tray()->isVisible());
-                EXPECT_EQ(w.menu.Tray()->toolTip(), "Quelt DVR Client - running");
-                EXPECT_EQ(w.menu.TrayMenu()->actions().size(), 2);
-                // Restore from the tray menu, hide again, then Exit from the tray menu.
-                w.menu.TrayMenu()->actions()[0]->trigger();
-                EXPECT_TRUE(w.dlg->isVisible());
-                EXPECT_FALSE(w.menu.IsInTray());
-                EXPECT_FALSE(w.menu.Tray()->isVisible());
-                w.dlg->close();
-            }
-            stillRunning = true;
-            QTimer::singleShot(20, [&] {
-                if (tray) w.menu.TrayMenu()->actions()[1]->trigger();
-                else w.dlg->Commands()->Action(ID_APP_EXIT)->trigger();
-            });
-        });
-        w.dlg->DoModal();  // returns only through Exit
-        EXPECT_TRUE(hiddenOrMinimised);
-        EXPECT_TRUE(stillRunning);
-        EXPECT_FALSE(w.menu.IsInTray());
-        EXPECT_GT(w.settings.GetProfileInt("User Set", "Width", 0), 0);
-    }
+    CloseRestoreExit(1);
+    CloseRestoreExit(0);
+}
+
+// As the desktop says: offscreen has no tray; under Xvfb with and without a
+// tray host the same test takes each road.
+TEST(Commands, CloseFollowsTheDesktopsTray) {
+    UiApp();
+    CloseRestoreExit(-1);
 }
 
 TEST(Commands, KeysGoThroughTheFullScreenGuard) {
