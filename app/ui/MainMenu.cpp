@@ -45,8 +45,7 @@ int PadIdOf(QObject* o) {
     if (!name.startsWith(QLatin1String("button"))) return 0;
     bool ok = false;
     const int id = name.mid(6).toInt(&ok);
-    PadRequest r;
-    return ok && PadRequestFor(id, true, r) ? id : 0;
+    return ok && IsPadDirectionButton(id) ? id : 0;
 }
 }  // namespace
 
@@ -70,6 +69,12 @@ bool CMainMenu::TrayAvailable() {
 void CMainMenu::Attach(CMyPellamDlg& dlg) {
     m_pDlg = &dlg;
     dlg.SetMenuBuilder([this](CMyPellamDlg& d) { BuildMenu(d); });
+    // The tray icon and its menu go with the window.
+    connect(&dlg, &QObject::destroyed, this, [this] {
+        m_pTray.reset();
+        m_pTrayMenu = nullptr;
+        m_bInTray = false;
+    });
     dlg.installEventFilter(this);
     // The wheel and the pad are taken before any control sees them.
     qApp->installEventFilter(this);
@@ -208,16 +213,12 @@ void CMainMenu::OnSetupPrinter() {
 void CMainMenu::OnSetupUnit() {
     CAddressBook& book = m_Accounts.Book();
     // The rule again: the command may come from elsewhere than the menu.
-    if (!book.CanAdminister() || !m_Entries.unitDialog) return;
-    if (m_Entries.unitDialog(m_pDlg, book)) book.SaveAddressFile();
-    book.LoadSiteFile();
+    if (book.CanAdminister() && m_Entries.unitDialog) m_Entries.unitDialog(m_pDlg, book);
 }
 
 void CMainMenu::OnSetupSite() {
     CAddressBook& book = m_Accounts.Book();
-    if (!book.CanAdminister() || !m_Entries.siteDialog) return;
-    if (m_Entries.siteDialog(m_pDlg, book)) book.SaveAddressFile();
-    book.LoadSiteFile();
+    if (book.CanAdminister() && m_Entries.siteDialog) m_Entries.siteDialog(m_pDlg, book);
 }
 
 void CMainMenu::OnDownloadLocation() {
@@ -283,6 +284,7 @@ void CMainMenu::WatchPortChange() {
 }
 
 void CMainMenu::OnFullScreen(bool secondSize) {
+    if (!m_pDlg) return;
     CMyPellamDlg& dlg = *m_pDlg;
     const bool enter = !dlg.m_bFullScreen.load();
     if (m_Entries.fullScreen) {
@@ -315,6 +317,7 @@ void CMainMenu::OnAppExit() {
 // --- tray --------------------------------------------------------------------
 
 void CMainMenu::MinimizeToTray() {
+    if (!m_pDlg) return;
     CMyPellamDlg& dlg = *m_pDlg;
     if (!dlg.m_bFullScreen.load() && !dlg.isMinimized()) {
         dlg.App().Settings().WriteProfileInt(kUserSet, "Width", dlg.width());
@@ -340,6 +343,7 @@ void CMainMenu::MinimizeToTray() {
 }
 
 void CMainMenu::RestoreFromTray() {
+    if (!m_pDlg) return;
     CMyPellamDlg& dlg = *m_pDlg;
     const int w = dlg.App().Settings().GetProfileInt(kUserSet, "Width", 0);
     const int h = dlg.App().Settings().GetProfileInt(kUserSet, "Height", 0);
@@ -363,8 +367,7 @@ void CMainMenu::RemoveTrayIcon() {
 // --- keys, wheel, pad, close -------------------------------------------------
 
 void CMainMenu::PadButton(int id, bool down) {
-    PadRequest r;
-    if (!PadRequestFor(id, down, r)) return;
+    if (!IsPadDirectionButton(id)) return;
     if (down) {
         // One press per hold: a second press before the release is not sent.
         if (m_nHeldPad != 0) return;
@@ -374,15 +377,15 @@ void CMainMenu::PadButton(int id, bool down) {
         if (!live) return;
         m_nHeldPad = id;
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        if (m_Entries.ptz) m_Entries.ptz(r.nOperation, r.nValue);
+        if (m_Entries.ptz) m_Entries.ptz(id, true);
         QApplication::restoreOverrideCursor();
         return;
     }
     if (m_nHeldPad == 0) return;
     // The release goes to the button that was pressed, whatever is under the mouse now.
-    PadRequestFor(m_nHeldPad, false, r);
+    const int held = m_nHeldPad;
     m_nHeldPad = 0;
-    if (m_Entries.ptz) m_Entries.ptz(r.nOperation, r.nValue);
+    if (m_Entries.ptz) m_Entries.ptz(held, false);
 }
 
 void CMainMenu::ReleaseHeldPad() {

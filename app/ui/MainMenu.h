@@ -29,22 +29,21 @@ class CMainMenu : public QObject {
 public:
     // Entry points of the dialogs that other windows provide.
     struct Entries {
-        // Unit and Site dialogs, modal, from record 0; true on OK.
-        std::function<bool(QWidget* parent, CAddressBook& book)> unitDialog;
-        std::function<bool(QWidget* parent, CAddressBook& book)> siteDialog;
-        std::function<void(QWidget* parent, CAddressBook& book)> addUser;
-        std::function<void(QWidget* parent, CAddressBook& book)> changePassword;
-        std::function<void(QWidget* parent, CAddressBook& book)> userManagement;
-        // Runs the User Permission dialog on the table just loaded; it saves on OK.
-        std::function<void(QWidget* parent, CAddressBook& book)> userPermission;
+        // Unit, Site and the account dialogs (addressbook/ui/AddressBookCommands.h):
+        // each checks its operator, runs its dialog and saves what it changed.
+        using BookDialog = std::function<void(QWidget* owner, CAddressBook& book)>;
+        BookDialog unitDialog, siteDialog, addUser, changePassword, userManagement;
+        // Runs the User Permission dialog on the table just reloaded; it stores on OK.
+        BookDialog userPermission;
         std::function<void(QWidget* parent)> remoteDownload;
         std::function<void(QWidget* parent)> watermarkProofer;
         // The download folder: true with the chosen folder; unset: a folder chooser.
         std::function<bool(QWidget* parent, const std::string& current, std::string& chosen)> downloadLocation;
         // Recorded-video commands routed here.
         std::function<void()> fileOpen, fileClose, makeVideoClip, analyzeHdd, searchResults;
-        // The pad's request (operation, value) on the Live page.
-        std::function<void(int op, int value)> ptz;
+        // A pad direction button went down or up (the camera control's
+        // OnButtonDown / OnButtonUp); only while live on the Live page.
+        std::function<void(int button, bool down)> ptz;
         // The full-screen layout: true to enter; unset: the window's own full screen.
         std::function<void(bool enter, bool secondSize)> fullScreen;
         // Print and save image: unset, the built-in ones of app/ui/ImageCommands.

@@ -97,7 +97,7 @@ struct Window {
         dlg = std::make_unique<CMyPellamDlg>(app, hooks);
         accounts.Attach(*dlg);
         dlg->SetLoginDialog([](CMyPellamDlg&) { return false; });
-        menu.EntryPoints().ptz = [this](int op, int value) { ptz.emplace_back(op, value); };
+        menu.EntryPoints().ptz = [this](int button, bool down) { ptz.emplace_back(button, down); };
         menu.Attach(*dlg);
         dlg->OnInitDialog();
     }
@@ -290,15 +290,15 @@ TEST(Commands, HeldPadButtonGivesOnePressAndOneRelease) {
     w.dlg->m_bConnected = true;
     w.dlg->TabSheet()->setCurrentIndex(0);
     // The pad is disabled while its request runs, as the window does.
-    w.menu.EntryPoints().ptz = [&](int op, int value) {
-        w.ptz.emplace_back(op, value);
-        pad->setEnabled(value == 0);
+    w.menu.EntryPoints().ptz = [&](int button, bool down) {
+        w.ptz.emplace_back(button, down);
+        pad->setEnabled(!down);
     };
     QTest::mousePress(pad, Qt::LeftButton);
     QTest::mousePress(pad, Qt::LeftButton);  // a second press while held sends nothing
     QTest::mouseRelease(pad, Qt::LeftButton);
     QTest::mouseRelease(pad, Qt::LeftButton);
-    const std::vector<std::pair<int, int>> want{{3, 3}, {3, 0}};
+    const std::vector<std::pair<int, int>> want{{1187, 1}, {1187, 0}};
     EXPECT_EQ(w.ptz, want);
     w.dlg->m_bConnected = false;
 }
