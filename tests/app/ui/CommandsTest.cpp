@@ -170,6 +170,29 @@ TEST(Commands, MenuHoldsEveryFixedCommandAndFollowsTheRules) {
     w.dlg->MenuPopup(1)->hide();
 }
 
+// Menu texts come from the table in each language; grabs for a look.
+TEST(Commands, MenusInEnglishAndKorean) {
+    UiApp();
+    for (bool korean : {false, true}) {
+        std::unique_ptr<KoreanTexts> ko;
+        if (korean) ko = std::make_unique<KoreanTexts>();
+        Window w;
+        w.LogInAsAdmin();
+        EXPECT_EQ(w.InMenu(ID_WATCH_PORT_CHANGE)->text(), korean ? QString::fromUtf8("감시 포트(&P)...") : "Watch &Port...");
+        const char* suffix = korean ? "-ko" : "-en";
+        w.dlg->show();
+        for (int i = 0; i < 3; ++i) {
+            QMenu* popup = w.dlg->MenuPopup(i);
+            popup->popup(QPoint(0, 0));
+            Grab(*popup, std::string("menu") + std::to_string(i) + suffix);
+            popup->hide();
+        }
+        w.menu.TrayMenu()->popup(QPoint(0, 0));
+        Grab(*w.menu.TrayMenu(), std::string("menu353") + suffix);
+        w.menu.TrayMenu()->hide();
+    }
+}
+
 namespace {
 // Close box, then (with a tray) Restore, close again and Exit from the tray
 // menu; without one Exit from the File menu. The loop ends only on Exit.
