@@ -57,6 +57,10 @@ CMainMenu::~CMainMenu() {
     RemoveTrayIcon();
 }
 
+CMyPellamDlg* CMainMenu::Dlg() const {
+    return qobject_cast<CMyPellamDlg*>(m_pDlgObject.data());
+}
+
 void CMainMenu::SetTrayAvailableOverride(int available) {
     g_nTrayOverride = available;
 }
@@ -67,7 +71,7 @@ bool CMainMenu::TrayAvailable() {
 }
 
 void CMainMenu::Attach(CMyPellamDlg& dlg) {
-    m_pDlg = &dlg;
+    m_pDlgObject = &dlg;
     dlg.SetMenuBuilder([this](CMyPellamDlg& d) { BuildMenu(d); });
     // The tray icon and its menu go with the window.
     connect(&dlg, &QObject::destroyed, this, [this] {
@@ -82,19 +86,19 @@ void CMainMenu::Attach(CMyPellamDlg& dlg) {
 
 MenuState CMainMenu::State() const {
     MenuState s;
-    if (!m_pDlg) return s;
-    s = MenuStateOf(*m_pDlg);
+    if (!Dlg()) return s;
+    s = MenuStateOf(*Dlg());
     CAddressBook& book = m_Accounts.Book();
     s.pSession = &book;
     for (const ConnSite& site : book.m_ConnSiteArray)
         if (site.watchFlag) s.bAnyWatch = true;
     SearchHit hit;
-    s.bSearchHitsReady = m_pDlg->Playback().GetSearchHit(0, hit);
+    s.bSearchHitsReady = Dlg()->Playback().GetSearchHit(0, hit);
     return s;
 }
 
 void CMainMenu::AddCommand(QMenu* popup, int id, std::function<void()> run) {
-    CCommandTable* table = m_pDlg->Commands();
+    CCommandTable* table = Dlg()->Commands();
     QAction* a = table->Add(id, MenuText(CMyPellamDlg::kMenuId, id), std::move(run), [this, id](CCmdUI& ui) {
         const MenuState s = State();
         ui.Enable(enabled(id, s));
@@ -123,16 +127,16 @@ void CMainMenu::BuildMenu(CMyPellamDlg& dlg) {
     file->addAction(dlg.Commands()->Action(ID_LOG_IN));
     file->addSeparator();
     AddCommand(file, ID_WATERMARK_PROOFER, [this] {
-        if (m_Entries.watermarkProofer) m_Entries.watermarkProofer(m_pDlg);
+        if (m_Entries.watermarkProofer) m_Entries.watermarkProofer(Dlg());
     });
     AddCommand(file, ID_ANALYZE_HDD, call(m_Entries.analyzeHdd));
     AddCommand(file, ID_PRINT_IMAGE, [this] {
-        if (m_Entries.printImage) m_Entries.printImage(m_pDlg);
-        else CImageCommands::OnPrintImage(*m_pDlg);
+        if (m_Entries.printImage) m_Entries.printImage(Dlg());
+        else CImageCommands::OnPrintImage(*Dlg());
     });
     AddCommand(file, ID_SAVE_IMAGE, [this] {
-        if (m_Entries.saveImage) m_Entries.saveImage(m_pDlg);
-        else CImageCommands::OnSaveImage(*m_pDlg);
+        if (m_Entries.saveImage) m_Entries.saveImage(Dlg());
+        else CImageCommands::OnSaveImage(*Dlg());
     });
     AddCommand(file, ID_MAKE_VIDEO_CLIP, call(m_Entries.makeVideoClip));
     AddCommand(file, ID_SEARCH_RESULTS, call(m_Entries.searchResults));
@@ -155,15 +159,15 @@ void CMainMenu::BuildMenu(CMyPellamDlg& dlg) {
 
     AddCommand(security, ID_ADD_USER, [this] {
         if (m_Entries.addUser && State().pSession && enabled(ID_ADD_USER, State()))
-            m_Entries.addUser(m_pDlg, m_Accounts.Book());
+            m_Entries.addUser(Dlg(), m_Accounts.Book());
     });
     AddCommand(security, ID_CHANGE_PASSWORD, [this] {
         if (m_Entries.changePassword && enabled(ID_CHANGE_PASSWORD, State()))
-            m_Entries.changePassword(m_pDlg, m_Accounts.Book());
+            m_Entries.changePassword(Dlg(), m_Accounts.Book());
     });
     AddCommand(security, ID_USER_MANAGEMENT, [this] {
         if (m_Entries.userManagement && enabled(ID_USER_MANAGEMENT, State()))
-            m_Entries.userManagement(m_pDlg, m_Accounts.Book());
+            m_Entries.userManagement(Dlg(), m_Accounts.Book());
     });
     AddCommand(security, ID_USER_PERMISSION, [this] { OnUserPermission(); });
 
@@ -173,7 +177,7 @@ void CMainMenu::BuildMenu(CMyPellamDlg& dlg) {
     AddCommand(nullptr, ID_FULL_SCREEN, [this] { OnFullScreen(false); });
     auto alias = [this](int id, int target) {
         AddCommand(nullptr, id, [this, target] {
-            if (QAction* a = m_pDlg->Commands()->Action(target)) a->trigger();
+            if (QAction* a = Dlg()->Commands()->Action(target)) a->trigger();
         });
     };
     alias(ID_TOOLBAR_OPEN, ID_FILE_OPEN);
@@ -195,34 +199,34 @@ void CMainMenu::BuildMenu(CMyPellamDlg& dlg) {
 // --- toggles and small handlers ---------------------------------------------
 
 void CMainMenu::OnAutoRepeat() {
-    m_pDlg->m_bAutoRepeat = !m_pDlg->m_bAutoRepeat.load();
+    Dlg()->m_bAutoRepeat = !Dlg()->m_bAutoRepeat.load();
 }
 
 void CMainMenu::OnWatermark() {
-    m_pDlg->m_bWatermark = !m_pDlg->m_bWatermark.load();
+    Dlg()->m_bWatermark = !Dlg()->m_bWatermark.load();
 }
 
 void CMainMenu::OnSetupPrinter() {
     if (m_Entries.setupPrinter) {
-        m_Entries.setupPrinter(m_pDlg);
+        m_Entries.setupPrinter(Dlg());
         return;
     }
-    CImageCommands::OnSetupPrinter(*m_pDlg);
+    CImageCommands::OnSetupPrinter(*Dlg());
 }
 
 void CMainMenu::OnSetupUnit() {
     CAddressBook& book = m_Accounts.Book();
     // The rule again: the command may come from elsewhere than the menu.
-    if (book.CanAdminister() && m_Entries.unitDialog) m_Entries.unitDialog(m_pDlg, book);
+    if (book.CanAdminister() && m_Entries.unitDialog) m_Entries.unitDialog(Dlg(), book);
 }
 
 void CMainMenu::OnSetupSite() {
     CAddressBook& book = m_Accounts.Book();
-    if (book.CanAdminister() && m_Entries.siteDialog) m_Entries.siteDialog(m_pDlg, book);
+    if (book.CanAdminister() && m_Entries.siteDialog) m_Entries.siteDialog(Dlg(), book);
 }
 
 void CMainMenu::OnDownloadLocation() {
-    CMyPellamDlg& dlg = *m_pDlg;
+    CMyPellamDlg& dlg = *Dlg();
     if (dlg.IsLocalPlayback() && dlg.IsPlaybackActive()) {
         ShowMessageBox(&dlg, LoadText(IDS_NO_BACKUP_LOCATION), MessageIcon::Exclamation);
         return;
@@ -244,7 +248,7 @@ void CMainMenu::OnDownloadLocation() {
 }
 
 void CMainMenu::OnDateDisplay() {
-    CMyPellamDlg& dlg = *m_pDlg;
+    CMyPellamDlg& dlg = *Dlg();
     CDateDisplayDlg date(&dlg);
     date.m_nDateType = dlg.App().GetDateType();
     if (date.exec() != QDialog::Accepted) return;
@@ -254,38 +258,38 @@ void CMainMenu::OnDateDisplay() {
 
 void CMainMenu::OnRemoteDownload() {
     if (!enabled(ID_REMOTE_DOWNLOAD, State())) return;
-    if (m_Entries.remoteDownload) m_Entries.remoteDownload(m_pDlg);
-    if (m_pDlg->Hooks().pRecorded) m_pDlg->Hooks().pRecorded->UpdateMediaTab();
+    if (m_Entries.remoteDownload) m_Entries.remoteDownload(Dlg());
+    if (Dlg()->Hooks().pRecorded) Dlg()->Hooks().pRecorded->UpdateMediaTab();
 }
 
 void CMainMenu::OnUserPermission() {
     CAddressBook& book = m_Accounts.Book();
     if (!book.CanAdminister()) return;
     book.LoadUserPermissions();
-    if (m_Entries.userPermission) m_Entries.userPermission(m_pDlg, book);
+    if (m_Entries.userPermission) m_Entries.userPermission(Dlg(), book);
 }
 
 void CMainMenu::OnLanguage() {
-    CLanguageDlg dlg(0, m_pDlg->App(), m_pDlg);
+    CLanguageDlg dlg(0, Dlg()->App(), Dlg());
     dlg.exec();
 }
 
 void CMainMenu::OnAppAbout() {
-    CAboutDlg dlg(m_pDlg);
+    CAboutDlg dlg(Dlg());
     dlg.exec();
 }
 
 void CMainMenu::WatchPortChange() {
     if (!m_pEvents || !enabled(ID_WATCH_PORT_CHANGE, State())) return;
-    CWatchPortDlg port(m_pDlg);
+    CWatchPortDlg port(Dlg());
     port.m_nPort = m_pEvents->Watch().WatchPort();
     if (port.exec() != QDialog::Accepted) return;
     m_pEvents->Watch().WatchPortChange(port.m_nPort);
 }
 
 void CMainMenu::OnFullScreen(bool secondSize) {
-    if (!m_pDlg) return;
-    CMyPellamDlg& dlg = *m_pDlg;
+    if (!Dlg()) return;
+    CMyPellamDlg& dlg = *Dlg();
     const bool enter = !dlg.m_bFullScreen.load();
     if (m_Entries.fullScreen) {
         m_Entries.fullScreen(enter, secondSize);
@@ -307,18 +311,18 @@ void CMainMenu::OnFullScreen(bool secondSize) {
 }
 
 void CMainMenu::OnAppExit() {
-    if (!m_pDlg) return;
+    if (!Dlg()) return;
     m_bExiting = true;
     RemoveTrayIcon();
     // Ends the modal loop also while the window is hidden in the tray.
-    m_pDlg->done(QDialog::Rejected);
+    Dlg()->done(QDialog::Rejected);
 }
 
 // --- tray --------------------------------------------------------------------
 
 void CMainMenu::MinimizeToTray() {
-    if (!m_pDlg) return;
-    CMyPellamDlg& dlg = *m_pDlg;
+    if (!Dlg()) return;
+    CMyPellamDlg& dlg = *Dlg();
     if (!dlg.m_bFullScreen.load() && !dlg.isMinimized()) {
         dlg.App().Settings().WriteProfileInt(kUserSet, "Width", dlg.width());
         dlg.App().Settings().WriteProfileInt(kUserSet, "Height", dlg.height());
@@ -343,8 +347,8 @@ void CMainMenu::MinimizeToTray() {
 }
 
 void CMainMenu::RestoreFromTray() {
-    if (!m_pDlg) return;
-    CMyPellamDlg& dlg = *m_pDlg;
+    if (!Dlg()) return;
+    CMyPellamDlg& dlg = *Dlg();
     const int w = dlg.App().Settings().GetProfileInt(kUserSet, "Width", 0);
     const int h = dlg.App().Settings().GetProfileInt(kUserSet, "Height", 0);
     if (w > 0 && h > 0) dlg.resize(w, h);
@@ -371,7 +375,7 @@ void CMainMenu::PadButton(int id, bool down) {
     if (down) {
         // One press per hold: a second press before the release is not sent.
         if (m_nHeldPad != 0) return;
-        CMyPellamDlg& dlg = *m_pDlg;
+        CMyPellamDlg& dlg = *Dlg();
         const bool live = dlg.GetViewMode() == VIEW_LIVE && dlg.IsConnected() && dlg.TabSheet() &&
                           dlg.TabSheet()->currentIndex() == kLiveTab;
         if (!live) return;
@@ -393,7 +397,7 @@ void CMainMenu::ReleaseHeldPad() {
 }
 
 bool CMainMenu::OnWheel(QObject* watched, QEvent* event) {
-    CMyPellamDlg* dlg = m_pDlg;
+    CMyPellamDlg* dlg = Dlg();
     auto* w = qobject_cast<QWidget*>(watched);
     if (!dlg || !w || (w != dlg && !dlg->isAncestorOf(w))) return false;
     if (!dlg->TabSheet() || dlg->TabSheet()->currentIndex() != kMediaTab) return false;
@@ -410,7 +414,7 @@ bool CMainMenu::eventFilter(QObject* watched, QEvent* event) {
             if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
                 if (int id = PadIdOf(watched)) {
                     auto* w = static_cast<QWidget*>(watched);
-                    if (m_pDlg && m_pDlg->isAncestorOf(w)) PadButton(id, true);
+                    if (Dlg() && Dlg()->isAncestorOf(w)) PadButton(id, true);
                 }
             return false;
         case QEvent::MouseButtonRelease:
@@ -425,8 +429,8 @@ bool CMainMenu::eventFilter(QObject* watched, QEvent* event) {
         default:
             break;
     }
-    if (watched != m_pDlg) return false;
-    CMyPellamDlg& dlg = *m_pDlg;
+    if (watched != Dlg()) return false;
+    CMyPellamDlg& dlg = *Dlg();
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         switch (key->key()) {

@@ -21,6 +21,7 @@ class CAddressBookLink;
 class CEventWatchLink;
 class CMyPellamDlg;
 class QSystemTrayIcon;
+class QDialog;
 class QMenu;
 class QWidget;
 
@@ -104,7 +105,10 @@ private:
     CAddressBookLink& m_Accounts;
     CEventWatchLink* m_pEvents;
     Entries m_Entries;
-    QPointer<CMyPellamDlg> m_pDlg;
+    // The window as a QDialog: while its destructor runs, Dlg() is null
+    // (qobject_cast sees only a QDialog then), so no event reaches a half-gone window.
+    CMyPellamDlg* Dlg() const;
+    QPointer<QDialog> m_pDlgObject;
     std::unique_ptr<QSystemTrayIcon> m_pTray;
     QMenu* m_pTrayMenu = nullptr;
     CWheelSpeed m_Wheel;

@@ -15,7 +15,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 #include <filesystem>
-#include <regex>
+#include <cstdio>
 #include <zlib.h>
 
 #include "addressbook/AddressBook.h"
@@ -439,10 +439,14 @@ TEST(Commands, PrintPlacesThePictureAndPrinterSetupRefusesOutOfRange) {
     EXPECT_TRUE(bytes.startsWith("%PDF"));
     // The 704 x 480 picture is stretched to 2880 x 2160 printer pixels at (250, 50).
     const std::string page = PdfContents(bytes);
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(page, m, std::regex(R"(([0-9.]+) 0 0 ([0-9.]+) 250 50 cm)"))) << page;
-    EXPECT_NEAR(std::stod(m[1]) * 704, 2880, 0.5);
-    EXPECT_NEAR(std::stod(m[2]) * 480, 2160, 0.5);
+    // "sx 0 0 sy 250 50 cm": the placement's transform.
+    const size_t at = page.find(" 250 50 cm");
+    ASSERT_NE(at, std::string::npos) << page;
+    const size_t lineStart = page.rfind('\n', at) + 1;
+    double sx = 0, sy = 0;
+    ASSERT_EQ(std::sscanf(page.c_str() + lineStart, "%lf 0 0 %lf 250 50 cm", &sx, &sy), 2) << page;
+    EXPECT_NEAR(sx * 704, 2880, 0.5);
+    EXPECT_NEAR(sy * 480, 2160, 0.5);
 
     setup.nCopies = 3;
     CPrinterSetupDlg dlg(setup);
