@@ -108,7 +108,7 @@ private:
     // The window as a QDialog: while its destructor runs, Dlg() is null
     // (qobject_cast sees only a QDialog then), so no event reaches a half-gone window.
     CMyPellamDlg* Dlg() const;
-    QPointer<QDialog> m_pDlgObject;
+    QPointer<QObject> m_pDlgObject;
     std::unique_ptr<QSystemTrayIcon> m_pTray;
     QMenu* m_pTrayMenu = nullptr;
     CWheelSpeed m_Wheel;
