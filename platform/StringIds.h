@@ -240,12 +240,17 @@
     X(IDS_COL_PORT, 61402)                                                                                 \
     X(IDS_USERS_LIMIT, 61403) /* limit */                                                                  \
     X(IDS_USER_NOT_ADDED, 61404)                                                                           \
-    X(IDS_MENU_UNIT, 61405)                                                                                \
-    X(IDS_MENU_SITE, 61406)                                                                                \
-    X(IDS_MENU_ADD_USER, 61407)                                                                            \
-    X(IDS_MENU_CHANGE_PASSWORD, 61408)                                                                     \
-    X(IDS_MENU_USER_MANAGEMENT, 61409)                                                                     \
-    X(IDS_MENU_USER_PERMISSION, 61410)
+    /* Commands, tray, print and save image */                                                           \
+    X(IDS_NO_PRINTER, 41449)                                                                               \
+    X(IDS_NO_PRINTER_DC, 41450)                                                                            \
+    X(IDS_PRINT_FAILED, 41451)                                                                             \
+    X(IDS_NO_BACKUP_LOCATION, 41452)                                                                       \
+    X(IDS_TRAY_TIP, 61150)           /* "%s": the program */                                              \
+    X(IDS_SAVE_IMAGE_FAILED, 61151)  /* file, reason */                                                   \
+    X(IDS_INTEGER_RANGE, 61152)      /* low, high */                                                      \
+    X(IDS_JPEG_FILTER, 61153)                                                                              \
+    X(IDS_PRINT_DOC_NAME, 61154)                                                                           \
+    X(IDS_PRINTER_UNUSABLE, 61155)   /* "%s": the printer */
 
 #define QDVR_DEFINE_STRING_ID(name, value) constexpr uint32_t name = value;
 QDVR_STRING_IDS(QDVR_DEFINE_STRING_ID)

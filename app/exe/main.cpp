@@ -3,10 +3,12 @@
 #include <csignal>
 
 #include "addressbook/AddressBook.h"
+#include "addressbook/ui/AddressBookCommands.h"
 #include "app/MyPellamApp.h"
 #include "app/ui/AddressBookLink.h"
 #include "app/ui/AppResources.h"
 #include "app/ui/EventWatchLink.h"
+#include "app/ui/MainMenu.h"
 #include "app/ui/StartupUi.h"
 #include "platform/DataFiles.h"
 #include "platform/DescriptorLimit.h"
@@ -31,9 +33,18 @@ int main(int argc, char** argv) {
     hooks.pAccounts = &accounts;
     CEventWatchLink events(book, app.Settings());
     hooks.pEvents = &events;
+    CMainMenu menu(accounts, &events);
+    CMainMenu::Entries& entries = menu.EntryPoints();
+    entries.unitDialog = RunUnitDialog;
+    entries.siteDialog = RunSiteDialog;
+    entries.addUser = RunAddUserDialog;
+    entries.changePassword = RunChangePasswordDialog;
+    entries.userManagement = RunUserManageDialog;
+    entries.userPermission = RunUserPermissionDialog;
     CStartupUi ui(app, hooks, [&](CMyPellamDlg& dlg) {
         accounts.Attach(dlg);
         events.Attach(dlg);
+        menu.Attach(dlg);
     });
     return app.InitInstance(ui, CStringTable::Current());
 }

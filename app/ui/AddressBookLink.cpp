@@ -38,26 +38,7 @@ QAction* CAddressBookLink::LogInCommand() {
         ID_LOG_IN, LoadText(IDS_LOG_IN), [this] { OnLogIn(); },
         [this](CCmdUI& ui) { ui.SetText(LoadText(m_Book.m_bLoggedIn ? IDS_LOG_OUT : IDS_LOG_IN)); });
     file->insertAction(file->actions().isEmpty() ? nullptr : file->actions().first(), a);
-    AddEditorCommands();
     return a;
-}
-
-void CAddressBookLink::AddEditorCommands() {
-    // Only where the window's own menu does not carry these commands yet.
-    struct Entry { int popup, id; uint32_t text; void (*run)(QWidget*, CAddressBook&); bool bAdmin; };
-    const Entry entries[] = {{1, ID_SETUP_UNIT, IDS_MENU_UNIT, RunUnitDialog, true},
-                             {1, ID_SETUP_SITE, IDS_MENU_SITE, RunSiteDialog, true},
-                             {2, ID_ADD_USER, IDS_MENU_ADD_USER, RunAddUserDialog, true},
-                             {2, ID_CHANGE_PASSWORD, IDS_MENU_CHANGE_PASSWORD, RunChangePasswordDialog, false},
-                             {2, ID_USER_MANAGEMENT, IDS_MENU_USER_MANAGEMENT, RunUserManageDialog, true},
-                             {2, ID_USER_PERMISSION, IDS_MENU_USER_PERMISSION, RunUserPermissionDialog, true}};
-    for (const Entry& e : entries) {
-        QMenu* popup = m_pDlg->MenuPopup(e.popup);
-        if (!popup || m_pDlg->Commands()->Action(e.id)) continue;
-        popup->addAction(m_pDlg->Commands()->Add(
-            e.id, LoadText(e.text), [this, run = e.run] { if (m_pDlg) run(m_pDlg, m_Book); },
-            [this, admin = e.bAdmin](CCmdUI& ui) { ui.Enable(admin ? m_Book.CanAdminister() : m_Book.IsLoggedIn()); }));
-    }
 }
 
 bool CAddressBookLink::RunLoginDialog(CMyPellamDlg& dlg) {

@@ -62,8 +62,6 @@ public:
 private:
     // The File menu's Log In item, first of its popup, once the menu exists.
     QAction* LogInCommand();
-    // Setup and Security menu entries of the address-book and account dialogs.
-    void AddEditorCommands();
 
     CAddressBook& m_Book;
     CMyPellamDlg* m_pDlg = nullptr;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QKeyEvent>
@@ -84,7 +85,16 @@ CMyPellamDlg::~CMyPellamDlg() {
 
 int CMyPellamDlg::DoModal() {
     if (!m_bInitialised) OnInitDialog();
-    int result = exec();
+    // A loop of our own rather than exec(): hiding the window to the tray
+    // must not end the program, only done() (Exit, WM_CLOSE) does.
+    QEventLoop loop;
+    auto ended = connect(this, &QDialog::finished, &loop, &QEventLoop::quit);
+    setResult(0);
+    setAttribute(Qt::WA_ShowModal, true);
+    show();
+    loop.exec(QEventLoop::DialogExec);
+    disconnect(ended);
+    int result = this->result();
     OnDestroy();
     return result;
 }
@@ -182,9 +192,13 @@ void CMyPellamDlg::BuildSkin() {
 
     m_pMenu = new QMenuBar(this);
     m_pCommands = new CCommandTable(this);
-    MenuPopup(0)->addAction(m_pCommands->Add(ID_APP_EXIT, MenuText(kMenuId, ID_APP_EXIT), [this] { OnAppExit(); }));
-    MenuPopup(1)->addAction(m_pCommands->Add(ID_LANGUAGE, MenuText(kMenuId, ID_LANGUAGE), [this] { OnLanguage(); }));
-    MenuPopup(3)->addAction(m_pCommands->Add(ID_APP_ABOUT, MenuText(kMenuId, ID_APP_ABOUT), [this] { OnAppAbout(); }));
+    if (m_fnMenuBuilder) {
+        m_fnMenuBuilder(*this);
+    } else {
+        MenuPopup(0)->addAction(m_pCommands->Add(ID_APP_EXIT, MenuText(kMenuId, ID_APP_EXIT), [this] { OnAppExit(); }));
+        MenuPopup(1)->addAction(m_pCommands->Add(ID_LANGUAGE, MenuText(kMenuId, ID_LANGUAGE), [this] { OnLanguage(); }));
+        MenuPopup(3)->addAction(m_pCommands->Add(ID_APP_ABOUT, MenuText(kMenuId, ID_APP_ABOUT), [this] { OnAppAbout(); }));
+    }
 
     m_pTabSheet = new QTabWidget(this);
     m_pTabSheet->setObjectName(QStringLiteral("sheet"));

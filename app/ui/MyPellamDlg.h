@@ -58,6 +58,9 @@ public:
     // itself is the dialog's). Unset: as if cancelled.
     using LoginDialogFn = std::function<bool(CMyPellamDlg&)>;
     void SetLoginDialog(LoginDialogFn fn) { m_fnLoginDialog = std::move(fn); }
+    // Builds the menus in place of the dialog's own few items, once the
+    // command table exists.
+    void SetMenuBuilder(std::function<void(CMyPellamDlg&)> fn) { m_fnMenuBuilder = std::move(fn); }
     // Handler of a posted message (the window's result is returned).
     using MessageHandler = std::function<intptr_t(uintptr_t wParam, intptr_t lParam)>;
     void SetMessageHandler(uint32_t msg, MessageHandler handler) { m_Handlers[msg] = std::move(handler); }
@@ -128,6 +131,7 @@ private:
     CQtMessageSink m_Sink;
     QBasicTimer m_RepaintTimer;
     LoginDialogFn m_fnLoginDialog;
+    std::function<void(CMyPellamDlg&)> m_fnMenuBuilder;
     std::map<uint32_t, MessageHandler> m_Handlers;
 
     QMenuBar* m_pMenu = nullptr;
