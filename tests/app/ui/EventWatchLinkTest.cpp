@@ -205,7 +205,7 @@ TEST(EventWatchLink, LogInWatchesUnitsEventsReachTheWindowAndShutDownJoinsEveryT
         EXPECT_EQ(events.Popup()->Text(), "Yard Unit0 motion");
 
         // A record still queued when the window goes is freed with it.
-        ASSERT_TRUE(AddEventReceived(0, 0, rec.substr(12, 16), "127.0.0.1"));
+        ASSERT_TRUE(AddEventReceived(0, 0, rec.substr(12, 16), "127.0.0.1", sim.Unit(0).Port()));
         dlg.close();
     }
     unitLogin.stop();
