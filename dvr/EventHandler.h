@@ -13,6 +13,7 @@
 #include "dvr/EventList.h"
 #include "dvr/EventRouter.h"
 #include "dvr/PendingEvent.h"
+#include "platform/StringIds.h"
 
 class CAddressBook;
 
@@ -66,9 +67,9 @@ public:
 
 class CEventHandler {
 public:
-    static constexpr uint32_t kUnitRemovedId = 41461;
-    static constexpr uint32_t kReplaceId = 41462;
-    static constexpr uint32_t kCannotSaveId = 41463;
+    static constexpr uint32_t kUnitRemovedId = IDS_EVENT_UNIT_REMOVED;
+    static constexpr uint32_t kReplaceId = IDS_EVENT_FILE_EXISTS;
+    static constexpr uint32_t kCannotSaveId = IDS_EVENT_FILE_FAILED;
 
     CEventHandler(CAddressBook& book, IEventWindow& window, IEventLiveRoad& road,
                   size_t nCap = CEventList::kDefaultCap);

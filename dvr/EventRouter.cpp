@@ -1,13 +1,14 @@
 #include "dvr/EventRouter.h"
 
 #include "platform/DvrModelState.h"
+#include "platform/StringIds.h"
 #include "platform/StringTable.h"
 
 namespace {
 
 using K = EventActionKind;
 
-constexpr uint32_t kChTextId = 41643;  // "Ch"
+constexpr uint32_t kChTextId = IDS_EVENT_CH;
 
 bool IsChannelEvent(int nCode) {
     return nCode == 7 || nCode == 8 || nCode == 11 || nCode == 14;

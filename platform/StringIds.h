@@ -63,7 +63,17 @@
     X(IDS_ADMIN_HASH_FAILED, 61029)                                                                        \
     X(IDS_USER_FILE_UNLOADABLE, 61030) /* file, reason */                                                  \
     X(IDS_PASSWORD_HASH_FAILED, 61031)                                                                     \
-    X(IDS_ADDRESS_FILE_FILTER, 61032)
+    X(IDS_ADDRESS_FILE_FILTER, 61032)                                                                      \
+    /* Event list and event handling */                                                                  \
+    X(IDS_EVENT_UNIT_REMOVED, 41461)                                                                       \
+    X(IDS_EVENT_FILE_EXISTS, 41462)                                                                        \
+    X(IDS_EVENT_FILE_FAILED, 41463)                                                                        \
+    X(IDS_EVENT_COLUMN_UNIT, 41542)                                                                        \
+    X(IDS_EVENT_COLUMN_EVENT, 41543)                                                                       \
+    X(IDS_EVENT_COLUMN_DATE, 41544)                                                                        \
+    X(IDS_EVENT_CH, 41643)                                                                                 \
+    X(IDS_EVENT_LIST_FILTER, 61180)                                                                        \
+    X(IDS_EVENT_LIST_NAME, 61181)
 
 #define QDVR_DEFINE_STRING_ID(name, value) constexpr uint32_t name = value;
 QDVR_STRING_IDS(QDVR_DEFINE_STRING_ID)
