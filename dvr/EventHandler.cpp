@@ -41,16 +41,26 @@ CEventHandler::CEventHandler(CAddressBook& book, IEventWindow& window, IEventLiv
     : m_Book(book), m_Window(window), m_Road(road), m_List(nCap) {}
 
 void CEventHandler::OnEventReceived(std::unique_ptr<PendingEvent> ev) {
-    if (!ev) return;
-    m_Waiting.push_back(std::move(ev));
-    if (m_bHandling) return;  // the outer call takes it in turn
+    Enqueue(std::move(ev));
+    HandleWaiting();
+}
+
+void CEventHandler::Enqueue(std::unique_ptr<PendingEvent> ev) {
+    if (ev) m_Waiting.push_back(std::move(ev));
+}
+
+bool CEventHandler::HandleWaiting(std::chrono::milliseconds budget) {
+    if (m_bHandling) return !m_Waiting.empty();  // the outer call takes them in turn
     m_bHandling = true;
+    const auto start = std::chrono::steady_clock::now();
     while (!m_Waiting.empty()) {
         std::unique_ptr<PendingEvent> next = std::move(m_Waiting.front());
         m_Waiting.pop_front();
         Handle(*next);
+        if (budget != std::chrono::milliseconds::max() && std::chrono::steady_clock::now() - start >= budget) break;
     }
     m_bHandling = false;
+    return !m_Waiting.empty();
 }
 
 void CEventHandler::Handle(const PendingEvent& ev) {

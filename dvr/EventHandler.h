@@ -5,6 +5,7 @@
 // needs the window goes through IEventWindow; what belongs to the live road
 // (leaving the view, connecting a site, one channel alone, remote playback)
 // through IEventLiveRoad.
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -81,6 +82,13 @@ public:
     // step inside it runs the message loop) waits and is handled after it,
     // in order, before the outer call returns.
     void OnEventReceived(std::unique_ptr<PendingEvent> ev);
+    // The same in two halves, so that a window can work a flood off in
+    // slices between its other messages: Enqueue only queues; HandleWaiting
+    // handles at least one waiting record and goes on, in order, until none
+    // is left or the budget is spent. Nothing while a record is handled (the
+    // outer call goes on). True while records are still waiting.
+    void Enqueue(std::unique_ptr<PendingEvent> ev);
+    bool HandleWaiting(std::chrono::milliseconds budget = std::chrono::milliseconds::max());
     bool IsHandling() const { return m_bHandling; }
     size_t Waiting() const { return m_Waiting.size(); }
     const std::string& PopupText() const { return m_strPopupText; }

@@ -59,12 +59,9 @@ void CEventList::RemoveAll() {
 bool CEventList::Prune() {
     bool bRemoved = false;
     for (size_t r = 0; r < m_Entries.size();) {
-        std::string unit = m_Entries[r].listing.strUnit, event = m_Entries[r].listing.strEvent;
-        if (m_pView && static_cast<int>(r) < m_pView->RowCount()) {
-            unit = m_pView->RowText(static_cast<int>(r), IEventListView::kUnit);
-            event = m_pView->RowText(static_cast<int>(r), IEventListView::kEvent);
-        }
-        if (!unit.empty() && !event.empty()) {
+        // The rows show exactly these texts: no need to read them back.
+        const EventListing& l = m_Entries[r].listing;
+        if (!l.strUnit.empty() && !l.strEvent.empty()) {
             ++r;
             continue;
         }

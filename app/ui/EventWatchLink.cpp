@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMenu>
+#include <QTimer>
 
 #include "addressbook/ui/UnitLoginDlg.h"
 #include "uikit/MessageBox.h"
@@ -82,8 +83,22 @@ intptr_t CEventWatchLink::OnEventReceived(intptr_t lParam) {
     else
         TRACE("event from unit index %d (%s): %s\n", ev->nUniqueIden, ev->strHost.c_str(), ev->strField.c_str());
     if (m_fnEvent) m_fnEvent(*ev);
-    if (m_pHandler) m_pHandler->OnEventReceived(std::move(ev));
+    if (!m_pHandler) return 0;
+    m_pHandler->Enqueue(std::move(ev));
+    ScheduleEventHandling();
     return 0;
+}
+
+void CEventWatchLink::ScheduleEventHandling() {
+    if (m_bHandlingScheduled || !m_pDlg) return;
+    m_bHandlingScheduled = true;
+    // In slices, so that a flood of records leaves room for painting and input.
+    QTimer::singleShot(0, m_pDlg, [this] {
+        m_bHandlingScheduled = false;
+        // Inside a modal step of a record: that call goes on with the rest.
+        if (!m_pHandler || m_pHandler->IsHandling()) return;
+        if (m_pHandler->HandleWaiting(std::chrono::milliseconds(kHandlingSliceMs))) ScheduleEventHandling();
+    });
 }
 
 void CEventWatchLink::SetLiveRoad(IEventLiveRoad* pRoad) {

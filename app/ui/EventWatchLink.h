@@ -74,6 +74,8 @@ public:
     void ReconnectLastSite(int nSite) override;
 
 private:
+    void ScheduleEventHandling();
+
     CAddressBook& m_Book;
     CSettingsStore& m_Settings;
     CEventWatch m_Watch;
@@ -85,4 +87,6 @@ private:
     std::unique_ptr<CEventWindowSide> m_pSide;
     std::unique_ptr<CEventHandler> m_pHandler;
     CEventListBox* m_pList = nullptr;  // a child of the main window
+    bool m_bHandlingScheduled = false;
+    static constexpr int kHandlingSliceMs = 10;
 };

@@ -65,7 +65,8 @@ struct Fakes : IEventWindow, IEventLiveRoad {
     void RefreshLiveTree() override { log.push_back("Tree"); }
     void ConnectSiteLive(int s) override {
         log.push_back("Connect" + std::to_string(s));
-        if (onConnect) onConnect();
+        // A copy: the step may clear its own function.
+        if (auto fn = onConnect) fn();
         bConnected = bConnects;
     }
     bool IsConnected() const override { return bConnected; }

@@ -202,7 +202,7 @@ TEST(EventWatchLink, LogInWatchesUnitsEventsReachTheWindowAndShutDownJoinsEveryT
         // Both events are listed, newest first, and the alarm popped up
         // (unit 0 is not live and its alarm-connection option is set).
         ASSERT_NE(events.EventList(), nullptr);
-        ASSERT_EQ(events.EventList()->RowCount(), 2);
+        ASSERT_TRUE(WaitUntil([&] { return events.EventList()->RowCount() == 2; }));
         EXPECT_EQ(events.EventList()->RowText(0, 1), "Alarm on - Ch 6");
         EXPECT_EQ(events.EventList()->RowText(1, 1), "Motion - Ch 3");
         ASSERT_TRUE(WaitUntil([&] { return events.Popup() && events.Popup()->HasWindow() && !events.Popup()->IsMotion(); }));
