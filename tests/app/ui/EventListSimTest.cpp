@@ -32,6 +32,9 @@
 #include "tools/dvrsim/SimEvents.h"
 #include "tools/dvrsim/SimServer.h"
 #include "uikit/UiText.h"
+#include "platform/LanguageFile.h"
+#include "platform/StringTable.h"
+#include "tests/common/ScopedReset.h"
 
 using namespace std::chrono_literals;
 
@@ -323,4 +326,34 @@ TEST_F(EventListSim, FloodOfRecordsKeepsTheListAtItsCapAndTheWindowResponsive) {
     EXPECT_LT(nMaxGapMs, 500);
     std::printf("flood: %d records in %lld ms, longest pause of the window's loop %lld ms, %d rows\n", kRecords,
                 static_cast<long long>(nTotalMs), static_cast<long long>(nMaxGapMs), list->RowCount());
+}
+
+// The list in the window, in English and in Korean, grabbed for a look.
+TEST_F(EventListSim, ListInTheWindowInEnglishAndKorean) {
+    CScopedReset english{[] { CStringTable::Current().UseEnglish(); }};
+    MakeDirectories(QDVR_GRAB_DIR);
+    for (const char* lang : {"English", "Korean"}) {
+        if (std::string(lang) == "Korean") {
+            CLanguageFile ko;
+            std::string err;
+            ASSERT_TRUE(ko.Load(JoinPath(ResourceDirectory(), "Korean.lng"), &err)) << err;
+            CStringTable::Current().UseLanguage("Korean", ko);
+        }
+        events->Handler()->OnEventRemoveAll();
+        list->InitEventList();
+        Unit(0).Send(SimEventRecord(0, 2026, 12, 19, 8, 0, 0, 1, 0));
+        Unit(0).Send(SimEventRecord(0, 2026, 12, 19, 8, 5, 10, 11, 2));
+        Unit(0).Send(SimEventRecord(0, 2026, 12, 19, 8, 7, 30, 100, 95));
+        ASSERT_TRUE(WaitForRows(3));
+        EXPECT_EQ(list->headerItem()->text(0), LoadText(IDS_EVENT_COLUMN_UNIT));
+        EXPECT_FALSE(list->accessibleName().isEmpty());
+        dlg->resize(1000, 700);
+        WaitUntil([] { return false; }, 100);
+        const std::string png = JoinPath(QDVR_GRAB_DIR, std::string("event-list-") + lang + ".png");
+        ASSERT_TRUE(dlg->grab().save(QString::fromStdString(png)));
+        // The menu too.
+        std::unique_ptr<QMenu> menu(events->BuildContextMenu(dlg.get()));
+        menu->adjustSize();
+        menu->grab().save(QString::fromStdString(JoinPath(QDVR_GRAB_DIR, std::string("event-menu-") + lang + ".png")));
+    }
 }
