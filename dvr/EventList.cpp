@@ -17,6 +17,7 @@ void CEventList::SetView(IEventListView* pView) {
 uint64_t CEventList::Add(const EventListing& listing) {
     if (m_Entries.size() >= m_nCap) DropOldest(std::max<size_t>(m_nCap / 10, 1) + m_Entries.size() - m_nCap);
     EventEntry e{m_nNextId++, listing};
+    if (IsEmptyRow(e)) ++m_nEmptyRows;
     m_Entries.push_front(e);
     if (m_pView) {
         m_pView->InsertRow(listing.strUnit, listing.strEvent, listing.strDate);
@@ -32,6 +33,7 @@ void CEventList::DropOldest(size_t n) {
     n = std::min(n, m_Entries.size());
     if (n == 0) return;
     for (size_t i = 0; i < n; ++i) {
+        if (IsEmptyRow(m_Entries.back())) --m_nEmptyRows;
         m_Entries.pop_back();
         if (m_pView) m_pView->DeleteRow(static_cast<int>(m_Entries.size()));
     }
@@ -42,6 +44,7 @@ void CEventList::DropOldest(size_t n) {
 bool CEventList::Remove(uint64_t nId) {
     int r = RowOf(nId);
     if (r < 0) return false;
+    if (IsEmptyRow(m_Entries[static_cast<size_t>(r)])) --m_nEmptyRows;
     m_Entries.erase(m_Entries.begin() + r);
     if (m_pView) m_pView->DeleteRow(r);
     ResetTooltips();
@@ -50,6 +53,7 @@ bool CEventList::Remove(uint64_t nId) {
 
 void CEventList::RemoveAll() {
     m_Entries.clear();
+    m_nEmptyRows = 0;
     if (m_pView) {
         m_pView->DeleteAllRows();
         m_pView->ClearTooltipMap();
@@ -57,11 +61,12 @@ void CEventList::RemoveAll() {
 }
 
 bool CEventList::Prune() {
+    // Every row is looked at; the count tells at once when none would go.
+    if (m_nEmptyRows == 0) return false;
     bool bRemoved = false;
     for (size_t r = 0; r < m_Entries.size();) {
         // The rows show exactly these texts: no need to read them back.
-        const EventListing& l = m_Entries[r].listing;
-        if (!l.strUnit.empty() && !l.strEvent.empty()) {
+        if (!IsEmptyRow(m_Entries[r])) {
             ++r;
             continue;
         }
@@ -69,6 +74,7 @@ bool CEventList::Prune() {
         if (m_pView) m_pView->DeleteRow(static_cast<int>(r));
         bRemoved = true;
     }
+    m_nEmptyRows = 0;
     if (bRemoved) ResetTooltips();
     return bRemoved;
 }

@@ -50,10 +50,12 @@ public:
 
 private:
     void DropOldest(size_t n);
+    static bool IsEmptyRow(const EventEntry& e) { return e.listing.strUnit.empty() || e.listing.strEvent.empty(); }
 
     size_t m_nCap;
     uint64_t m_nNextId = 1;
     std::deque<EventEntry> m_Entries;
+    size_t m_nEmptyRows = 0;  // rows Prune would take: most of the time none
     IEventListView* m_pView = nullptr;
 };
 

@@ -52,7 +52,9 @@ int CEventListBox::SelectedRow() const {
 
 QString CEventListBox::TooltipAt(int nRow, int nColumn) const {
     if (nRow < 0 || nRow >= RowCount()) return QString();
-    return m_Tooltips.value((RowCount() - nRow - 1) * 100 + nColumn);
+    const size_t s = static_cast<size_t>(RowCount() - nRow - 1);
+    if (nColumn < 0 || nColumn > 2 || s >= m_Tooltips.size()) return QString();
+    return m_Tooltips[s][static_cast<size_t>(nColumn)];
 }
 
 void CEventListBox::InsertRow(const std::string& strUnit, const std::string& strEvent, const std::string& strDate) {
@@ -74,7 +76,14 @@ std::string CEventListBox::RowText(int nRow, int nColumn) const {
 }
 
 void CEventListBox::SetTooltipText(int nRowFromBottom, int nColumn, const std::string& strText) {
-    m_Tooltips.insert(nRowFromBottom * 100 + nColumn, FromUtf8(strText));
+    if (nRowFromBottom < 0 || nColumn < 0 || nColumn > 2) return;
+    const size_t s = static_cast<size_t>(nRowFromBottom);
+    if (s >= m_Tooltips.size()) m_Tooltips.resize(s + 1);
+    m_Tooltips[s][static_cast<size_t>(nColumn)] = FromUtf8(strText);
+}
+
+void CEventListBox::ClearTooltipMap() {
+    m_Tooltips.clear();
 }
 
 bool CEventListBox::viewportEvent(QEvent* e) {

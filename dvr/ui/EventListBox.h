@@ -3,8 +3,10 @@
 // EVENT and DATE, newest row first, tooltip texts kept under row numbers
 // counted from the bottom. It stands in for the skinned list until that
 // control is in the window; both serve the same IEventListView.
-#include <QHash>
+#include <QString>
 #include <QTreeWidget>
+#include <array>
+#include <vector>
 
 #include "dvr/EventListView.h"
 
@@ -30,11 +32,13 @@ public:
     int RowCount() const override { return topLevelItemCount(); }
     std::string RowText(int nRow, int nColumn) const override;
     void SetTooltipText(int nRowFromBottom, int nColumn, const std::string& strText) override;
-    void ClearTooltipMap() override { m_Tooltips.clear(); }
+    void ClearTooltipMap() override;
 
 protected:
     bool viewportEvent(QEvent* e) override;
 
 private:
-    QHash<int, QString> m_Tooltips;  // row from the bottom x 100 + column
+    // By row from the bottom, then column (the map's key row x 100 + column);
+    // cleared without giving its room back, as a full list rebuilds it often.
+    std::vector<std::array<QString, 3>> m_Tooltips;
 };

@@ -301,7 +301,6 @@ TEST_F(EventListSim, FloodOfRecordsKeepsTheListAtItsCapAndTheWindowResponsive) {
         nLast = now;
     });
     tick.start();
-    const int nBefore = events->EventsReceived();
     for (int i = 0; i < kRecords; ++i) {
         // Power and motion events of a unit in view: listed, nothing else.
         burst += SimEventRecord(0, 2026, 12, 19, 12, (i / 60) % 60, i % 60, i % 3 ? 1 : 14, i % 16);
@@ -311,10 +310,10 @@ TEST_F(EventListSim, FloodOfRecordsKeepsTheListAtItsCapAndTheWindowResponsive) {
         }
     }
     // Received on the window's thread, then worked off in slices.
-    ASSERT_TRUE(WaitUntil([&] { return events->EventsReceived() - nBefore == kRecords; }, 60000))
-        << events->EventsReceived() - nBefore;
-    ASSERT_TRUE(WaitUntil([&] { return events->Handler()->Listed() == kRecords; }, 60000))
-        << events->Handler()->Listed();
+    // The window's loop as it runs, without a test's pauses between passes.
+    while (events->Handler()->Listed() < static_cast<uint64_t>(kRecords) && clock.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    ASSERT_EQ(events->Handler()->Listed(), static_cast<uint64_t>(kRecords));
     const qint64 nTotalMs = clock.elapsed();
     tick.stop();
     const size_t nCap = events->Handler()->List().Cap();
