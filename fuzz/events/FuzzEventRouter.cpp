@@ -47,7 +47,6 @@ struct Book {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const Book book;
     static CEventRouter router;
-    static CEventList list(8);
     if (size < 3) return 0;
     PendingEvent ev;
     ev.source = data[0] & 1 ? PendingEvent::WatchPort : PendingEvent::ClientChannel;
@@ -75,7 +74,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::abort();
     }
     if (r.bListed) {
-        list.Add(r.listing);
+        // Kept per run: memory held across runs reads as a leak to the fuzzer.
+        CEventList list(4);
+        for (int i = 0; i < 6; ++i) list.Add(r.listing);
         list.Prune();
         if (list.Count() > list.Cap()) std::abort();
         EventPlaybackTime t;
