@@ -38,8 +38,8 @@ CEventChannels::CEventChannels(EventChannelOptions options, ChannelRecordSink re
                                ChannelClosedSink closedSink)
     : m_Options(options), m_RecordSink(std::move(recordSink)), m_ClosedSink(std::move(closedSink)) {
     if (!m_RecordSink)
-        m_RecordSink = [](int s, int u, const std::string& field, const std::string& host) {
-            if (!AddEventReceived(s, u, field, host)) TRACE("channel: no main dialog for a record\n");
+        m_RecordSink = [](int s, int u, const std::string& field, const std::string& host, int port) {
+            if (!AddEventReceived(s, u, field, host, port)) TRACE("channel: no main dialog for a record\n");
         };
     if (!m_ClosedSink)
         m_ClosedSink = [](int s, int u) {
@@ -240,7 +240,7 @@ void CEventChannels::Receive(const std::shared_ptr<Record>& rec) {
                 EventPacket pkt;
                 for (EventFrame f; (f = framer.Next(pkt)) != EventFrame::NeedMore;) {
                     if (f == EventFrame::Record) {
-                        m_RecordSink(rec->nSite, rec->nUnit, pkt.strField, rec->strHost);
+                        m_RecordSink(rec->nSite, rec->nUnit, pkt.strField, rec->strHost, rec->nPort);
                     } else if (f == EventFrame::NoColon) {
                         TRACE("channel %d/%d: record without ':', channel given up\n", rec->nSite, rec->nUnit);
                         return EndChannel(rec, true);

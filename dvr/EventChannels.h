@@ -26,8 +26,8 @@ struct EventChannelOptions {
 enum class WatchOpenError { None, Socket, Connect, Send, Thread, ShuttingDown };
 
 // A record read on a channel: site, unit, the 16-character field and the
-// host the channel was opened to. Default: AddEventReceived (posts).
-using ChannelRecordSink = std::function<void(int, int, const std::string&, const std::string&)>;
+// host and port the channel was opened to. Default: AddEventReceived (posts).
+using ChannelRecordSink = std::function<void(int, int, const std::string&, const std::string&, int)>;
 // A channel's thread gave the channel up (site, unit). Default: posts
 // WM_WATCH_CLOSED (wParam site, lParam unit).
 using ChannelClosedSink = std::function<void(int, int)>;

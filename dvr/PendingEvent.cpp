@@ -10,12 +10,13 @@ bool Post(std::unique_ptr<PendingEvent> p) {
 
 }  // namespace
 
-bool AddEventReceived(int nSite, int nUnit, const std::string& strField, const std::string& strHost) {
+bool AddEventReceived(int nSite, int nUnit, const std::string& strField, const std::string& strHost, int nPort) {
     auto p = std::make_unique<PendingEvent>();
     p->source = PendingEvent::ClientChannel;
     p->nSite = nSite;
     p->nUnit = nUnit;
     p->strHost = strHost;
+    p->nPort = nPort;
     p->strField = strField;
     return Post(std::move(p));
 }

@@ -21,13 +21,14 @@ struct PendingEvent {
     int nSite = -1;            // client channel
     int nUnit = -1;            // client channel
     std::string strHost;       // client channel: the host the channel was opened to
+    int nPort = 0;             // client channel: and its port
     int nUniqueIden = -1;      // watch port: the index the unit reported
     std::string strField;      // the 16 characters of the event field
 };
 
 // Both only copy and post; false when there is no main dialog (the record
 // is freed then). Callable from any thread, with no lock held.
-bool AddEventReceived(int nSite, int nUnit, const std::string& strField, const std::string& strHost);
+bool AddEventReceived(int nSite, int nUnit, const std::string& strField, const std::string& strHost, int nPort);
 bool AddEventReceived(int nUniqueIden, const std::string& strField, const std::string& strHost);
 
 // For the WM_EVENT_RECEIVED handler: owns the record from here on.

@@ -250,7 +250,16 @@
     X(IDS_INTEGER_RANGE, 61152)      /* low, high */                                                      \
     X(IDS_JPEG_FILTER, 61153)                                                                              \
     X(IDS_PRINT_DOC_NAME, 61154)                                                                           \
-    X(IDS_PRINTER_UNUSABLE, 61155)   /* "%s": the printer */
+    X(IDS_PRINTER_UNUSABLE, 61155)   /* "%s": the printer */                                               \
+    /* Event list and event handling */                                                                  \
+    X(IDS_EVENT_UNIT_REMOVED, 41461)                                                                       \
+    X(IDS_EVENT_FILE_FAILED, 41463)                                                                        \
+    X(IDS_EVENT_COLUMN_UNIT, 41542)                                                                        \
+    X(IDS_EVENT_COLUMN_EVENT, 41543)                                                                       \
+    X(IDS_EVENT_COLUMN_DATE, 41544)                                                                        \
+    X(IDS_EVENT_CH, 41643)                                                                                 \
+    X(IDS_EVENT_LIST_FILTER, 61180)                                                                        \
+    X(IDS_EVENT_LIST_NAME, 61181)
 
 #define QDVR_DEFINE_STRING_ID(name, value) constexpr uint32_t name = value;
 QDVR_STRING_IDS(QDVR_DEFINE_STRING_ID)

@@ -1,12 +1,18 @@
 #include "app/ui/EventWatchLink.h"
 
 #include <QApplication>
+#include <QMenu>
+#include <QTimer>
 
 #include "addressbook/ui/UnitLoginDlg.h"
 #include "uikit/MessageBox.h"
 #include "uikit/UiText.h"
 #include "app/ui/MyPellamDlg.h"
+#include "app/ui/EventWindowSide.h"
+#include "dvr/EventHandler.h"
 #include "dvr/ui/AlertPopupWnd.h"
+#include "dvr/ui/EventListBox.h"
+#include "platform/CommandIds.h"
 #include "platform/Trace.h"
 
 namespace {
@@ -14,12 +20,16 @@ namespace {
 void FreePendingEvent(intptr_t lParam) {
     TakePendingEvent(lParam).reset();
 }
+
+constexpr uint32_t kEventMenuId = 317;
 }  // namespace
 
 CEventWatchLink::CEventWatchLink(CAddressBook& book, CSettingsStore& settings, EventWatchOptions options)
-    : m_Settings(settings), m_Watch(book, *this, std::move(options)) {}
+    : m_Book(book), m_Settings(settings), m_Watch(book, *this, std::move(options)) {}
 
 CEventWatchLink::~CEventWatchLink() {
+    m_pHandler.reset();
+    m_pSide.reset();
     // Normally the shut-down order did all of this already.
     m_Watch.CloseAllWatchSockets();
     m_Watch.ExitThread();
@@ -29,7 +39,25 @@ CEventWatchLink::~CEventWatchLink() {
 
 void CEventWatchLink::Attach(CMyPellamDlg& dlg) {
     m_pDlg = &dlg;
-    QObject::connect(&dlg, &QObject::destroyed, [this] { m_pDlg = nullptr; });
+    QObject::connect(&dlg, &QObject::destroyed, [this] {
+        m_pDlg = nullptr;
+        m_pHandler.reset();
+        m_pSide.reset();
+    });
+    m_pSide = std::make_unique<CEventWindowSide>(dlg, [this](const std::string& t) { m_strPopupText = FromUtf8(t); });
+    m_pHandler = std::make_unique<CEventHandler>(m_Book, *m_pSide, *m_pSide);
+    m_pList = new CEventListBox(&dlg);
+    m_pList->InitEventList();
+    m_pHandler->List().SetView(m_pList);
+    QObject::connect(m_pList, &QObject::destroyed, [this] {
+        m_pList = nullptr;
+        if (m_pHandler) m_pHandler->List().SetView(nullptr);
+    });
+    QObject::connect(m_pList, &QWidget::customContextMenuRequested, [this](const QPoint& p) { OnContextMenu(p); });
+    QObject::connect(m_pList, &QTreeWidget::itemDoubleClicked, [this] {
+        if (m_pHandler && m_pList) m_pHandler->OnEventListDblClk(m_pList->SelectedRow());
+    });
+    dlg.SetEventList(m_pList);
     dlg.MessageSink().SetParamFree(WM_EVENT_RECEIVED, &FreePendingEvent);
     dlg.SetMessageHandler(WM_WATCH_CLOSED, [this](uintptr_t w, intptr_t l) { return OnWatchClosed(w, l); });
     dlg.SetMessageHandler(WM_EVENT_RECEIVED, [this](uintptr_t, intptr_t l) { return OnEventReceived(l); });
@@ -55,7 +83,53 @@ intptr_t CEventWatchLink::OnEventReceived(intptr_t lParam) {
     else
         TRACE("event from unit index %d (%s): %s\n", ev->nUniqueIden, ev->strHost.c_str(), ev->strField.c_str());
     if (m_fnEvent) m_fnEvent(*ev);
+    if (!m_pHandler) return 0;
+    m_pHandler->Enqueue(std::move(ev));
+    ScheduleEventHandling();
     return 0;
+}
+
+void CEventWatchLink::ScheduleEventHandling() {
+    if (m_bHandlingScheduled || !m_pDlg) return;
+    m_bHandlingScheduled = true;
+    // In slices, so that a flood of records leaves room for painting and input.
+    QTimer::singleShot(0, m_pDlg, [this] {
+        m_bHandlingScheduled = false;
+        // Inside a modal step of a record: that call goes on with the rest.
+        if (!m_pHandler || m_pHandler->IsHandling()) return;
+        if (m_pHandler->HandleWaiting(std::chrono::milliseconds(kHandlingSliceMs))) ScheduleEventHandling();
+    });
+}
+
+void CEventWatchLink::SetLiveRoad(IEventLiveRoad* pRoad) {
+    if (m_pSide) m_pSide->SetLiveRoad(pRoad);
+}
+
+QMenu* CEventWatchLink::BuildContextMenu(QWidget* parent) {
+    auto* menu = new QMenu(parent);
+    menu->setObjectName(QStringLiteral("menu317"));
+    auto add = [&](int id, std::function<void()> run) {
+        QAction* a = menu->addAction(MenuText(kEventMenuId, id));
+        a->setData(id);
+        QObject::connect(a, &QAction::triggered, [this, run] {
+            if (m_pHandler) run();
+        });
+    };
+    add(ID_EVENT_PLAYBACK, [this] { m_pHandler->OnEventPlayback(); });
+    add(ID_EVENT_REMOVE_ALL, [this] { m_pHandler->OnEventRemoveAll(); });
+    add(ID_EVENT_REMOVE, [this] { m_pHandler->OnEventRemove(); });
+    add(ID_EVENT_SAVE_LIST, [this] {
+        if (m_pDlg) m_pHandler->SaveEventList(m_pDlg->GetFullPath());
+    });
+    return menu;
+}
+
+void CEventWatchLink::OnContextMenu(const QPoint& pos) {
+    if (!m_pHandler || !m_pList) return;
+    // The event is remembered, not the row: rows move when events arrive.
+    if (!m_pHandler->OnContextMenu(m_pList->HitTest(pos))) return;
+    std::unique_ptr<QMenu> menu(BuildContextMenu(m_pList));
+    menu->exec(m_pList->viewport()->mapToGlobal(pos));
 }
 
 intptr_t CEventWatchLink::OnShowEventPopup(uintptr_t wParam) {

@@ -13,6 +13,13 @@
 
 class CAddressBook;
 class CAlertPopupWnd;
+class CEventHandler;
+class CEventListBox;
+class CEventWindowSide;
+class IEventLiveRoad;
+class QMenu;
+class QPoint;
+class QWidget;
 class CMyPellamDlg;
 class CSettingsStore;
 
@@ -41,6 +48,17 @@ public:
     CAlertPopupWnd* Popup() const { return m_pPopup.get(); }
     int EventsReceived() const { return m_nEventsReceived; }
 
+    // The event list (control 1261) and its handling, made by Attach.
+    CEventHandler* Handler() const { return m_pHandler.get(); }
+    CEventListBox* EventList() const { return m_pList; }
+    CEventWindowSide* WindowSide() const { return m_pSide.get(); }
+    // The live connection management's steps (nullptr: the window's own).
+    void SetLiveRoad(IEventLiveRoad* pRoad);
+    // The list's context menu at a point of its viewport; none below the
+    // last row. Its commands act on the event of the row clicked.
+    void OnContextMenu(const QPoint& pos);
+    QMenu* BuildContextMenu(QWidget* parent);
+
     // IEventServices
     void CloseAllWatchSockets() override;
     void ExitEventThreads() override;
@@ -57,6 +75,9 @@ public:
     void ReconnectLastSite(int nSite) override;
 
 private:
+    void ScheduleEventHandling();
+
+    CAddressBook& m_Book;
     CSettingsStore& m_Settings;
     CEventWatch m_Watch;
     CMyPellamDlg* m_pDlg = nullptr;
@@ -64,4 +85,9 @@ private:
     QString m_strPopupText;
     EventHandler m_fnEvent;
     int m_nEventsReceived = 0;
+    std::unique_ptr<CEventWindowSide> m_pSide;
+    std::unique_ptr<CEventHandler> m_pHandler;
+    CEventListBox* m_pList = nullptr;  // a child of the main window
+    bool m_bHandlingScheduled = false;
+    static constexpr int kHandlingSliceMs = 10;
 };

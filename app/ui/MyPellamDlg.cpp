@@ -222,6 +222,15 @@ void CMyPellamDlg::BuildSkin() {
     outer->setMenuBar(m_pMenu);
     outer->addLayout(body, 1);
     outer->addWidget(m_pStatusText);
+    if (m_pEventList) SetEventList(m_pEventList);
+}
+
+void CMyPellamDlg::SetEventList(QWidget* list) {
+    m_pEventList = list;
+    auto* outer = qobject_cast<QVBoxLayout*>(layout());
+    if (!list || !outer) return;  // placed when the skin is built
+    list->setFixedHeight(120);
+    outer->insertWidget(outer->indexOf(m_pStatusText), list);
 }
 
 QMenu* CMyPellamDlg::MenuPopup(int index) {

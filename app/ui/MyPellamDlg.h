@@ -69,6 +69,8 @@ public:
     QWidget* Screen() { return &m_Screen; }
     // Left-pane page of tab 0 Live, 1 Playback or 2 Media.
     void SetLeftPage(int tab, QWidget* page);
+    // The event list (control 1261), placed by the layout.
+    void SetEventList(QWidget* list);
     QTabWidget* TabSheet() const { return m_pTabSheet; }
     QMenuBar* Menu() const { return m_pMenu; }
     // Popup 0 File, 1 Setup, 2 Security, 3 Help of the main menu; made on
@@ -139,6 +141,7 @@ private:
     QMenu* m_pPopups[kMenuPopups] = {};
     QTabWidget* m_pTabSheet = nullptr;
     QLabel* m_pStatusText = nullptr;  // control 1030: kept hidden
+    QWidget* m_pEventList = nullptr;  // control 1261
     bool m_bInitialised = false;
     bool m_bDestroyed = false;
     int m_nStartupLogins = 0;

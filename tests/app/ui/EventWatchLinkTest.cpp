@@ -25,6 +25,7 @@
 #include "uikit/MessageBox.h"
 #include "app/ui/MyPellamDlg.h"
 #include "dvr/ui/AlertPopupWnd.h"
+#include "dvr/ui/EventListBox.h"
 #include "platform/DataFiles.h"
 #include "platform/ProcessGlobals.h"
 #include "platform/Settings.h"
@@ -169,6 +170,7 @@ TEST(EventWatchLink, LogInWatchesUnitsEventsReachTheWindowAndShutDownJoinsEveryT
         EXPECT_EQ(received[0].ev.nSite, 0);
         EXPECT_EQ(received[0].ev.nUnit, 0);
         EXPECT_EQ(received[0].ev.strHost, "127.0.0.1");
+        EXPECT_EQ(received[0].ev.nPort, sim.Unit(0).Port());
         EXPECT_EQ(received[0].ev.strField, rec.substr(12, 16));
 
         // The watch-port path: after a port change, unit 0 reports to the
@@ -197,15 +199,17 @@ TEST(EventWatchLink, LogInWatchesUnitsEventsReachTheWindowAndShutDownJoinsEveryT
         EXPECT_EQ(book.m_ConnSiteArray[0].watchFlag, 1);
         EXPECT_EQ(events.EventsReceived(), 2);
 
-        // The popup asked for by the event handling.
-        events.SetPopupText("Yard Unit0 motion");
-        PostToMainDialog(WM_SHOW_EVENT_POPUP, CAlertPopupWnd::kMotion, 0);
-        ASSERT_TRUE(WaitUntil([&] { return events.Popup() && events.Popup()->HasWindow(); }));
-        EXPECT_TRUE(events.Popup()->IsMotion());
-        EXPECT_EQ(events.Popup()->Text(), "Yard Unit0 motion");
+        // Both events are listed, newest first, and the alarm popped up
+        // (unit 0 is not live and its alarm-connection option is set).
+        ASSERT_NE(events.EventList(), nullptr);
+        ASSERT_TRUE(WaitUntil([&] { return events.EventList()->RowCount() == 2; }));
+        EXPECT_EQ(events.EventList()->RowText(0, 1), "Alarm on - Ch 6");
+        EXPECT_EQ(events.EventList()->RowText(1, 1), "Motion - Ch 3");
+        ASSERT_TRUE(WaitUntil([&] { return events.Popup() && events.Popup()->HasWindow() && !events.Popup()->IsMotion(); }));
+        EXPECT_EQ(events.Popup()->Text(), "2026/12/19-04:31:00 - Ch 6 - Unit0");
 
         // A record still queued when the window goes is freed with it.
-        ASSERT_TRUE(AddEventReceived(0, 0, rec.substr(12, 16), "127.0.0.1"));
+        ASSERT_TRUE(AddEventReceived(0, 0, rec.substr(12, 16), "127.0.0.1", sim.Unit(0).Port()));
         dlg.close();
     }
     unitLogin.stop();
