@@ -6,7 +6,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -36,12 +39,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static uint64_t s_nConnections = 0;
     if (size < 1 || size > 16 * 1024) return 0;
     const size_t step = 1 + data[0] % 64;
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(static_cast<uint16_t>(s_server->Port()));
     ::inet_pton(AF_INET, "127.0.0.1", &a.sin_addr);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) std::abort();
+    // A loaded machine can run short of loopback ports for a moment: try again
+    // for a while before taking it for a server that stopped listening.
+    int fd = -1;
+    for (int tries = 0; fd < 0; ++tries) {
+        fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) break;
+        const int err = errno;
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+        if (tries >= 200) {
+            std::fprintf(stderr, "connect: %s\n", std::strerror(err));
+            std::abort();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     ++s_nConnections;
     for (size_t pos = 1; pos < size; pos += step) {
         size_t n = std::min(step, size - pos);
