@@ -235,11 +235,11 @@
     X(IDS_SITE_NAME_EXISTS, 41563)                                                                         \
     X(IDS_SITE_UNITS_LIMIT, 41564)                                                                         \
     X(IDS_TREE_SITES, 41645)                                                                               \
-    X(IDS_COL_UNIT, 61400)                                                                                 \
-    X(IDS_COL_IP_ADDRESS, 61401)                                                                           \
-    X(IDS_COL_PORT, 61402)                                                                                 \
-    X(IDS_USERS_LIMIT, 61403) /* limit */                                                                  \
-    X(IDS_USER_NOT_ADDED, 61404)                                                                           \
+    X(IDS_COL_UNIT, 61450)                                                                                 \
+    X(IDS_COL_IP_ADDRESS, 61451)                                                                           \
+    X(IDS_COL_PORT, 61452)                                                                                 \
+    X(IDS_USERS_LIMIT, 61453) /* limit */                                                                  \
+    X(IDS_USER_NOT_ADDED, 61454)                                                                           \
     /* Commands, tray, print and save image */                                                           \
     X(IDS_NO_PRINTER, 41449)                                                                               \
     X(IDS_NO_PRINTER_DC, 41450)                                                                            \
