@@ -292,7 +292,7 @@ void CMyPellamDlg::BuildSkin() {
     COwnerDrawTabCtrl* tabs = m_pSheet->TabCtrl();
     tabs->SetImages(SkinArt::Picture(130, devicePixelRatioF()));
     QFont tabFont(QStringLiteral("Verdana"));
-    tabFont.setPointSizeF(8.4);
+    tabFont.setPixelSize(11);
     tabs->setFont(tabFont);
     tabs->SetBackColor(SkinRgb(240, 240, 240));
     tabs->SetPaintMode(2);
@@ -315,7 +315,8 @@ void CMyPellamDlg::BuildSkin() {
 void CMyPellamDlg::BuildControlPanel() {
     // Panels first: they lie under the buttons.
     auto* pad = new CSkinPicture(1131, 306, m_pClient);
-    pad->m_Labels = {{QRect(18, 78, 44, 16), LoadText(IDS_PAD_ZOOM)}, {QRect(18, 131, 44, 16), LoadText(IDS_PAD_IRIS)}};
+    // In the slots of the FOCUS label (1298), above and below it, in panel coordinates.
+    pad->m_Labels = {{QRect(36, 80, 44, 16), LoadText(IDS_PAD_ZOOM)}, {QRect(36, 133, 44, 16), LoadText(IDS_PAD_IRIS)}};
     m_Controls[1131] = pad;
     m_Controls[1278] = new CSkinPicture(1278, 319, m_pClient);
     m_Controls[1279] = new CSkinPicture(1279, 320, m_pClient);
@@ -382,6 +383,8 @@ void CMyPellamDlg::BuildControlPanel() {
 
     m_pEventList = new CSkinListCtrl(m_pClient);
     m_pEventList->setAccessibleName(LoadText(IDS_EVENT_LIST_NAME));
+    // The event list's columns are set up with its rows; until then a blank header.
+    m_pEventList->setHeaderLabels({QString()});
     m_pEventList->InitScrollBars();
     m_Controls[1261] = m_pEventList;
 }

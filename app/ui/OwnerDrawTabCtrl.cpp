@@ -21,10 +21,15 @@ void COwnerDrawTabCtrl::SetLook(bool enable, uint32_t flags) {
 }
 
 QSize COwnerDrawTabCtrl::tabSizeHint(int index) const {
-    // Three tabs share the pane's width.
-    QSize s = QTabBar::tabSizeHint(index);
-    const int n = std::max(1, count());
-    return QSize(std::max(40, (width() > 0 ? width() : 207) / n), std::max(s.height(), 22));
+    // Each tab as wide as its image and caption, shrunk together when they
+    // do not fit the pane, so that a short caption gives room to a long one.
+    auto natural = [this](int i) { return fontMetrics().horizontalAdvance(tabText(i)) + (m_Images.isNull() ? 8 : 27); };
+    int total = 0;
+    for (int i = 0; i < count(); ++i) total += natural(i);
+    const int avail = parentWidget() ? parentWidget()->width() - 3 : 207;
+    int w = natural(index);
+    if (total > avail && total > 0) w = w * avail / total;
+    return QSize(std::max(w, 24), 22);
 }
 
 void COwnerDrawTabCtrl::DrawItem(QPainter& p, const TabItem& item) {
@@ -37,7 +42,7 @@ void COwnerDrawTabCtrl::DrawItem(QPainter& p, const TabItem& item) {
     } else {
         p.fillRect(r, ToQColor(from));
     }
-    r.adjust(3, item.bSelected ? 4 : 3, -3, 0);
+    r.adjust(3, item.bSelected ? 4 : 3, -2, 0);
     if (!m_Images.isNull()) {
         const qreal dpr = m_Images.devicePixelRatio();
         const int side = qRound(16 * dpr);
