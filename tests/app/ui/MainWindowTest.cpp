@@ -192,6 +192,9 @@ TEST(AboutBox, ShowsVersionAndBuildDigits) {
     UiApp();
     CAboutDlg dlg;
     EXPECT_EQ(dlg.windowTitle(), "Quelt DVR Client");
+    // The caption is not cut by the title bar.
+    EXPECT_GE(dlg.minimumWidth(), dlg.fontMetrics().horizontalAdvance(dlg.windowTitle()) + CAboutDlg::kTitleBarExtra);
+    EXPECT_GE(dlg.sizeHint().expandedTo(dlg.minimumSize()).width(), CAboutDlg::kMinWidth);
     EXPECT_EQ(dlg.VersionText(), "Quelt DVR Client v1.0");
     EXPECT_TRUE(QRegularExpression("^Build No : \\d{6}$").match(dlg.BuildText()).hasMatch())
         << dlg.BuildText().toStdString();
