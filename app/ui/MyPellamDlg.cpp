@@ -370,6 +370,7 @@ void CMyPellamDlg::BuildControlPanel() {
         m_Controls[slider->Id()] = slider;
     }
     m_pSpeedSlider->resize(160, 18);
+    m_pPositionSlider->setCursor(Qt::UpArrowCursor);
     m_Playback.SetSliderControl([this](int pos) { m_pPositionSlider->SetPos(pos); },
                                 [this] { return m_pPositionSlider->IsDragging(); });
     EnablePositionSlider(false);
@@ -519,7 +520,7 @@ void CMyPellamDlg::LeaveFullScreen() {
 
 void CMyPellamDlg::SaveWindowSize() {
     // Only the normal geometry: never a minimised, maximised or full-screen size.
-    if (m_bFullScreen.load() || isMinimized() || isMaximized() || isFullScreen() || !m_bInitialised) return;
+    if (m_bFullScreen.load() || isMinimized() || isMaximized() || isFullScreen() || !isVisible()) return;
     int w = width(), h = height();
     ClampWindowSize(w, h);
     CSettingsStore& settings = m_App.Settings();
@@ -627,6 +628,12 @@ void CMyPellamDlg::timerEvent(QTimerEvent* e) {
 void CMyPellamDlg::OnTimer() {
     // The render thread draws off screen; this shows it.
     m_Screen.update();
+    // The cursor over the screen: a cross where a search area can be drawn,
+    // the play cursor while something plays.
+    const Qt::CursorShape shape = CanSelectSearchArea() ? Qt::CrossCursor
+                                  : IsPlaybackActive()  ? Qt::PointingHandCursor
+                                                        : Qt::ArrowCursor;
+    if (m_Screen.cursor().shape() != shape) m_Screen.setCursor(shape);
 }
 
 void CMyPellamDlg::keyPressEvent(QKeyEvent* e) {
