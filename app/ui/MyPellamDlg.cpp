@@ -390,6 +390,14 @@ void CMyPellamDlg::BuildControlPanel() {
     m_Controls[1261] = m_pEventList;
 }
 
+QRect CMyPellamDlg::PagePlace(int place) const {
+    if (!m_pClient) return {};
+    const LayoutRect r = computeLayout(m_pClient->width(), m_pClient->height(),
+                                       m_App.Settings().GetProfileString("User Set", "Language"))
+                             .Of(place);
+    return QRect(r.x, r.y, r.w, r.h);
+}
+
 QWidget* CMyPellamDlg::Control(int id) const {
     auto it = m_Controls.find(id);
     return it == m_Controls.end() ? nullptr : it->second;

@@ -112,6 +112,9 @@ public:
     // list, the buttons, sliders and panels), or null.
     QWidget* Control(int id) const;
     CMainToolBar* ToolBar() const { return m_pToolBar; }
+    // Where a left page puts its tree or pickers (page coordinates) for the
+    // window's current size: LAYOUT_LIVE_TREE, LAYOUT_PLAYBACK_TREE, ...
+    QRect PagePlace(int place) const;
     CImageSlider* PositionSlider() const { return m_pPositionSlider; }
     CImageSlider* SpeedSlider() const { return m_pSpeedSlider; }
     CSkinListCtrl* EventList() const { return m_pEventList; }

@@ -143,6 +143,7 @@ TEST(MainWindowSkin, LaidOutAndGrabbed) {
                     EXPECT_EQ(list.height(), tab ? 68 : 98);
                     EXPECT_EQ(dlg.Control(1187)->isEnabled(), tab == 0 && loggedIn);
                     EXPECT_TRUE(dlg.Control(1298)->isEnabled());
+                    EXPECT_EQ(dlg.PagePlace(LAYOUT_LIVE_TREE), QRect(0, 2, 199, client->height() - 302));
                     QImage shot = dlg.grab().toImage();
                     ASSERT_FALSE(shot.isNull());
                     EXPECT_TRUE(shot.save(grabs.filePath(QString::fromStdString(name + ".png"))));
