@@ -21,6 +21,7 @@
 #include "app/ui/MyPellamDlg.h"
 #include "app/ui/OwnerDrawTabCtrl.h"
 #include "app/ui/ProgressDlg.h"
+#include "app/ui/SkinArt.h"
 #include "app/ui/SkinButton.h"
 #include "app/ui/SkinListCtrl.h"
 #include "app/ui/SkinScrollBar.h"
@@ -442,4 +443,24 @@ TEST(SkinControls, ToolbarListsStartAsGiven) {
     commands.Action(ID_TOOLBAR_OPEN)->trigger();
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(bar.actions().count(commands.Action(ID_TOOLBAR_OPEN)), 1);
+}
+
+// Every picture is drawn for its pixel ratio, not scaled up from 1x; and the
+// pictures the window asks for all exist.
+TEST(SkinControls, PicturesDrawnAtTheirPixelRatio) {
+    UiApp();
+    for (int id : SkinArt::PictureIds()) {
+        const QSize s = SkinArt::PictureSize(id);
+        for (qreal dpr : {1.0, 2.0}) {
+            const QPixmap pm = SkinArt::Picture(id, dpr);
+            EXPECT_EQ(pm.size(), s * dpr) << id;
+            EXPECT_EQ(pm.devicePixelRatio(), dpr) << id;
+        }
+    }
+    // The 48 button pictures, both sliders' six, the panels, tab images and logo.
+    for (int id : {168, 187, 184, 189, 183, 191, 207, 208, 211, 218, 213, 219, 214, 220, 215, 221, 216, 222, 212, 217,
+                   244, 246, 247, 243, 250, 252, 253, 249, 312, 313, 314, 311, 352, 351, 261, 263, 258, 260, 264, 266,
+                   267, 268, 323, 324, 327, 322, 325, 326, 223, 225, 226, 336, 337, 338, 306, 319, 320, 321, 130, 298})
+        EXPECT_TRUE(SkinArt::PictureSize(id).isValid()) << id;
+    EXPECT_FALSE(SkinArt::PictureSize(12345).isValid());
 }
