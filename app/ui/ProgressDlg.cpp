@@ -61,7 +61,12 @@ void CProgressDlg::SetRange(int lower, int upper) {
     m_nLower = lower;
     m_nUpper = upper;
     m_pBar->setRange(lower, upper);
-    setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    if (!(windowFlags() & Qt::WindowStaysOnTopHint)) {
+        // Changing the flags hides a shown window: show it again.
+        const bool shown = isVisible();
+        setWindowFlag(Qt::WindowStaysOnTopHint, true);
+        if (shown) show();
+    }
 }
 
 void CProgressDlg::SetPos(int pos) {

@@ -365,6 +365,9 @@ TEST(SkinControls, ProgressPumpDeliversPostedMessagesInOrderAndCancelStaysLive) 
     int cancelled = 0;
     job.Create([&] { ++cancelled; }, false);
     job.show();
+    job.SetRange(0, 10);  // after the show: stays shown, on top
+    EXPECT_TRUE(job.isVisible());
+    EXPECT_TRUE(job.windowFlags() & Qt::WindowStaysOnTopHint);
     QTest::keyClick(&job, Qt::Key_Escape);
     EXPECT_EQ(cancelled, 1);
     EXPECT_FALSE(job.isVisible());
