@@ -76,7 +76,8 @@ const std::vector<int>& PlaybackControlIds() {
 }
 
 const std::vector<int>& PadControlIds() {
-    static const std::vector<int> ids{1187, 1188, 1189, 1190, 1191, 1195, 1197, 1196, 1192, 1193, 1259, 1260, 1262, 1275};
+    static const std::vector<int> ids{1187, 1188, 1189, 1190, 1191, 1195, 1197,
+                                      1196, 1192, 1193, 1259, 1260, 1262, 1275};
     return ids;
 }
 

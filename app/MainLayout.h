@@ -20,7 +20,7 @@ struct LayoutRect {
 // Places that are not dialog controls of their own.
 enum LayoutPlace : int {
     LAYOUT_SHEET = -1,
-    LAYOUT_TAB_STRIP = -2,      // sheet coordinates
+    LAYOUT_TAB_STRIP = -2,  // sheet coordinates
     LAYOUT_TOOLBAR = -3,
     LAYOUT_LIVE_TREE = -4,      // page coordinates
     LAYOUT_PLAYBACK_TREE = -5,  // page coordinates

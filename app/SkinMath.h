@@ -12,9 +12,15 @@ using SkinColor = uint32_t;
 constexpr SkinColor SkinRgb(int r, int g, int b) {
     return static_cast<SkinColor>((r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16));
 }
-constexpr int SkinRed(SkinColor c) { return static_cast<int>(c & 0xFF); }
-constexpr int SkinGreen(SkinColor c) { return static_cast<int>((c >> 8) & 0xFF); }
-constexpr int SkinBlue(SkinColor c) { return static_cast<int>((c >> 16) & 0xFF); }
+constexpr int SkinRed(SkinColor c) {
+    return static_cast<int>(c & 0xFF);
+}
+constexpr int SkinGreen(SkinColor c) {
+    return static_cast<int>((c >> 8) & 0xFF);
+}
+constexpr int SkinBlue(SkinColor c) {
+    return static_cast<int>((c >> 16) & 0xFF);
+}
 
 // The factors are single-precision constants; the product is taken in
 // double and truncated, so 240 x 0.9f gives 215 (a float multiply rounds

@@ -186,11 +186,11 @@ bool CMainToolBar::Create(CCommandTable& commands) {
                 m_pChannel = AddList(e.id, 100, channels, 0);
                 break;
             case kSensitivityId:
-                m_pSensitivity = AddList(e.id, 130,
-                                         {LoadText(IDS_SENSITIVITY_LEAST), LoadText(IDS_SENSITIVITY_LOW),
-                                          LoadText(IDS_SENSITIVITY_NORMAL), LoadText(IDS_SENSITIVITY_HIGH),
-                                          LoadText(IDS_SENSITIVITY_MOST)},
-                                         2);
+                m_pSensitivity = AddList(
+                    e.id, 130,
+                    {LoadText(IDS_SENSITIVITY_LEAST), LoadText(IDS_SENSITIVITY_LOW), LoadText(IDS_SENSITIVITY_NORMAL),
+                     LoadText(IDS_SENSITIVITY_HIGH), LoadText(IDS_SENSITIVITY_MOST)},
+                    2);
                 break;
             case kMaxResultsId:
                 m_pMaxResults = AddList(e.id, 45, {"4", "9", "16", "36", "64"}, 4);
@@ -211,15 +211,28 @@ bool CMainToolBar::Create(CCommandTable& commands) {
 
 QComboBox* CMainToolBar::List(int id) const {
     switch (id) {
-        case kImageSizeId: return m_pImageSize;
-        case kChannelId: return m_pChannel;
-        case kSensitivityId: return m_pSensitivity;
-        case kMaxResultsId: return m_pMaxResults;
-        default: return nullptr;
+        case kImageSizeId:
+            return m_pImageSize;
+        case kChannelId:
+            return m_pChannel;
+        case kSensitivityId:
+            return m_pSensitivity;
+        case kMaxResultsId:
+            return m_pMaxResults;
+        default:
+            return nullptr;
     }
 }
 
-int CMainToolBar::ImageSizeIndex() const { return m_pImageSize ? m_pImageSize->currentIndex() : 2; }
-int CMainToolBar::ChannelIndex() const { return m_pChannel ? m_pChannel->currentIndex() : 0; }
-int CMainToolBar::SensitivityIndex() const { return m_pSensitivity ? m_pSensitivity->currentIndex() : 2; }
-int CMainToolBar::MaxResultsIndex() const { return m_pMaxResults ? m_pMaxResults->currentIndex() : 4; }
+int CMainToolBar::ImageSizeIndex() const {
+    return m_pImageSize ? m_pImageSize->currentIndex() : 2;
+}
+int CMainToolBar::ChannelIndex() const {
+    return m_pChannel ? m_pChannel->currentIndex() : 0;
+}
+int CMainToolBar::SensitivityIndex() const {
+    return m_pSensitivity ? m_pSensitivity->currentIndex() : 2;
+}
+int CMainToolBar::MaxResultsIndex() const {
+    return m_pMaxResults ? m_pMaxResults->currentIndex() : 4;
+}

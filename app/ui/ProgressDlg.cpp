@@ -96,8 +96,7 @@ bool CProgressDlg::eventFilter(QObject* watched, QEvent* e) {
         case QEvent::ContextMenu:
             // While the loop works only Cancel takes input.
             if (!watched->isWidgetType() || !IsOwnCancelTarget(watched)) return true;
-            if (e->type() == QEvent::KeyPress && watched == this &&
-                static_cast<QKeyEvent*>(e)->key() != Qt::Key_Escape)
+            if (e->type() == QEvent::KeyPress && watched == this && static_cast<QKeyEvent*>(e)->key() != Qt::Key_Escape)
                 return true;
             return false;
         default:

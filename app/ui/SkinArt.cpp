@@ -8,8 +8,24 @@
 
 namespace {
 enum class Kind {
-    Play, Split, Pad, PadWide, Tilt, Pan, Preset, Panel, Strip, StripEnd, PlayPanel,
-    SliderChannel, SliderThumb, TabImages, Logo, Header, HBar, VBar
+    Play,
+    Split,
+    Pad,
+    PadWide,
+    Tilt,
+    Pan,
+    Preset,
+    Panel,
+    Strip,
+    StripEnd,
+    PlayPanel,
+    SliderChannel,
+    SliderThumb,
+    TabImages,
+    Logo,
+    Header,
+    HBar,
+    VBar
 };
 struct Art {
     Kind kind;
@@ -20,40 +36,85 @@ struct Art {
 
 // Button glyphs.
 enum Glyph {
-    G_NEXT, G_PREV, G_STOP, G_PAUSE, G_PLUS, G_MINUS, G_UP, G_DOWN, G_LEFT, G_RIGHT, G_NONE,
-    G_HEADER_LEFT, G_HEADER_BAND, G_HEADER_RIGHT, G_ARROW_L, G_TRACK_H, G_ARROW_R, G_THUMB_H,
-    G_CAP_TOP, G_ARROW_U, G_TRACK_V, G_ARROW_D, G_CAP_BOTTOM, G_THUMB_V
+    G_NEXT,
+    G_PREV,
+    G_STOP,
+    G_PAUSE,
+    G_PLUS,
+    G_MINUS,
+    G_UP,
+    G_DOWN,
+    G_LEFT,
+    G_RIGHT,
+    G_NONE,
+    G_HEADER_LEFT,
+    G_HEADER_BAND,
+    G_HEADER_RIGHT,
+    G_ARROW_L,
+    G_TRACK_H,
+    G_ARROW_R,
+    G_THUMB_H,
+    G_CAP_TOP,
+    G_ARROW_U,
+    G_TRACK_V,
+    G_ARROW_D,
+    G_CAP_BOTTOM,
+    G_THUMB_V
 };
 
 const std::map<int, Art>& Table() {
     static const std::map<int, Art> t = {
         // Playback buttons, normal and pressed.
-        {168, {Kind::Play, 44, 22, false, G_NEXT}}, {187, {Kind::Play, 44, 22, true, G_NEXT}},
-        {184, {Kind::Play, 42, 22, false, G_PREV}}, {189, {Kind::Play, 42, 22, true, G_PREV}},
-        {183, {Kind::Play, 42, 22, false, G_STOP}}, {191, {Kind::Play, 42, 22, true, G_STOP}},
-        {207, {Kind::Play, 41, 22, false, G_PAUSE}}, {208, {Kind::Play, 41, 22, true, G_PAUSE}},
+        {168, {Kind::Play, 44, 22, false, G_NEXT}},
+        {187, {Kind::Play, 44, 22, true, G_NEXT}},
+        {184, {Kind::Play, 42, 22, false, G_PREV}},
+        {189, {Kind::Play, 42, 22, true, G_PREV}},
+        {183, {Kind::Play, 42, 22, false, G_STOP}},
+        {191, {Kind::Play, 42, 22, true, G_STOP}},
+        {207, {Kind::Play, 41, 22, false, G_PAUSE}},
+        {208, {Kind::Play, 41, 22, true, G_PAUSE}},
         // Split buttons: glyph = cells per side.
-        {211, {Kind::Split, 29, 29, false, 1}}, {218, {Kind::Split, 29, 29, true, 1}},
-        {213, {Kind::Split, 29, 29, false, 2}}, {219, {Kind::Split, 29, 29, true, 2}},
-        {214, {Kind::Split, 29, 29, false, 3}}, {220, {Kind::Split, 29, 29, true, 3}},
-        {215, {Kind::Split, 29, 29, false, 4}}, {221, {Kind::Split, 29, 29, true, 4}},
-        {216, {Kind::Split, 29, 29, false, 6}}, {222, {Kind::Split, 29, 29, true, 6}},
-        {212, {Kind::Split, 29, 29, false, 8}}, {217, {Kind::Split, 29, 29, true, 8}},
+        {211, {Kind::Split, 29, 29, false, 1}},
+        {218, {Kind::Split, 29, 29, true, 1}},
+        {213, {Kind::Split, 29, 29, false, 2}},
+        {219, {Kind::Split, 29, 29, true, 2}},
+        {214, {Kind::Split, 29, 29, false, 3}},
+        {220, {Kind::Split, 29, 29, true, 3}},
+        {215, {Kind::Split, 29, 29, false, 4}},
+        {221, {Kind::Split, 29, 29, true, 4}},
+        {216, {Kind::Split, 29, 29, false, 6}},
+        {222, {Kind::Split, 29, 29, true, 6}},
+        {212, {Kind::Split, 29, 29, false, 8}},
+        {217, {Kind::Split, 29, 29, true, 8}},
         // Pan/tilt/zoom pad.
-        {244, {Kind::Pad, 16, 16, false, G_PLUS}}, {246, {Kind::Pad, 16, 16, true, G_PLUS}},
-        {247, {Kind::Pad, 16, 16, false, G_MINUS}}, {243, {Kind::Pad, 16, 16, true, G_MINUS}},
-        {250, {Kind::Pad, 16, 16, false, G_PLUS}}, {252, {Kind::Pad, 16, 16, true, G_PLUS}},
-        {253, {Kind::Pad, 16, 16, false, G_MINUS}}, {249, {Kind::Pad, 16, 16, true, G_MINUS}},
-        {312, {Kind::Pad, 16, 16, false, G_PLUS}}, {313, {Kind::Pad, 16, 16, true, G_PLUS}},
-        {314, {Kind::Pad, 16, 16, false, G_MINUS}}, {311, {Kind::Pad, 16, 16, true, G_MINUS}},
-        {352, {Kind::PadWide, 44, 17, false, G_NONE}}, {351, {Kind::PadWide, 44, 17, true, G_NONE}},
-        {261, {Kind::Tilt, 15, 15, false, G_UP}}, {263, {Kind::Tilt, 15, 15, true, G_UP}},
-        {258, {Kind::Tilt, 15, 15, false, G_DOWN}}, {260, {Kind::Tilt, 15, 15, true, G_DOWN}},
-        {264, {Kind::Pan, 14, 17, false, G_LEFT}}, {266, {Kind::Pan, 14, 17, true, G_LEFT}},
-        {267, {Kind::Pan, 14, 16, false, G_RIGHT}}, {268, {Kind::Pan, 14, 16, true, G_RIGHT}},
-        {323, {Kind::Preset, 42, 23, false, G_NONE}}, {324, {Kind::Preset, 42, 23, true, G_NONE}},
-        {327, {Kind::Preset, 43, 23, false, G_NONE}}, {322, {Kind::Preset, 43, 23, true, G_NONE}},
-        {325, {Kind::Preset, 43, 23, false, G_NONE}}, {326, {Kind::Preset, 43, 23, true, G_NONE}},
+        {244, {Kind::Pad, 16, 16, false, G_PLUS}},
+        {246, {Kind::Pad, 16, 16, true, G_PLUS}},
+        {247, {Kind::Pad, 16, 16, false, G_MINUS}},
+        {243, {Kind::Pad, 16, 16, true, G_MINUS}},
+        {250, {Kind::Pad, 16, 16, false, G_PLUS}},
+        {252, {Kind::Pad, 16, 16, true, G_PLUS}},
+        {253, {Kind::Pad, 16, 16, false, G_MINUS}},
+        {249, {Kind::Pad, 16, 16, true, G_MINUS}},
+        {312, {Kind::Pad, 16, 16, false, G_PLUS}},
+        {313, {Kind::Pad, 16, 16, true, G_PLUS}},
+        {314, {Kind::Pad, 16, 16, false, G_MINUS}},
+        {311, {Kind::Pad, 16, 16, true, G_MINUS}},
+        {352, {Kind::PadWide, 44, 17, false, G_NONE}},
+        {351, {Kind::PadWide, 44, 17, true, G_NONE}},
+        {261, {Kind::Tilt, 15, 15, false, G_UP}},
+        {263, {Kind::Tilt, 15, 15, true, G_UP}},
+        {258, {Kind::Tilt, 15, 15, false, G_DOWN}},
+        {260, {Kind::Tilt, 15, 15, true, G_DOWN}},
+        {264, {Kind::Pan, 14, 17, false, G_LEFT}},
+        {266, {Kind::Pan, 14, 17, true, G_LEFT}},
+        {267, {Kind::Pan, 14, 16, false, G_RIGHT}},
+        {268, {Kind::Pan, 14, 16, true, G_RIGHT}},
+        {323, {Kind::Preset, 42, 23, false, G_NONE}},
+        {324, {Kind::Preset, 42, 23, true, G_NONE}},
+        {327, {Kind::Preset, 43, 23, false, G_NONE}},
+        {322, {Kind::Preset, 43, 23, true, G_NONE}},
+        {325, {Kind::Preset, 43, 23, false, G_NONE}},
+        {326, {Kind::Preset, 43, 23, true, G_NONE}},
         // Panels and the playback strip (stretched to the layout's size).
         {306, {Kind::Panel, 204, 224, false, 0}},
         {319, {Kind::StripEnd, 16, 30, false, 0}},
@@ -153,11 +214,20 @@ void DrawGlyph(QPainter& p, int glyph, const QRectF& r, bool pressed) {
         case G_MINUS:
             p.drawRect(QRectF(c.x() - 4 * u, c.y() - 1 * u, 8 * u, 2 * u));
             break;
-        case G_UP: Triangle(p, c + QPointF(-4 * u, 2.5 * u), c + QPointF(4 * u, 2.5 * u), c + QPointF(0, -3 * u)); break;
-        case G_DOWN: Triangle(p, c + QPointF(-4 * u, -2.5 * u), c + QPointF(4 * u, -2.5 * u), c + QPointF(0, 3 * u)); break;
-        case G_LEFT: Triangle(p, c + QPointF(2.5 * u, -4 * u), c + QPointF(2.5 * u, 4 * u), c + QPointF(-3 * u, 0)); break;
-        case G_RIGHT: Triangle(p, c + QPointF(-2.5 * u, -4 * u), c + QPointF(-2.5 * u, 4 * u), c + QPointF(3 * u, 0)); break;
-        default: break;
+        case G_UP:
+            Triangle(p, c + QPointF(-4 * u, 2.5 * u), c + QPointF(4 * u, 2.5 * u), c + QPointF(0, -3 * u));
+            break;
+        case G_DOWN:
+            Triangle(p, c + QPointF(-4 * u, -2.5 * u), c + QPointF(4 * u, -2.5 * u), c + QPointF(0, 3 * u));
+            break;
+        case G_LEFT:
+            Triangle(p, c + QPointF(2.5 * u, -4 * u), c + QPointF(2.5 * u, 4 * u), c + QPointF(-3 * u, 0));
+            break;
+        case G_RIGHT:
+            Triangle(p, c + QPointF(-2.5 * u, -4 * u), c + QPointF(-2.5 * u, 4 * u), c + QPointF(3 * u, 0));
+            break;
+        default:
+            break;
     }
 }
 
@@ -257,7 +327,8 @@ void DrawBarPart(QPainter& p, int glyph, const QRectF& r) {
         case G_HEADER_LEFT:
         case G_HEADER_RIGHT:
             p.fillRect(r, QColor(150, 158, 176));
-            p.fillRect(QRectF(r.left(), r.top(), 1, r.height()), glyph == G_HEADER_LEFT ? kEdgeLight : QColor(120, 128, 146));
+            p.fillRect(QRectF(r.left(), r.top(), 1, r.height()),
+                       glyph == G_HEADER_LEFT ? kEdgeLight : QColor(120, 128, 146));
             break;
         case G_HEADER_BAND: {
             QLinearGradient g(r.topLeft(), r.bottomLeft());
@@ -308,7 +379,9 @@ void Draw(QPainter& p, const Art& a) {
             Bevel(p, r, a.pressed, 4);
             DrawGlyph(p, a.glyph, r, a.pressed);
             break;
-        case Kind::Split: DrawSplit(p, r, a.glyph, a.pressed); break;
+        case Kind::Split:
+            DrawSplit(p, r, a.glyph, a.pressed);
+            break;
         case Kind::Pad:
         case Kind::Tilt:
         case Kind::Pan:
@@ -316,9 +389,13 @@ void Draw(QPainter& p, const Art& a) {
             DrawGlyph(p, a.glyph, r, a.pressed);
             break;
         case Kind::PadWide:
-        case Kind::Preset: Bevel(p, r, a.pressed, 4); break;
+        case Kind::Preset:
+            Bevel(p, r, a.pressed, 4);
+            break;
         case Kind::Panel:
-        case Kind::PlayPanel: DrawPanel(p, r); break;
+        case Kind::PlayPanel:
+            DrawPanel(p, r);
+            break;
         case Kind::Strip:
         case Kind::StripEnd: {
             QLinearGradient g(r.topLeft(), r.bottomLeft());
@@ -327,13 +404,23 @@ void Draw(QPainter& p, const Art& a) {
             p.fillRect(r, g);
             break;
         }
-        case Kind::SliderChannel: DrawSliderChannel(p, r); break;
-        case Kind::SliderThumb: DrawSliderThumb(p, r, a.pressed); break;
-        case Kind::TabImages: DrawTabImages(p); break;
-        case Kind::Logo: DrawLogo(p, r); break;
+        case Kind::SliderChannel:
+            DrawSliderChannel(p, r);
+            break;
+        case Kind::SliderThumb:
+            DrawSliderThumb(p, r, a.pressed);
+            break;
+        case Kind::TabImages:
+            DrawTabImages(p);
+            break;
+        case Kind::Logo:
+            DrawLogo(p, r);
+            break;
         case Kind::Header:
         case Kind::HBar:
-        case Kind::VBar: DrawBarPart(p, a.glyph, r); break;
+        case Kind::VBar:
+            DrawBarPart(p, a.glyph, r);
+            break;
     }
 }
 }  // namespace

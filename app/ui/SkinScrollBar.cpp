@@ -30,7 +30,8 @@ bool CSkinScrollBar::ThumbShown() const {
 void CSkinScrollBar::UpdateThumb() {
     const int limit = Bar()->maximum() - Bar()->minimum();
     const int pos = Bar()->value() - Bar()->minimum();
-    m_nThumb = m_Orientation == Qt::Horizontal ? HScrollThumbX(width(), pos, limit) : VScrollThumbY(height(), pos, limit);
+    m_nThumb =
+        m_Orientation == Qt::Horizontal ? HScrollThumbX(width(), pos, limit) : VScrollThumbY(height(), pos, limit);
     update();
 }
 
@@ -116,7 +117,8 @@ void CSkinScrollBar::mouseReleaseEvent(QMouseEvent* e) {
     // An arrow steps on release only when it was the one pressed and had not
     // started repeating.
     if ((at == BACK_ARROW || at == FORWARD_ARROW) && at == m_Pressed) {
-        if (!repeated) Step(at == BACK_ARROW ? QAbstractSlider::SliderSingleStepSub : QAbstractSlider::SliderSingleStepAdd);
+        if (!repeated)
+            Step(at == BACK_ARROW ? QAbstractSlider::SliderSingleStepSub : QAbstractSlider::SliderSingleStepAdd);
     } else if (at == TRACK && m_Pressed != THUMB) {
         Step(v > m_nThumb ? QAbstractSlider::SliderPageStepAdd : QAbstractSlider::SliderPageStepSub);
     }

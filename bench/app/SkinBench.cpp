@@ -11,8 +11,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
-#include <QTimer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -149,7 +149,8 @@ void RunFeed(benchmark::State& state, CVideoScreen& screen, bool pumpWindow) {
             check.start(1);
             loop.exec();
         } else {
-            while (render.CellsDrawn() - start < kFieldsPerRun) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            while (render.CellsDrawn() - start < kFieldsPerRun)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         stop = true;

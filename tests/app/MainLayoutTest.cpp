@@ -79,8 +79,8 @@ TEST(MainLayout, ControlsInsideAndApartAtWindowSizes) {
         EXPECT_FALSE(Overlap(EventListRect(W, H, true), l.Of(1279)));
         EXPECT_TRUE(Inside(l.Of(1043), l.Of(1279)));
         // Buttons of each panel lie inside it and apart from each other.
-        std::vector<int> pad{1072, 1073, 1074, 1075, 1076, 1077, 1187, 1188, 1189, 1190, 1298, 1192,
-                             1193, 1197, 1191, 1196, 1195, 1275, 1259, 1260, 1262};
+        std::vector<int> pad{1072, 1073, 1074, 1075, 1076, 1077, 1187, 1188, 1189, 1190, 1298,
+                             1192, 1193, 1197, 1191, 1196, 1195, 1275, 1259, 1260, 1262};
         std::vector<int> play{1271, 1078, 7, 4, 1071};
         for (auto* group : {&pad, &play}) {
             const LayoutRect panel = l.Of(group == &pad ? 1131 : 1280);
@@ -128,8 +128,7 @@ TEST(MainLayout, SplitGuardsAndFollowUps) {
         {36, liveIdle, {true, false, false}},
         {5, idle, {}},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(DecideSplit(c.n, c.facts), c.want) << c.n << " mode " << c.facts.viewMode;
+    for (const Case& c : cases) EXPECT_EQ(DecideSplit(c.n, c.facts), c.want) << c.n << " mode " << c.facts.viewMode;
 }
 
 TEST(MainLayout, FullScreenGuardsAndSizes) {

@@ -15,9 +15,9 @@ TEST(SkinMath, DarkenAndLightenTruncateTheSinglePrecisionFactor) {
         {SkinRgb(200, 250, 100), 1.4f, true, SkinRgb(255, 255, 139)},
         {SkinRgb(240, 240, 240), 0.5f, false, SkinRgb(120, 120, 120)},
         {SkinRgb(215, 215, 215), 0.75f, false, SkinRgb(161, 161, 161)},
-        {SkinRgb(10, 20, 30), 1.7f, false, SkinRgb(10, 20, 30)},   // clamped to 1
-        {SkinRgb(10, 20, 30), -2.0f, false, SkinRgb(0, 0, 0)},     // clamped to 0
-        {SkinRgb(10, 20, 30), 0.3f, true, SkinRgb(10, 20, 30)},    // below 1 is 1
+        {SkinRgb(10, 20, 30), 1.7f, false, SkinRgb(10, 20, 30)},  // clamped to 1
+        {SkinRgb(10, 20, 30), -2.0f, false, SkinRgb(0, 0, 0)},    // clamped to 0
+        {SkinRgb(10, 20, 30), 0.3f, true, SkinRgb(10, 20, 30)},   // below 1 is 1
         {SkinRgb(240, 240, 240), 1.5f, true, SkinRgb(255, 255, 255)},
         {0xFF000000u | SkinRgb(100, 100, 100), 1.0f, false, SkinRgb(100, 100, 100)},  // top byte dropped
     };

@@ -1,14 +1,14 @@
 // The skinned main window as a person meets it: laid out by the table at the
 // window's sizes, in English and Korean, logged in and out (grabbed to
 // build/grabs/), and its controls under the mouse.
+#include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QHeaderView>
-#include <QPushButton>
-#include <QAction>
 #include <QImage>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QToolBar>
@@ -21,12 +21,12 @@
 #include "app/ui/MyPellamDlg.h"
 #include "app/ui/OwnerDrawTabCtrl.h"
 #include "app/ui/ProgressDlg.h"
+#include "app/ui/QtMessageSink.h"
 #include "app/ui/SkinArt.h"
 #include "app/ui/SkinButton.h"
 #include "app/ui/SkinListCtrl.h"
 #include "app/ui/SkinScrollBar.h"
 #include "app/ui/SplashWindow.h"
-#include "app/ui/QtMessageSink.h"
 #include "platform/DataFiles.h"
 #include "platform/LanguageFile.h"
 #include "platform/StringTable.h"
@@ -127,11 +127,12 @@ TEST(MainWindowSkin, LaidOutAndGrabbed) {
                     }
                     std::vector<QRect> buttons;
                     for (int id : {1072, 1073, 1074, 1075, 1076, 1077, 1187, 1188, 1189, 1190, 1298, 1192, 1193,
-                                   1197, 1191, 1196, 1195, 1275, 1259, 1260, 1262, 1271, 1078, 7, 4, 1071}) {
+                                   1197, 1191, 1196, 1195, 1275, 1259, 1260, 1262, 1271, 1078, 7,    4,    1071}) {
                         QWidget* w = dlg.Control(id);
                         ASSERT_NE(w, nullptr) << id;
                         if (w->isHidden()) continue;
-                        const QRect panel = dlg.Control(id == 1271 || id < 1072 || id == 1078 ? 1280 : 1131)->geometry();
+                        const QRect panel =
+                            dlg.Control(id == 1271 || id < 1072 || id == 1078 ? 1280 : 1131)->geometry();
                         EXPECT_TRUE(panel.contains(w->geometry())) << id;
                         for (const QRect& r : buttons) EXPECT_FALSE(Overlap(r, w->geometry())) << id;
                         buttons.push_back(w->geometry());
@@ -336,8 +337,9 @@ TEST(SkinControls, ProgressPumpDeliversPostedMessagesInOrderAndCancelStaysLive) 
         progress.SetPos(step * 20000);
         if (step == 2) {
             // Input for another window while the loop works: swallowed.
-            QCoreApplication::postEvent(otherButton, new QMouseEvent(QEvent::MouseButtonPress, QPointF(2, 2),
-                                                                     QPointF(2, 2), Qt::LeftButton, Qt::LeftButton, {}));
+            QCoreApplication::postEvent(
+                otherButton, new QMouseEvent(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton,
+                                             Qt::LeftButton, {}));
             QCoreApplication::postEvent(otherButton, new QMouseEvent(QEvent::MouseButtonRelease, QPointF(2, 2),
                                                                      QPointF(2, 2), Qt::LeftButton, Qt::NoButton, {}));
         }
