@@ -290,7 +290,10 @@ TEST(SkinControls, SkinButtonPicturesAndTabStrip) {
     EXPECT_EQ(b.PictureShown(), 0);
     Press(&b, QPoint(5, 5));
     EXPECT_TRUE(b.IsPressed());
-    if (b.hasFocus()) EXPECT_EQ(b.PictureShown(), 1);
+    // The pressed picture shows on the focused button (focus needs an active window).
+    if (b.hasFocus()) {
+        EXPECT_EQ(b.PictureShown(), 1);
+    }
     // Released outside: the normal picture again, no click.
     Release(&b, QPoint(50, 50));
     EXPECT_FALSE(b.IsPressed());
