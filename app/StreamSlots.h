@@ -17,4 +17,7 @@ public:
     // The streaming part of the Stop command: ends a remote playback or
     // search session; live view is left alone.
     virtual void StopView() = 0;
+    // Every live stream asks again for the channels the screen shows (after a
+    // split or a full-screen change). Nothing while no live stream is open.
+    virtual void ResetChannelRequests() {}
 };

@@ -259,7 +259,42 @@
     X(IDS_EVENT_COLUMN_DATE, 41544)                                                                        \
     X(IDS_EVENT_CH, 41643)                                                                                 \
     X(IDS_EVENT_LIST_FILTER, 61180)                                                                        \
-    X(IDS_EVENT_LIST_NAME, 61181)
+    X(IDS_EVENT_LIST_NAME, 61181)                                                                          \
+    /* main window skin, toolbar, pad and progress (win14) */ \
+    X(IDS_CANNOT_CHANGE_DISPLAY_MODE, 41551) \
+    X(IDS_TIP_IMAGE_DIMENSION, 61400) \
+    X(IDS_TIP_CHANNEL_TO_CONVERT, 61401) \
+    X(IDS_TIP_OPEN, 61402) \
+    X(IDS_TIP_SAVE_IMAGE, 61403) \
+    X(IDS_TIP_PRINT_IMAGE, 61404) \
+    X(IDS_TIP_SETUP_UNIT, 61405) \
+    X(IDS_TIP_SETUP_SITE, 61406) \
+    X(IDS_TIP_SENSITIVITY, 61407) \
+    X(IDS_TIP_MAX_RESULTS, 61408) \
+    X(IDS_TIP_SEARCH_START, 61409) \
+    X(IDS_TIP_SEARCH_STOP, 61410) \
+    X(IDS_TIP_SEARCH_CLEAR, 61411) \
+    X(IDS_TIP_FULL_SCREEN, 61414) \
+    X(IDS_TIP_BACKUP_SIZE_LIMIT, 61415) \
+    X(IDS_CHANNEL_NUMBER, 61421) \
+    X(IDS_PAD_ZOOM, 61422) \
+    X(IDS_PAD_FOCUS, 61423) \
+    X(IDS_PAD_IRIS, 61424) \
+    X(IDS_PAD_SET, 61425) \
+    X(IDS_PAD_MOVE, 61426) \
+    X(IDS_PAD_TOUR, 61427) \
+    X(IDS_SLIDER_POSITION, 61428) \
+    X(IDS_SLIDER_SPEED, 61429) \
+    X(IDS_BUTTON_NEXT_RECORDING, 61430) \
+    X(IDS_BUTTON_PREV_RECORDING, 61431) \
+    X(IDS_BUTTON_STOP, 61432) \
+    X(IDS_BUTTON_PAUSE, 61433) \
+    X(IDS_BUTTON_SPLIT, 61434) \
+    X(IDS_PAD_PAN_LEFT, 61435) \
+    X(IDS_PAD_PAN_RIGHT, 61436) \
+    X(IDS_PAD_TILT_UP, 61437) \
+    X(IDS_PAD_TILT_DOWN, 61438) \
+    X(IDS_PAD_PRESET_NUMBER, 61439)
 
 #define QDVR_DEFINE_STRING_ID(name, value) constexpr uint32_t name = value;
 QDVR_STRING_IDS(QDVR_DEFINE_STRING_ID)

@@ -93,6 +93,7 @@ bool CPlaybackHost::GetSearchHit(int index, SearchHit& out) const {
 
 void CPlaybackHost::SetPositionSlider(int pos) {
     m_nPositionSlider.store(std::clamp(pos, 0, 100));
+    if (m_fnSliderPos) m_fnSliderPos(m_nPositionSlider.load());
 }
 
 int CPlaybackHost::DecodeField(uint8_t* field, int bytes, uint32_t* out, bool pal, int modelCode, int outputMode) {

@@ -59,7 +59,13 @@ public:
     void SetViewMode(ViewMode mode) override { m_State.SetViewMode(mode); }
     void SetSearchMode(bool on) override { m_State.m_bSearchView.store(on); }
     void SetPositionSlider(int pos) override;
-    bool IsPositionSliderDragging() const override { return false; }
+    bool IsPositionSliderDragging() const override { return m_fnSliderDragging && m_fnSliderDragging(); }
+    // The window's slider control: set from the players' threads, and whether
+    // the operator holds its thumb (both may be called from any thread).
+    void SetSliderControl(std::function<void(int)> setPos, std::function<bool()> dragging) {
+        m_fnSliderPos = std::move(setPos);
+        m_fnSliderDragging = std::move(dragging);
+    }
     bool GetSearchHit(int index, SearchHit& out) const override;
     bool IsWatermarkOn() const override { return m_State.m_bWatermark.load(); }
     uint16_t GetPlaybackSaveMask() const override { return m_State.m_wSaveMask.load(); }
@@ -80,4 +86,6 @@ private:
     std::atomic<int> m_nPositionSlider{0};
     MessageBoxFn m_fnMessageBox;
     std::function<void(bool)> m_fnBusy;
+    std::function<void(int)> m_fnSliderPos;
+    std::function<bool()> m_fnSliderDragging;
 };

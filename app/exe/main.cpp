@@ -9,6 +9,7 @@
 #include "app/ui/AppResources.h"
 #include "app/ui/EventWatchLink.h"
 #include "app/ui/MainMenu.h"
+#include "app/ui/MyPellamDlg.h"
 #include "app/ui/StartupUi.h"
 #include "platform/DataFiles.h"
 #include "platform/DescriptorLimit.h"
@@ -45,6 +46,10 @@ int main(int argc, char** argv) {
         accounts.Attach(dlg);
         events.Attach(dlg);
         menu.Attach(dlg);
+        entries.fullScreen = [&dlg](bool enter, bool secondSize) {
+            if (enter) dlg.OnFullScreen(secondSize ? ID_FULL_SCREEN2 : ID_FULL_SCREEN);
+            else dlg.LeaveFullScreen();
+        };
     });
     return app.InitInstance(ui, CStringTable::Current());
 }

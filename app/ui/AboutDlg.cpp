@@ -5,6 +5,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
+#include <algorithm>
 
 #include "app/BuildInfo.h"
 #include "app/ui/AppResources.h"
@@ -31,6 +32,8 @@ CAboutDlg::CAboutDlg(QWidget* parent) : CDialogBase(IDD, parent), m_pVersion(new
     grid->addWidget(m_pVersion, 0, 1);
     grid->addWidget(m_pBuild, 1, 1);
     grid->addWidget(buttons, 2, 0, 1, 2);
+    // Wide enough that the title bar shows the whole caption beside its buttons.
+    setMinimumWidth(std::max(kMinWidth, fontMetrics().horizontalAdvance(windowTitle()) + kTitleBarExtra));
 }
 
 QString CAboutDlg::VersionText() const {

@@ -8,6 +8,8 @@ class CAboutDlg : public CDialogBase {
     Q_OBJECT
 public:
     static constexpr uint32_t IDD = 100;
+    static constexpr int kMinWidth = 320;
+    static constexpr int kTitleBarExtra = 160;  // icon and the window buttons
 
     explicit CAboutDlg(QWidget* parent = nullptr);
 

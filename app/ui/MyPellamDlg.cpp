@@ -1,8 +1,11 @@
 #include "app/ui/MyPellamDlg.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFrame>
+#include <QTimer>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QKeyEvent>
@@ -17,9 +20,19 @@
 #include <QThread>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <tuple>
 
 #include "app/MyPellamApp.h"
+#include "app/MainLayout.h"
 #include "app/ui/AboutDlg.h"
+#include "app/ui/ImageSlider.h"
+#include "app/ui/MainToolBar.h"
+#include "app/ui/MyPropertySheet.h"
+#include "app/ui/OwnerDrawTabCtrl.h"
+#include "app/ui/SkinArt.h"
+#include "app/ui/SkinButton.h"
+#include "app/ui/SkinListCtrl.h"
+#include "app/ui/SkinScrollBar.h"
 #include "app/ui/AppResources.h"
 #include "app/ui/LanguageDlg.h"
 #include "app/ui/PostedMessageEvent.h"
@@ -157,9 +170,11 @@ bool CMyPellamDlg::OnInitDialog() {
     if (m_Hooks.pRecorded && !GetFullPath().empty()) m_Hooks.pRecorded->UpdateMediaTab();
     if (m_pTabSheet && m_pTabSheet->currentIndex() != 0) m_pTabSheet->setCurrentIndex(0);
 
-    if (m_nSavedWidth != 0 && m_nSavedHeight != 0) {
-        resize(m_nSavedWidth, m_nSavedHeight);
-        move(0, 0);
+    {
+        // A stored size below the minimum (or none) starts at the minimum.
+        int w = m_nSavedWidth, h = m_nSavedHeight;
+        ClampWindowSize(w, h);
+        resize(w, h);
     }
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect area = screen->availableGeometry();
@@ -185,10 +200,55 @@ bool CMyPellamDlg::OnInitDialog() {
     return true;
 }
 
+namespace {
+// Skin buttons in the order they are attached: id, normal, pressed picture
+// (the disabled picture is the normal one).
+struct SkinButtonDef {
+    int id, normal, pressed;
+};
+constexpr SkinButtonDef kSkinButtons[] = {
+    {1071, 168, 187}, {1078, 184, 189}, {4, 183, 191},    {7, 207, 208},    {1072, 211, 218}, {1073, 213, 219},
+    {1074, 214, 220}, {1075, 215, 221}, {1076, 216, 222}, {1077, 212, 217}, {1187, 244, 246}, {1188, 247, 243},
+    {1189, 250, 252}, {1190, 253, 249}, {1192, 312, 313}, {1193, 314, 311}, {1298, 352, 351}, {1191, 261, 263},
+    {1195, 258, 260}, {1197, 264, 266}, {1196, 267, 268}, {1259, 323, 324}, {1260, 327, 322}, {1262, 325, 326},
+};
+
+// A panel or strip picture stretched over its place, with the pad's labels.
+class CSkinPicture : public QWidget {
+public:
+    CSkinPicture(int id, int bitmap, QWidget* parent) : QWidget(parent), m_nBitmap(bitmap) {
+        setObjectName(QStringLiteral("picture%1").arg(id));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    std::vector<std::pair<QRect, QString>> m_Labels;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.drawPixmap(rect(), SkinArt::Picture(m_nBitmap, devicePixelRatioF()));
+        QFont f = font();
+        f.setPixelSize(10);
+        f.setBold(true);
+        p.setFont(f);
+        p.setPen(QColor(226, 232, 244));
+        for (auto& [r, text] : m_Labels) p.drawText(r, Qt::AlignCenter | Qt::TextSingleLine, text);
+    }
+
+private:
+    int m_nBitmap;
+};
+
+void Place(QWidget* w, const LayoutRect& r) {
+    if (!w) return;
+    const int width = r.w == kOwnSize ? w->width() : std::max(0, r.w);
+    const int height = r.h == kOwnSize ? w->height() : std::max(0, r.h);
+    w->setGeometry(r.x, r.y, width, height);
+}
+}  // namespace
+
 void CMyPellamDlg::BuildSkin() {
-    // The template's size: 582 x 407 dialog units.
-    resize(873, 661);
-    setMinimumSize(640, 480);
+    setMinimumSize(kMinWindowWidth, kMinWindowHeight);
+    resize(kMinWindowWidth, kMinWindowHeight);
 
     m_pMenu = new QMenuBar(this);
     m_pCommands = new CCommandTable(this);
@@ -198,39 +258,333 @@ void CMyPellamDlg::BuildSkin() {
         MenuPopup(0)->addAction(m_pCommands->Add(ID_APP_EXIT, MenuText(kMenuId, ID_APP_EXIT), [this] { OnAppExit(); }));
         MenuPopup(1)->addAction(m_pCommands->Add(ID_LANGUAGE, MenuText(kMenuId, ID_LANGUAGE), [this] { OnLanguage(); }));
         MenuPopup(3)->addAction(m_pCommands->Add(ID_APP_ABOUT, MenuText(kMenuId, ID_APP_ABOUT), [this] { OnAppAbout(); }));
+        // The menu's builder routes full screen to OnFullScreen and LeaveFullScreen itself.
+        auto fullScreenUpdate = [this](CCmdUI& ui) { ui.Enable(FullScreenCommandEnabled(m_nPlayState.load())); };
+        m_pCommands->Add(ID_FULL_SCREEN, LoadText(IDS_TIP_FULL_SCREEN), [this] { OnFullScreen(ID_FULL_SCREEN); },
+                         fullScreenUpdate);
+        m_pCommands->Add(ID_FULL_SCREEN2, LoadText(IDS_TIP_FULL_SCREEN), [this] { OnFullScreen(ID_FULL_SCREEN2); },
+                         fullScreenUpdate);
     }
 
-    m_pTabSheet = new QTabWidget(this);
+    m_pClient = new QWidget(this);
+    m_pClient->setObjectName(QStringLiteral("client"));
+    m_pClient->installEventFilter(this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    outer->setMenuBar(m_pMenu);
+    outer->addWidget(m_pClient, 1);
+
+    // The logo at the right end of the menu bar.
+    auto* logo = new QLabel(m_pMenu);
+    logo->setObjectName(QStringLiteral("logo"));
+    logo->setPixmap(SkinArt::Picture(298, devicePixelRatioF()));
+    logo->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_pMenu->setCornerWidget(logo, Qt::TopRightCorner);
+
+    // A toolbar that cannot be built leaves the rest of the skin in place.
+    m_pToolBar = new CMainToolBar(m_pClient);
+    if (!m_pToolBar->Create(*m_pCommands)) m_pToolBar->hide();
+    m_Controls[LAYOUT_TOOLBAR] = m_pToolBar;
+
+    auto* rule = new QFrame(m_pClient);
+    rule->setObjectName(QStringLiteral("rule1118"));
+    rule->setFrameShape(QFrame::HLine);
+    rule->setFrameShadow(QFrame::Sunken);
+    m_Controls[1118] = rule;
+
+    m_Screen.setParent(m_pClient);
+    m_Screen.setMinimumSize(0, 0);
+    m_Controls[1115] = &m_Screen;
+
+    m_pSheet = new CMyPropertySheet(m_pClient);
+    m_pTabSheet = m_pSheet;
     m_pTabSheet->setObjectName(QStringLiteral("sheet"));
-    m_pTabSheet->setFixedWidth(kLeftPaneWidth);
     for (uint32_t page : {439u, 294u, 442u}) {
         auto* blank = new CPageBase(page, m_pTabSheet);
         m_pTabSheet->addTab(blank, blank->CaptionText());
     }
+    COwnerDrawTabCtrl* tabs = m_pSheet->TabCtrl();
+    tabs->SetImages(SkinArt::Picture(130, devicePixelRatioF()));
+    QFont tabFont(QStringLiteral("Verdana"));
+    tabFont.setPixelSize(11);
+    tabs->setFont(tabFont);
+    tabs->SetBackColor(SkinRgb(240, 240, 240));
+    tabs->SetPaintMode(2);
+    COwnerDrawTabCtrl::SetLook(true, 31);
+    m_Controls[LAYOUT_SHEET] = m_pSheet;
+    connect(m_pTabSheet, &QTabWidget::currentChanged, this, [this](int) { UpdateControlPanel(m_bPadEnabled); });
 
-    m_pStatusText = new QLabel(this);
+    BuildControlPanel();
+
+    m_pStatusText = new QLabel(m_pClient);
     m_pStatusText->setObjectName(QStringLiteral("static1030"));
     m_pStatusText->setEnabled(false);
+    m_Controls[1030] = m_pStatusText;
+    auto* hidden = new QLabel(m_pClient);
+    hidden->setObjectName(QStringLiteral("static1177"));
+    hidden->hide();
+    m_Controls[1177] = hidden;
+}
 
-    auto* body = new QHBoxLayout;
-    body->setContentsMargins(2, 2, 2, 2);
-    body->setSpacing(4);
-    body->addWidget(m_pTabSheet);
-    body->addWidget(&m_Screen, 1);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setMenuBar(m_pMenu);
-    outer->addLayout(body, 1);
-    outer->addWidget(m_pStatusText);
-    if (m_pEventList) SetEventList(m_pEventList);
+void CMyPellamDlg::BuildControlPanel() {
+    // Panels first: they lie under the buttons.
+    auto* pad = new CSkinPicture(1131, 306, m_pClient);
+    // In the slots of the FOCUS label (1298), above and below it, in panel coordinates.
+    pad->m_Labels = {{QRect(36, 80, 44, 16), LoadText(IDS_PAD_ZOOM)}, {QRect(36, 133, 44, 16), LoadText(IDS_PAD_IRIS)}};
+    m_Controls[1131] = pad;
+    m_Controls[1278] = new CSkinPicture(1278, 319, m_pClient);
+    m_Controls[1279] = new CSkinPicture(1279, 320, m_pClient);
+    m_Controls[1280] = new CSkinPicture(1280, 321, m_pClient);
+
+    const QString splitName = LoadText(IDS_BUTTON_SPLIT);
+    const std::map<int, QString> names = {
+        {1071, LoadText(IDS_BUTTON_NEXT_RECORDING)}, {1078, LoadText(IDS_BUTTON_PREV_RECORDING)},
+        {4, LoadText(IDS_BUTTON_STOP)},             {7, LoadText(IDS_BUTTON_PAUSE)},
+        {1187, LoadText(IDS_PAD_ZOOM) + " +"},       {1188, LoadText(IDS_PAD_ZOOM) + " -"},
+        {1189, LoadText(IDS_PAD_FOCUS) + " +"},      {1190, LoadText(IDS_PAD_FOCUS) + " -"},
+        {1192, LoadText(IDS_PAD_IRIS) + " +"},       {1193, LoadText(IDS_PAD_IRIS) + " -"},
+        {1298, LoadText(IDS_PAD_FOCUS)},             {1191, LoadText(IDS_PAD_TILT_UP)},
+        {1195, LoadText(IDS_PAD_TILT_DOWN)},         {1197, LoadText(IDS_PAD_PAN_LEFT)},
+        {1196, LoadText(IDS_PAD_PAN_RIGHT)},         {1259, LoadText(IDS_PAD_SET)},
+        {1260, LoadText(IDS_PAD_MOVE)},              {1262, LoadText(IDS_PAD_TOUR)},
+    };
+    static constexpr int kSplitCells[] = {1, 4, 9, 16, 36, 64};
+    for (const SkinButtonDef& def : kSkinButtons) {
+        auto* b = new CSkinButton(def.id, m_pClient);
+        b->LoadBitmaps(def.normal, def.pressed, def.normal);
+        if (def.id >= ID_SPLIT1 && def.id <= ID_SPLIT64) {
+            const int cells = kSplitCells[def.id - ID_SPLIT1];
+            b->setAccessibleName(FormatText(IDS_BUTTON_SPLIT, cells));
+            b->setToolTip(b->accessibleName());
+            connect(b, &QAbstractButton::clicked, this, [this, cells] { OnSplit(cells); });
+        } else {
+            b->setAccessibleName(names.at(def.id));
+            b->setToolTip(names.at(def.id));
+        }
+        if (def.id == 1298 || def.id == 1259 || def.id == 1260 || def.id == 1262) b->SetCaption(names.at(def.id));
+        m_SkinButtons.push_back(b);
+        m_Controls[def.id] = b;
+    }
+    (void)splitName;
+
+    m_pPositionSlider = new CImageSlider(1043, m_pClient);
+    m_pSpeedSlider = new CImageSlider(1271, m_pClient);
+    auto post = [this](uint32_t msg, uintptr_t w, intptr_t l) { m_Sink.PostMessage(msg, w, l); };
+    for (auto [slider, channel, thumb, pressed, lo, hi, name] :
+         {std::tuple{m_pPositionSlider, 223, 226, 225, 0, 100, IDS_SLIDER_POSITION},
+          std::tuple{m_pSpeedSlider, 337, 338, 336, -5, 5, IDS_SLIDER_SPEED}}) {
+        slider->SetPostFunction(post);
+        slider->SetStretchChannel(true);
+        slider->SetChannelBitmaps(channel);
+        slider->SetThumbBitmaps(thumb, pressed);
+        slider->SetMargins(0, 0, 0, 0);
+        slider->SetRange(lo, hi);
+        slider->SetPos(0);
+        slider->setAccessibleName(LoadText(name));
+        m_Controls[slider->Id()] = slider;
+    }
+    m_pSpeedSlider->resize(160, 18);
+    m_pPositionSlider->setCursor(Qt::UpArrowCursor);
+    m_Playback.SetSliderControl([this](int pos) { m_pPositionSlider->SetPos(pos); },
+                                [this] { return m_pPositionSlider->IsDragging(); });
+    EnablePositionSlider(false);
+
+    m_pPresetCombo = new QComboBox(m_pClient);
+    m_pPresetCombo->setObjectName(QStringLiteral("combo1275"));
+    for (int i = 1; i <= 99; ++i) m_pPresetCombo->addItem(QString::number(i));
+    m_pPresetCombo->setCurrentIndex(0);
+    m_pPresetCombo->setAccessibleName(LoadText(IDS_PAD_PRESET_NUMBER));
+    m_Controls[1275] = m_pPresetCombo;
+
+    m_pEventList = new CSkinListCtrl(m_pClient);
+    m_pEventList->setAccessibleName(LoadText(IDS_EVENT_LIST_NAME));
+    // The event list's columns are set up with its rows; until then a blank header.
+    m_pEventList->setHeaderLabels({QString()});
+    m_pEventList->InitScrollBars();
+    m_Controls[1261] = m_pEventList;
+    if (m_pEventListView) SetEventList(m_pEventListView);
 }
 
 void CMyPellamDlg::SetEventList(QWidget* list) {
-    m_pEventList = list;
-    auto* outer = qobject_cast<QVBoxLayout*>(layout());
-    if (!list || !outer) return;  // placed when the skin is built
-    list->setFixedHeight(120);
-    outer->insertWidget(outer->indexOf(m_pStatusText), list);
+    // The event side's list takes the place of control 1261.
+    m_pEventListView = list;
+    if (!m_pClient || !list) return;
+    list->setParent(m_pClient);
+    m_pEventList->hide();
+    if (m_pEventList->HBar()) {
+        m_pEventList->HBar()->hide();
+        m_pEventList->VBar()->hide();
+    }
+    m_Controls[1261] = list;
+    list->show();
+    if (m_bLayoutDone) LayoutControls();
+}
+
+QRect CMyPellamDlg::PagePlace(int place) const {
+    if (!m_pClient) return {};
+    const LayoutRect r = computeLayout(m_pClient->width(), m_pClient->height(),
+                                       m_App.Settings().GetProfileString("User Set", "Language"))
+                             .Of(place);
+    return QRect(r.x, r.y, r.w, r.h);
+}
+
+QWidget* CMyPellamDlg::Control(int id) const {
+    auto it = m_Controls.find(id);
+    return it == m_Controls.end() ? nullptr : it->second;
+}
+
+void CMyPellamDlg::LayoutControls() {
+    if (!m_pClient) return;
+    const int W = m_pClient->width(), H = m_pClient->height();
+    if (m_bFullScreen.load()) {
+        m_Screen.setGeometry(0, 0, W, H);
+        return;
+    }
+    const MainLayout layout = computeLayout(W, H, m_App.Settings().GetProfileString("User Set", "Language"));
+    for (const LayoutEntry& e : layout.entries) {
+        if (e.nId == LAYOUT_TOOLBAR) {
+            LayoutRect r = e.rc;
+            r.h = 22;
+            Place(m_pToolBar, r);
+            continue;
+        }
+        if (e.nId == 1043) {
+            // Its settings again (position 0), then its new drawing size.
+            m_pPositionSlider->SetRange(0, 100);
+            m_pPositionSlider->SetPos(0);
+            m_pPositionSlider->SetSize(e.rc.w, 18);
+        }
+        if (QWidget* w = Control(e.nId)) Place(w, e.rc);
+    }
+    m_bLayoutDone = true;
+    UpdateControlPanel(m_bPadEnabled);
+    // The pictures lie under the buttons and the strip under the slider.
+    for (int id : {1131, 1280, 1279, 1278}) Control(id)->lower();
+    m_pPositionSlider->raise();
+}
+
+void CMyPellamDlg::UpdateControlPanel(int padEnabled) {
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(this, [this, padEnabled] { UpdateControlPanel(padEnabled); }, Qt::QueuedConnection);
+        return;
+    }
+    m_bPadEnabled = padEnabled != 0;
+    if (!m_pClient || m_bFullScreen.load()) return;
+    const bool playback = m_pTabSheet && m_pTabSheet->currentIndex() != 0;
+    for (int id : PlaybackControlIds())
+        if (QWidget* w = Control(id)) w->setVisible(playback);
+    QWidget* eventList = Control(1261);
+    if (m_bLayoutDone || playback) {
+        eventList->setGeometry([&] {
+            const LayoutRect r = EventListRect(m_pClient->width(), m_pClient->height(), playback);
+            return QRect(r.x, r.y, r.w, r.h);
+        }());
+    }
+    if (eventList == m_pEventList) {
+        m_pEventList->PositionScrollBars();
+        m_pEventList->viewport()->update();
+    }
+    const int permission = m_Hooks.pSession ? m_Hooks.pSession->GetUnitPermission() : 0;
+    const bool pad = PadEnabled(m_bPadEnabled, permission);
+    for (int id : PadControlIds())
+        if (QWidget* w = Control(id)) w->setEnabled(pad);
+}
+
+void CMyPellamDlg::EnablePositionSlider(bool enable) {
+    if (!m_pPositionSlider) return;
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(this, [this, enable] { EnablePositionSlider(enable); }, Qt::QueuedConnection);
+        return;
+    }
+    m_pPositionSlider->setEnabled(enable);
+}
+
+void CMyPellamDlg::OnSplit(int cells) {
+    SplitFacts facts;
+    facts.bSearchRunning = m_bSearchRunning.load();
+    facts.nCurrentDivision = m_Screen.GetDivision();
+    facts.viewMode = m_nViewMode.load();
+    facts.bPlaybackActive = IsPlaybackActive();
+    facts.bLocalPlayback = IsLocalPlayback();
+    facts.bHasEngine = m_Playback.Reader() != nullptr;
+    const SplitAction a = DecideSplit(cells, facts);
+    if (!a.bApply) return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_Screen.SetDivision(cells, 1);
+    if (a.bResetChannelRequests && m_Hooks.pStreams) m_Hooks.pStreams->ResetChannelRequests();
+    if (a.bResetFrameRing && m_Playback.Reader()) m_Playback.Reader()->ResetFrameRing();
+    QApplication::restoreOverrideCursor();
+    // The streams settle on the new cells before the redraw; the window goes on meanwhile.
+    QTimer::singleShot(kSplitSettleMs, this, [this] { m_Screen.RefreshScreen(); });
+}
+
+void CMyPellamDlg::ShowSkinParts(bool show) {
+    m_pMenu->setVisible(show);
+    for (auto& [id, w] : m_Controls)
+        if (w != &m_Screen && id != 1030 && id != 1177) w->setVisible(show);
+    if (Control(1261) == m_pEventList && m_pEventList->HBar()) {
+        m_pEventList->HBar()->setVisible(show);
+        m_pEventList->VBar()->setVisible(show);
+    }
+}
+
+void CMyPellamDlg::OnFullScreen(int) {
+    if (FullScreenRefused(m_nPlayState.load())) {
+        ::ShowMessageBox(this, LoadText(IDS_CANNOT_CHANGE_DISPLAY_MODE));
+        return;
+    }
+    if (m_bFullScreen.load()) return;
+    m_rcWindow = normalGeometry();
+    m_bFullScreen.store(true);
+    ShowSkinParts(false);
+    showFullScreen();
+    LayoutControls();
+    m_Screen.InitMemoryDC(0);
+    m_Screen.RefreshScreen();
+    if (m_bConnected.load() && m_nViewMode.load() == VIEW_LIVE && m_Hooks.pStreams)
+        m_Hooks.pStreams->ResetChannelRequests();
+    setFocus();
+}
+
+void CMyPellamDlg::LeaveFullScreen() {
+    if (!m_bFullScreen.load()) return;
+    m_bFullScreen.store(false);
+    showNormal();
+    if (m_rcWindow.isValid()) setGeometry(m_rcWindow);
+    ShowSkinParts(true);
+    LayoutControls();
+    m_Screen.InitMemoryDC(0);
+    m_Screen.RefreshScreen();
+    if (m_bConnected.load() && m_nViewMode.load() == VIEW_LIVE && m_Hooks.pStreams)
+        m_Hooks.pStreams->ResetChannelRequests();
+}
+
+void CMyPellamDlg::SaveWindowSize() {
+    // Only the normal geometry: never a minimised, maximised or full-screen size.
+    if (m_bFullScreen.load() || isMinimized() || isMaximized() || isFullScreen() || !isVisible()) return;
+    int w = width(), h = height();
+    ClampWindowSize(w, h);
+    CSettingsStore& settings = m_App.Settings();
+    if (settings.GetProfileInt("User Set", "Width", 0) != w) settings.WriteProfileInt("User Set", "Width", w);
+    if (settings.GetProfileInt("User Set", "Height", 0) != h) settings.WriteProfileInt("User Set", "Height", h);
+}
+
+bool CMyPellamDlg::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == m_pClient && e->type() == QEvent::Resize) {
+        LayoutControls();
+        m_Screen.InitMemoryDC(0);
+        m_Screen.RefreshScreen();
+        if (m_bConnected.load() && m_nViewMode.load() == VIEW_LIVE && m_Hooks.pStreams && m_bLayoutDone)
+            m_Hooks.pStreams->ResetChannelRequests();
+        SaveWindowSize();
+    }
+    return QDialog::eventFilter(watched, e);
+}
+
+void CMyPellamDlg::changeEvent(QEvent* e) {
+    QDialog::changeEvent(e);
+    if (e->type() == QEvent::WindowStateChange) SaveWindowSize();
 }
 
 QMenu* CMyPellamDlg::MenuPopup(int index) {
@@ -272,6 +626,8 @@ void CMyPellamDlg::SetLeftPage(int tab, QWidget* page) {
 
 intptr_t CMyPellamDlg::OnStartupLogin() {
     ++m_nStartupLogins;
+    // The Login dialog comes up on its own, not under the splash.
+    if (CSplashWindow* splash = CSplashWindow::Current()) splash->HideSplashScreen();
     // The login dialog's owner forgets a log-in that was cancelled.
     if (m_fnLoginDialog) m_fnLoginDialog(*this);
     const ISessionState* session = m_Hooks.pSession;
@@ -314,11 +670,28 @@ void CMyPellamDlg::timerEvent(QTimerEvent* e) {
 void CMyPellamDlg::OnTimer() {
     // The render thread draws off screen; this shows it.
     m_Screen.update();
+    // The cursor over the screen: a cross where a search area can be drawn,
+    // the play cursor while something plays.
+    const Qt::CursorShape shape = CanSelectSearchArea() ? Qt::CrossCursor
+                                  : IsPlaybackActive()  ? Qt::PointingHandCursor
+                                                        : Qt::ArrowCursor;
+    if (m_Screen.cursor().shape() != shape) m_Screen.setCursor(shape);
 }
 
 void CMyPellamDlg::keyPressEvent(QKeyEvent* e) {
+    // F11 and Esc leave full screen; F11 enters it through the command's rules.
+    if (m_bFullScreen.load() && (e->key() == Qt::Key_Escape || e->key() == Qt::Key_F11)) {
+        LeaveFullScreen();
+        e->accept();
+        return;
+    }
+    if (e->key() == Qt::Key_F11) {
+        if (m_pCommands) m_pCommands->Execute(ID_FULL_SCREEN);
+        e->accept();
+        return;
+    }
     // Esc never closes the main window.
-    if (e->key() == Qt::Key_Escape && !m_bFullScreen.load()) {
+    if (e->key() == Qt::Key_Escape) {
         e->accept();
         return;
     }
@@ -328,11 +701,6 @@ void CMyPellamDlg::keyPressEvent(QKeyEvent* e) {
 void CMyPellamDlg::OnRenderPaused() {
     if (m_bHasWindow.load()) m_Screen.ClearFrameBuffers();
 }
-
-// The position slider and the control panel are not part of this build.
-void CMyPellamDlg::EnablePositionSlider(bool) {}
-
-void CMyPellamDlg::UpdateControlPanel(int) {}
 
 void CMyPellamDlg::OnAppAbout() {
     CAboutDlg dlg(this);

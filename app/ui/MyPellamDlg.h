@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "app/MainDialogHooks.h"
 #include "app/MainDialogState.h"
@@ -32,6 +33,13 @@ class QTabWidget;
 class QAction;
 class QMenu;
 class CCommandTable;
+class CImageSlider;
+class CMainToolBar;
+class CMyPropertySheet;
+class CSkinButton;
+class CSkinListCtrl;
+class QFrame;
+class QComboBox;
 
 class CMyPellamDlg : public QDialog, public CMainDialogState {
     Q_OBJECT
@@ -99,12 +107,38 @@ public:
 
     void EnablePositionSlider(bool enable) override;
     void UpdateControlPanel(int padEnabled) override;
+
+    // --- skin and layout ----------------------------------------------------
+    // The area below the menu bar that the layout table places controls in.
+    QWidget* ClientArea() const { return m_pClient; }
+    // Places every control for the client area's current size.
+    void LayoutControls();
+    // A laid-out control by its dialog id (1115 the screen, 1261 the event
+    // list, the buttons, sliders and panels), or null.
+    QWidget* Control(int id) const;
+    CMainToolBar* ToolBar() const { return m_pToolBar; }
+    // Where a left page puts its tree or pickers (page coordinates) for the
+    // window's current size: LAYOUT_LIVE_TREE, LAYOUT_PLAYBACK_TREE, ...
+    QRect PagePlace(int place) const;
+    CImageSlider* PositionSlider() const { return m_pPositionSlider; }
+    CImageSlider* SpeedSlider() const { return m_pSpeedSlider; }
+    CSkinListCtrl* EventList() const { return m_pEventList; }
+    // Split buttons 1072..1077: 1, 4, 9, 16, 36 or 64 cells.
+    void OnSplit(int cells);
+    // Commands 32839 and 32840; refused with search results on screen.
+    void OnFullScreen(int command = ID_FULL_SCREEN);
+    void LeaveFullScreen();
+    bool IsFullScreen() const { return m_bFullScreen.load(); }
+    // Delay before the screen is redrawn after a split.
+    static constexpr int kSplitSettleMs = 300;
     int ScreenDivision() const override { return m_Screen.GetDivision(); }
 
 protected:
     void customEvent(QEvent* e) override;
     void timerEvent(QTimerEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    void changeEvent(QEvent* e) override;
     void OnRenderPaused() override;
 
 private slots:
@@ -114,6 +148,9 @@ private slots:
 
 private:
     void BuildSkin();
+    void BuildControlPanel();
+    void SaveWindowSize();
+    void ShowSkinParts(bool show);
     void OnTimer();
     void WaitStartup(int ms);
     // The hooks given, with the dialog's own objects in the empty places.
@@ -141,7 +178,19 @@ private:
     QMenu* m_pPopups[kMenuPopups] = {};
     QTabWidget* m_pTabSheet = nullptr;
     QLabel* m_pStatusText = nullptr;  // control 1030: kept hidden
-    QWidget* m_pEventList = nullptr;  // control 1261
+    QWidget* m_pEventListView = nullptr;  // the event side's list, in the place of control 1261
+    QWidget* m_pClient = nullptr;
+    CMainToolBar* m_pToolBar = nullptr;
+    CMyPropertySheet* m_pSheet = nullptr;
+    CImageSlider* m_pPositionSlider = nullptr;
+    CImageSlider* m_pSpeedSlider = nullptr;
+    CSkinListCtrl* m_pEventList = nullptr;
+    QComboBox* m_pPresetCombo = nullptr;
+    std::map<int, QWidget*> m_Controls;
+    std::vector<CSkinButton*> m_SkinButtons;
+    bool m_bLayoutDone = false;
+    bool m_bPadEnabled = false;
+    QRect m_rcWindow;  // normal geometry before full screen
     bool m_bInitialised = false;
     bool m_bDestroyed = false;
     int m_nStartupLogins = 0;

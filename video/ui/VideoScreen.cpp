@@ -97,13 +97,20 @@ void CVideoScreen::resizeEvent(QResizeEvent* pEvent) {
 }
 
 void CVideoScreen::paintEvent(QPaintEvent* pEvent) {
+    // Only the copy of the part to show holds the screen lock; the render
+    // thread draws on while the window paints it.
+    const QRect rc = pEvent->rect();
+    QImage part;
+    {
+        std::lock_guard<std::mutex> lock(m_csScreen);
+        if (!m_Image.isNull()) part = m_Image.copy(rc);
+    }
     QPainter p(this);
-    std::lock_guard<std::mutex> lock(m_csScreen);
-    if (m_Image.isNull()) {
-        p.fillRect(pEvent->rect(), Qt::black);
+    if (part.isNull()) {
+        p.fillRect(rc, Qt::black);
         return;
     }
-    p.drawImage(pEvent->rect(), m_Image, pEvent->rect());
+    p.drawImage(rc.topLeft(), part);
 }
 
 bool CVideoScreen::DeferUpdatesLocked(const DirtyRects& dirty) {

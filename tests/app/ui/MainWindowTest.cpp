@@ -58,8 +58,8 @@ TEST(MainWindow, StartsShowsAndShutsDownInOrder) {
     std::vector<QString> boxes;
     SetMessageBoxHandler([&](const QString& t, MessageIcon) { boxes.push_back(t); });
     CSettingsStore settings(JoinPath(UiTestRoot(), "main-window.ini"));
-    settings.WriteProfileInt("User Set", "Width", 1000);
-    settings.WriteProfileInt("User Set", "Height", 720);
+    settings.WriteProfileInt("User Set", "Width", 1100);
+    settings.WriteProfileInt("User Set", "Height", 800);
     CMyPellamApp app(settings, ResourceDirectory());
     CShutdownLog rec;
     CMainDialogHooks hooks;
@@ -81,7 +81,7 @@ TEST(MainWindow, StartsShowsAndShutsDownInOrder) {
         EXPECT_EQ(dlg.windowTitle(), "Quelt DVR Client");
         EXPECT_EQ(rec.log, std::vector<std::string>{"load users"});
         EXPECT_TRUE(dlg.IsRepaintTimerActive());
-        EXPECT_EQ(dlg.size(), QSize(1000, 720));
+        EXPECT_EQ(dlg.size(), QSize(1100, 800));
         // Nobody had set a download folder: the data folder, written back.
         EXPECT_EQ(dlg.GetFullPath(), DataDirectory());
         EXPECT_EQ(settings.GetProfileString("User Set", "Full Path"), DataDirectory());
@@ -149,8 +149,8 @@ TEST(MainWindow, CancelledLoginLeavesNobodyLoggedIn) {
     ASSERT_TRUE(dlg.OnInitDialog());
     QAction* addUser = dlg.MenuPopup(2)->addAction("Add User");
     addUser->setData(ID_ADD_USER);
-    // The template's size when nothing is stored.
-    EXPECT_EQ(dlg.size(), QSize(873, 661));
+    // The minimum when nothing is stored.
+    EXPECT_EQ(dlg.size(), QSize(1026, 744));
     ASSERT_TRUE(WaitUntil([&] { return dlg.StartupLoginCount() == 1; }));
     EXPECT_FALSE(addUser->isEnabled());
     // Esc does not close the main window.
@@ -192,6 +192,9 @@ TEST(AboutBox, ShowsVersionAndBuildDigits) {
     UiApp();
     CAboutDlg dlg;
     EXPECT_EQ(dlg.windowTitle(), "Quelt DVR Client");
+    // The caption is not cut by the title bar.
+    EXPECT_GE(dlg.minimumWidth(), dlg.fontMetrics().horizontalAdvance(dlg.windowTitle()) + CAboutDlg::kTitleBarExtra);
+    EXPECT_GE(dlg.sizeHint().expandedTo(dlg.minimumSize()).width(), CAboutDlg::kMinWidth);
     EXPECT_EQ(dlg.VersionText(), "Quelt DVR Client v1.0");
     EXPECT_TRUE(QRegularExpression("^Build No : \\d{6}$").match(dlg.BuildText()).hasMatch())
         << dlg.BuildText().toStdString();
