@@ -63,7 +63,12 @@
     X(IDS_ADMIN_HASH_FAILED, 61029)                                                                        \
     X(IDS_USER_FILE_UNLOADABLE, 61030) /* file, reason */                                                  \
     X(IDS_PASSWORD_HASH_FAILED, 61031)                                                                     \
-    X(IDS_ADDRESS_FILE_FILTER, 61032)
+    X(IDS_ADDRESS_FILE_FILTER, 61032)                                                                     \
+    /* Live page */                                                                                        \
+    X(IDS_DISCONNECT_ITEM, 41512)                                                                          \
+    X(IDS_WATCH_OFF_ITEM, 41541)                                                                           \
+    X(IDS_LIVE_SITES, 41645)                                                                               \
+    X(IDS_LIVE_CHANNEL, 41646)
 
 #define QDVR_DEFINE_STRING_ID(name, value) constexpr uint32_t name = value;
 QDVR_STRING_IDS(QDVR_DEFINE_STRING_ID)

@@ -7,6 +7,7 @@
 #include "app/ui/AddressBookLink.h"
 #include "app/ui/AppResources.h"
 #include "app/ui/EventWatchLink.h"
+#include "app/ui/LiveLink.h"
 #include "app/ui/StartupUi.h"
 #include "platform/DataFiles.h"
 
@@ -28,9 +29,11 @@ int main(int argc, char** argv) {
     hooks.pAccounts = &accounts;
     CEventWatchLink events(book, app.Settings());
     hooks.pEvents = &events;
+    CLiveLink live(book);
     CStartupUi ui(app, hooks, [&](CMyPellamDlg& dlg) {
         accounts.Attach(dlg);
         events.Attach(dlg);
+        live.Attach(dlg, &events.Watch());
     });
     return app.InitInstance(ui, CStringTable::Current());
 }

@@ -679,3 +679,8 @@ void CVideoScreen::RefreshScreen() {
     else
         BlitRect(rect());
 }
+
+int CVideoScreen::CellAtPoint(int x, int y) const {
+    std::lock_guard<std::mutex> lock(m_csScreen);
+    return m_Layout.CellAt(x, y);
+}

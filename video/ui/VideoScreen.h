@@ -61,6 +61,9 @@ public:
     int GetScreenPosition(int nChannel) const override;
     uint16_t GetVisibleChannelMask() const override;
     void SwapScreenPosition(int nChannel, int nCell, int bApply);
+    // The cell under a point of this window, by the grid's own rectangles
+    // (-1 on the strip or outside): the one hit-test of drops and clicks.
+    int CellAtPoint(int x, int y) const;
 
     // Drawing (any thread).
     void DrawLiveFrame(int nSlot, int nChannel, const RecordTime& time, int nStatus, const std::string& strUnitName,
