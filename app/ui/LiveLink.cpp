@@ -66,7 +66,12 @@ CPageLive* CLiveLink::EnsurePage() {
 }
 
 void CLiveLink::OnSessionChanged() {
-    if (m_pPage) m_pPage->InitLiveTree();
+    // Told before the log-in has loaded the user's book: rebuilt once it is done.
+    QMetaObject::invokeMethod(
+        this, [this] {
+            if (m_pPage) m_pPage->InitLiveTree();
+        },
+        Qt::QueuedConnection);
 }
 
 void CLiveLink::SetDivision(int nCells) {
