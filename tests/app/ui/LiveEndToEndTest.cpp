@@ -90,7 +90,10 @@ int GreyCells(CMyPellamDlg& dlg, const QImage& img, int cells) {
 }  // namespace
 
 TEST_F(LiveEndToEnd, SitesConnectedFromTheLivePageShowEveryChannelInItsCell) {
-    Start("[unit]\n[unit]\nmodel=910\n[unit]\n[unit]\n[unit]\n[unit]\n");
+    // Paced like units (2 ms a field, 500 a second each), as the demo's are.
+    std::string config;
+    for (int i = 0; i < 6; ++i) config += std::string("[unit]\nfield_interval_ms=2\n") + (i == 1 ? "model=910\n" : "");
+    Start(config);
     const std::string root = UiTestRoot();
     const std::string data = JoinPath(root, "data-live-e2e");
     MakeDirectories(data);
