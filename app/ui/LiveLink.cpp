@@ -25,6 +25,13 @@ void CLiveLink::Attach(CMyPellamDlg& dlg, CEventWatch* pWatch) {
     m_pDlg = &dlg;
     m_pWatch = pWatch;
     m_pConnect = std::make_unique<CLiveConnect>(dlg, dlg.Live(), m_Book, *this);
+    m_pPtz = std::make_unique<CPtzControl>(dlg, dlg.Live(), m_Book, [this] {
+        return m_pDlg && m_pDlg->TabSheet() && m_pDlg->TabSheet()->currentIndex() == 0;
+    });
+    m_pPtz->SetBusyHooks([this](bool busy) {
+        SetBusy(busy);
+        if (m_pDlg) m_pDlg->UpdateControlPanel(busy ? 0 : 1);
+    });
     QObject::connect(&dlg, &QObject::destroyed, this, [this] { m_pDlg = nullptr; });
     dlg.SetMessageHandler(WM_LIVE_SLOT_ENDED, [this](uintptr_t w, intptr_t) {
         return m_pConnect->OnLiveSlotEnded(static_cast<int>(w));

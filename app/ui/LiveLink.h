@@ -9,6 +9,7 @@
 
 #include "addressbook/AddressBook.h"
 #include "dvr/LiveConnect.h"
+#include "dvr/PtzControl.h"
 #include "dvr/ui/PageLive.h"
 #include "platform/SessionState.h"
 
@@ -26,6 +27,8 @@ public:
     CPageLive* EnsurePage();
     CPageLive* Page() const { return m_pPage; }
     CLiveConnect* Controller() const { return m_pConnect.get(); }
+    // The camera pad's requests (the pad's buttons call it).
+    CPtzControl* Ptz() const { return m_pPtz.get(); }
 
     // ILiveConnectView
     void SetDivision(int nCells) override;
@@ -49,6 +52,7 @@ private:
     CMyPellamDlg* m_pDlg = nullptr;
     CEventWatch* m_pWatch = nullptr;
     std::unique_ptr<CLiveConnect> m_pConnect;
+    std::unique_ptr<CPtzControl> m_pPtz;
     QPointer<CPageLive> m_pPage;
     int m_nBusy = 0;
 };
