@@ -43,6 +43,16 @@ void CLiveLink::Attach(CMyPellamDlg& dlg, CEventWatch* pWatch) {
         m_pConnect->ForgetLiveFlags();
         RefreshLiveTree();
     });
+    // A double click on a live channel shows it alone.
+    dlg.VideoScreen().SetShowSingleChannel([this](int unit, int channel) {
+        if (!m_pDlg) return;
+        m_pDlg->VideoScreen().SetDivision(1, 1);
+        m_pDlg->SetSelectedUnit(unit);
+        m_pDlg->SetSelectedChannel(channel);
+        m_pDlg->VideoScreen().InitScreen(unit, channel);
+        m_pConnect->ResetChannelRequests();
+        m_pDlg->VideoScreen().RefreshScreen();
+    });
     dlg.installEventFilter(this);
 }
 

@@ -163,6 +163,16 @@ TEST_F(LiveEndToEnd, SitesConnectedFromTheLivePageShowEveryChannelInItsCell) {
             img.save(QString::fromStdString(png));
             EXPECT_EQ(grey, c.channels) << png;
         }
+        // A click moves the live focus to the channel of the cell; a double
+        // click shows it alone.
+        const CellRect r = dlg.VideoScreen().GetCellRect(8, 2, 5);  // cell 21: the second unit's channel 5
+        const QPoint centre((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        QTest::mouseClick(dlg.Screen(), Qt::LeftButton, {}, centre);
+        EXPECT_EQ(dlg.m_nFocusUnit.load(), 1);
+        EXPECT_EQ(dlg.m_nFocusChannel.load(), 5);
+        QTest::mouseDClick(dlg.Screen(), Qt::LeftButton, {}, centre);
+        EXPECT_EQ(dlg.VideoScreen().GetDivision(), 1);
+        EXPECT_EQ(dlg.VideoScreen().GetUnitScreenPosition(1, 5), 0);
         // The root's Disconnect ends it all, and the tree shows no unit live.
         page->Tree()->setCurrentItem(page->Tree()->topLevelItem(0));
         page->OnConnect();
