@@ -280,3 +280,82 @@ intptr_t CLiveConnect::OnLiveSlotEnded(int nSlot) {
     m_View.RefreshScreen();
     return 1;
 }
+
+int CLiveConnect::ConnectPlaybackUnit(int nBookIndex, const SearchStartTime& start, bool bEventPartition) {
+    m_View.CloseLocalFile();
+    CloseAllLiveStreams();
+    m_nPlaybackUnit = nBookIndex;
+    m_State.SetSelectedUnit(nBookIndex);
+    m_State.m_nRemotePlayState.store(REMOTE_PLAY_FORWARD);
+    m_State.SetViewMode(VIEW_REMOTE_PLAYBACK);
+    m_PlaybackStartTime = start;
+    m_bEventPartition = bEventPartition;
+    m_State.SetSelectedChannel(0);
+    m_View.InitPlaybackScreen(0);
+    m_View.SetDivision(16);
+    m_State.m_bConnected.store(false);
+    m_bUnitLoginRefused = false;
+    m_View.SetBusy(true);
+    OpenPlaybackUnit();
+    m_View.SetBusy(false);
+    m_View.RefreshScreen();
+    if (!m_State.IsConnected()) {
+        const auto& book = m_Book.m_UnitRecArray;
+        const std::string name = nBookIndex >= 0 && nBookIndex < static_cast<int>(book.size())
+                                     ? book[static_cast<size_t>(nBookIndex)].unitDesc
+                                     : std::string();
+        m_View.ShowUnitMessage(m_bUnitLoginRefused ? IDS_CONFIRM_ID_PW : IDS_UNABLE_TO_CONNECT, name);
+    }
+    return m_State.IsConnected() ? 1 : 0;
+}
+
+int CLiveConnect::OpenPlaybackUnit() {
+    const auto& book = m_Book.m_UnitRecArray;
+    if (m_nPlaybackUnit < 0 || m_nPlaybackUnit >= static_cast<int>(book.size())) return 0;
+    const UnitInfo entry = book[static_cast<size_t>(m_nPlaybackUnit)];
+    if (LoginPlaybackUnit() != 1 || m_Cgi.QueryModelAndMode(entry.address, entry.port, m_State.m_Model) != 1) {
+        m_State.m_bConnected.store(false);
+        return 0;
+    }
+    m_View.SetImageFormat(m_State.GetModelCode(), m_State.GetVideoStandard());
+    m_State.m_wSaveMask.store(0);
+    m_State.m_wViewMask.store(0xFFFF);
+    m_State.m_bConnected.store(true);
+    if (!m_Live.IsCodecThreadRunning()) m_Live.StartCodecThread();
+    SearchStreamUnit unit;
+    unit.strHost = entry.address;
+    unit.nPort = entry.port;
+    unit.strName = entry.unitDesc;
+    unit.nVideoStandard = m_State.GetVideoStandard();
+    unit.nModelCode = m_State.GetModelCode();
+    if (!m_Live.OpenPlaybackSlot(unit, m_PlaybackStartTime, m_bEventPartition)) {
+        // Nothing runs: the session is as if it had failed.
+        m_State.m_bConnected.store(false);
+        m_Live.KillCodecThread();
+        return 0;
+    }
+    return 1;
+}
+
+int CLiveConnect::LoginPlaybackUnit() {
+    auto& book = m_Book.m_UnitRecArray;
+    if (m_nPlaybackUnit < 0 || m_nPlaybackUnit >= static_cast<int>(book.size())) return 0;
+    UnitInfo& entry = book[static_cast<size_t>(m_nPlaybackUnit)];
+    const std::string base = MakeBaseAddress(entry.address, entry.port);
+    const int r = m_Cgi.Authenticate(base, entry.unitId, entry.unitPassword);
+    if (r == URL_CONNECT_SUCCESS) return 1;
+    if (r != URL_CONNECT_UNAUTHORIZED) return 0;
+    std::string id, pw;
+    m_View.SetBusy(false);
+    const bool ok = m_View.AskUnitLogin(base, id, pw);
+    m_View.SetBusy(true);
+    if (ok && !id.empty() && !pw.empty() && m_Cgi.Authenticate(base, id, pw) == URL_CONNECT_SUCCESS) {
+        UnitInfo& e = m_Book.m_UnitRecArray[static_cast<size_t>(m_nPlaybackUnit)];
+        e.unitId = id;
+        e.unitPassword = pw;
+        m_bUnitLoginRefused = false;
+        return 1;
+    }
+    m_bUnitLoginRefused = true;
+    return 0;
+}

@@ -12,6 +12,7 @@
 #include "app/MainDialogState.h"
 #include "dvr/DvrCgi.h"
 #include "dvr/LiveSlots.h"
+#include "dvr/SearchCommands.h"
 
 // What the controller asks of the window.
 class ILiveConnectView {
@@ -32,6 +33,9 @@ public:
     virtual void ShowUnitMessage(uint32_t nId, const std::string& strUnit) = 0;
     // Wait cursor while the blocking requests run.
     virtual void SetBusy(bool /*bBusy*/) {}
+    // The playback cell map and the picture format of the playback unit.
+    virtual void InitPlaybackScreen(int /*nStartChannel*/) {}
+    virtual void SetImageFormat(int /*nModelCode*/, int /*bPal*/) {}
 };
 
 class CLiveConnect {
@@ -58,6 +62,14 @@ public:
     void CloseAllLiveStreams();
     // WM_LIVE_SLOT_ENDED.
     intptr_t OnLiveSlotEnded(int nSlot);
+
+    // Remote playback of the address-book unit from the start time: 1 when
+    // the stream runs. A failure keeps view mode 1 with a message.
+    int ConnectPlaybackUnit(int nBookIndex, const SearchStartTime& start, bool bEventPartition);
+    int OpenPlaybackUnit();
+    int LoginPlaybackUnit();
+    int PlaybackUnit() const { return m_nPlaybackUnit; }
+    bool UnitLoginRefused() const { return m_bUnitLoginRefused; }
 
     // The live site's view and save masks and live flags as the screen, the
     // render thread and the stream clients read them.
@@ -88,4 +100,8 @@ private:
     CAddressBook& m_Book;
     ILiveConnectView& m_View;
     CDvrCgi m_Cgi;
+    int m_nPlaybackUnit = -1;
+    SearchStartTime m_PlaybackStartTime;
+    bool m_bEventPartition = false;
+    bool m_bUnitLoginRefused = false;
 };

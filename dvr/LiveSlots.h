@@ -15,6 +15,7 @@
 #include "app/RenderThreadControl.h"
 #include "app/StreamSlots.h"
 #include "dvr/Downloader.h"
+#include "dvr/SearchStream.h"
 #include "video/CodecThread.h"
 #include "video/FrameQueue.h"
 #include "video/ScreenOwner.h"
@@ -60,6 +61,10 @@ public:
     // deletes the client (which waits for its thread).
     void CloseStreamSlot(int nSlot);
     int OpenSlotCount() const;
+    // The remote playback stream of a unit in slot 0, started at once (a
+    // client there is closed first); nullptr when it did not start.
+    CSearchStream* OpenPlaybackSlot(const SearchStreamUnit& unit, const SearchStartTime& start, bool bEventPartition);
+    CSearchStream* GetSearchStream() const { return m_pSearch.get(); }
     void StopAllStreamClients() override;
     void DeleteAllStreamClients() override;
     void CloseAllLiveStreams() override;
@@ -75,7 +80,10 @@ public:
 
     // CRenderHost
     void ClearConnected() override { m_State.m_bConnected.store(false); }
-    CRenderSource* GetStreamSlot(int nSlot) const override { return GetDownloader(nSlot); }
+    CRenderSource* GetStreamSlot(int nSlot) const override {
+        if (nSlot == 0 && m_pSearch) return m_pSearch.get();
+        return GetDownloader(nSlot);
+    }
     uint16_t GetLiveViewMask(int nSlot) const override;
     int GetVideoStandard() const override { return m_State.GetVideoStandard(); }
 
@@ -99,6 +107,7 @@ private:
     FrameQueue m_FrameQueue{m_csFrameQueue};
     CCodecThread m_CodecThread;
     std::array<std::unique_ptr<CDownloader>, kStreamSlots> m_pDownloader;
+    std::unique_ptr<CSearchStream> m_pSearch;  // slot 0 in remote playback
     std::array<LiveUnitSlot, kStreamSlots> m_LiveUnits;
     std::atomic<int> m_nLiveUnitCount{0};
     std::function<void()> m_fnRefreshScreen;

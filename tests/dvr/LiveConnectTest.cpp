@@ -11,11 +11,13 @@
 #include <thread>
 
 #include "dvr/LiveConnect.h"
+#include "platform/Messages.h"
 #include "platform/Settings.h"
 #include "platform/StringIds.h"
 #include "tests/dvr/EventTestSink.h"
 #include "tests/dvr/FakeScreen.h"
 #include "tests/dvr/SimFixture.h"
+#include "tools/dvrsim/SimSearch.h"
 
 using namespace std::chrono_literals;
 
@@ -248,4 +250,69 @@ TEST_F(LiveConnectFixture, CloseAllReturnsPromptlyWhileRepliesStall) {
     EXPECT_LT(ms, 1000);
     EXPECT_EQ(live.OpenSlotCount(), 0);
     EXPECT_FALSE(live.IsCodecThreadRunning());
+}
+
+namespace {
+// Stands in for the main dialog's message queue.
+struct SlotEndedSink : IMessageSink {
+    std::atomic<int> nEnded{0};
+    SlotEndedSink() { SetMainDialogSink(this); }
+    ~SlotEndedSink() override { SetMainDialogSink(nullptr); }
+    void PostMessage(uint32_t msg, uintptr_t, intptr_t) override {
+        if (msg == WM_LIVE_SLOT_ENDED) ++nEnded;
+    }
+};
+
+size_t CountQuery(const CSimUnit& u, const std::string& prefix) {
+    return u.CountLog([&](const SimLogEntry& e) { return e.strQuery.rfind(prefix, 0) == 0; });
+}
+}  // namespace
+
+TEST_F(LiveConnectFixture, RemotePlaybackStreamsFromTheBaseTimeAndOnlyKeepsAliveWhilePaused) {
+    Start("[unit]\n");
+    AddSite(SimPorts());
+    ASSERT_EQ(connect.ConnectPlaybackUnit(0, {2024, 1, 31, 23, 59, 59}, false), 1);
+    EXPECT_EQ(state.GetViewMode(), VIEW_REMOTE_PLAYBACK);
+    EXPECT_TRUE(live.IsCodecThreadRunning());
+    CSearchStream* s = live.GetSearchStream();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(live.GetStreamSlot(0), s);
+    ASSERT_TRUE(WaitUntil([&] { return s->FieldsQueued() >= 16; }, 3000ms));
+    EXPECT_EQ(sim.Unit(0).State<CSimSearchState>().BaseTime(), "N20240131235959");
+    EXPECT_GT(Count(sim.Unit(0), "Channel131071Direct0Accel0"), 0u);
+
+    state.m_nRemotePlayState = REMOTE_PLAY_PAUSED;
+    std::this_thread::sleep_for(100ms);
+    sim.Unit(0).ClearLog();
+    std::this_thread::sleep_for(1200ms);
+    const size_t watchdogs = CountQuery(sim.Unit(0), "Watchdog");
+    EXPECT_EQ(CountQuery(sim.Unit(0), "Channel"), 0u);
+    EXPECT_GE(watchdogs, 2u);
+    EXPECT_LE(watchdogs, 4u) << "paced, not back to back";
+
+    state.m_nRemotePlayState = REMOTE_PLAY_REVERSE;
+    state.m_nRemoteSpeed = -3;
+    EXPECT_TRUE(WaitUntil([&] { return Count(sim.Unit(0), "Direct1Accel0") > 0; }));
+    state.m_nRemotePlayState = REMOTE_PLAY_STOPPED;
+    EXPECT_TRUE(WaitUntil([&] { return !s->IsThreadRunning(); }));
+    connect.CloseAllLiveStreams();
+    EXPECT_EQ(live.OpenSlotCount(), 0);
+    EXPECT_EQ(state.GetViewMode(), VIEW_NONE);
+}
+
+TEST_F(LiveConnectFixture, APlaybackThatCannotStartSaysSoAndEndsItsSlot) {
+    SlotEndedSink sink;
+    // The unit is gone: the connect fails with its message, view mode stays 1.
+    AddSite({DeadPort()});
+    EXPECT_EQ(connect.ConnectPlaybackUnit(0, {2024, 1, 1, 0, 0, 0}, true), 0);
+    const std::vector<FakeLiveView::Msg> want = {{IDS_UNABLE_TO_CONNECT, "U0"}};
+    EXPECT_EQ(view.messages, want);
+    EXPECT_EQ(state.GetViewMode(), VIEW_REMOTE_PLAYBACK);
+    EXPECT_FALSE(state.IsConnected());
+    // A stream whose base time cannot be sent still posts slot-ended.
+    CSearchStream stream({"127.0.0.1", DeadPort(), "U0", 0, 1610}, state, live.GetFrameQueue(), screen);
+    ASSERT_EQ(stream.StartSearch({2024, 1, 1, 0, 0, 0}, true), 1);
+    EXPECT_EQ(stream.BaseTime(), "/cgi-bin/nph-cgi-search?BasetimeA20240101000000");
+    EXPECT_TRUE(WaitUntil([&] { return sink.nEnded.load() == 1; }));
+    EXPECT_FALSE(stream.IsRunning());
 }

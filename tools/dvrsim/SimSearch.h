@@ -3,6 +3,10 @@
 // Basetime, ReConnect and Watchdog answer "ok", or "-4" while reconnect
 // answers are left (-1: for ever); the base time asked for is kept.
 #include <mutex>
+
+class CSimUnit;
+class CSimConnection;
+struct SimRequest;
 #include <string>
 
 class CSimSearchState {
@@ -32,3 +36,15 @@ private:
     int m_nReconnects = 0;
     std::string m_strBaseTime;
 };
+
+// Where the unit's playback stands: the time of the next field (from the
+// base time, a second further every 16 fields) and the channel sent last.
+struct CSimPlaybackState {
+    std::mutex cs;
+    long long nFields = 0;
+    int nLastChannel = -1;
+};
+
+// Serves one playback field ("Channel<mask>Direct<d>Accel<n>" with bit 16 of
+// the mask and not bit 17; the download handler owns the prefix).
+void SimServePlaybackField(CSimUnit& unit, const SimRequest& req, CSimConnection& conn);
