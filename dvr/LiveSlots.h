@@ -20,6 +20,17 @@
 #include "video/FrameQueue.h"
 #include "video/ScreenOwner.h"
 
+// Where the live streams' saved channels are recorded (the recorded side's
+// clip recorder). Called from the stream threads.
+class ILiveClipSink {
+public:
+    virtual ~ILiveClipSink() = default;
+    virtual bool OpenClip(int nSlot, int nCounter, int nVideoStandard, const std::string& strUnitName) = 0;
+    virtual void WriteClipField(int nSlot, int nChannel, int nSubInfo, const uint8_t* pField, uint32_t nBytes,
+                                uint8_t byStatus, const RecordTime& time) = 0;
+    virtual void CloseClip(int nSlot) = 0;
+};
+
 class CLiveSlots : public CRenderHost,
                    public CLiveStreamHost,
                    public IRenderThreadControl,
@@ -91,6 +102,20 @@ public:
     // not looked at.
     uint16_t GetViewMask(int nSite, int nSlot) const override;
     uint16_t GetSaveMask(int nSite, int nSlot) const override;
+    // Clip recording, when a recorder is set (before streams start; it
+    // outlives them).
+    void SetClipSink(ILiveClipSink* pSink) { m_pClipSink.store(pSink); }
+    bool OpenClip(int nSlot, int nCounter, int nVideoStandard, const std::string& strUnitName) override {
+        ILiveClipSink* p = m_pClipSink.load();
+        return p && p->OpenClip(nSlot, nCounter, nVideoStandard, strUnitName);
+    }
+    void WriteClipField(int nSlot, int nChannel, int nSubInfo, const uint8_t* pField, uint32_t nBytes,
+                        uint8_t byStatus, const RecordTime& time) override {
+        if (ILiveClipSink* p = m_pClipSink.load()) p->WriteClipField(nSlot, nChannel, nSubInfo, pField, nBytes, byStatus, time);
+    }
+    void CloseClip(int nSlot) override {
+        if (ILiveClipSink* p = m_pClipSink.load()) p->CloseClip(nSlot);
+    }
 
 private:
     struct LiveUnitSlot {
@@ -111,4 +136,5 @@ private:
     std::array<LiveUnitSlot, kStreamSlots> m_LiveUnits;
     std::atomic<int> m_nLiveUnitCount{0};
     std::function<void()> m_fnRefreshScreen;
+    std::atomic<ILiveClipSink*> m_pClipSink{nullptr};
 };

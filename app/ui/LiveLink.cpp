@@ -28,6 +28,17 @@ void CLiveLink::Attach(CMyPellamDlg& dlg, CEventWatch* pWatch) {
     m_pPtz = std::make_unique<CPtzControl>(dlg, dlg.Live(), m_Book, [this] {
         return m_pDlg && m_pDlg->TabSheet() && m_pDlg->TabSheet()->currentIndex() == 0;
     });
+    // The saved channels of the live streams go into clips in the download folder.
+    m_pClips = std::make_unique<CLiveClipRecorder>(
+        dlg, [&dlg](int slot) { return static_cast<int>(dlg.Live().GetSaveMask(0, slot)); },
+        [&dlg](int slot) { return dlg.Live().GetLiveUnit(slot).nModelCode; });
+    m_pClips->SetWriteErrorHandler([this](const std::string& path) {
+        // From a stream thread: shown by the window's own thread.
+        QMetaObject::invokeMethod(
+            this, [this, path] { ShowMessageBox(m_pDlg, FormatText(IDS_ERROR_WRITING_FILE, path), MessageIcon::Stop); },
+            Qt::QueuedConnection);
+    });
+    dlg.Live().SetClipSink(m_pClips.get());
     m_pPtz->SetBusyHooks([this](bool busy) {
         SetBusy(busy);
         if (m_pDlg) m_pDlg->UpdateControlPanel(busy ? 0 : 1);

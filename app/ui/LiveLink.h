@@ -10,6 +10,7 @@
 #include "addressbook/AddressBook.h"
 #include "dvr/LiveConnect.h"
 #include "dvr/PtzControl.h"
+#include "recorded/LiveClipRecorder.h"
 #include "dvr/ui/PageLive.h"
 #include "platform/SessionState.h"
 
@@ -53,6 +54,7 @@ private:
     CEventWatch* m_pWatch = nullptr;
     std::unique_ptr<CLiveConnect> m_pConnect;
     std::unique_ptr<CPtzControl> m_pPtz;
+    std::unique_ptr<CLiveClipRecorder> m_pClips;
     QPointer<CPageLive> m_pPage;
     int m_nBusy = 0;
 };
