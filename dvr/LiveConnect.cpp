@@ -359,3 +359,17 @@ int CLiveConnect::LoginPlaybackUnit() {
     m_bUnitLoginRefused = true;
     return 0;
 }
+
+void CLiveConnect::ReconnectLastSite(int nSite) {
+    if (nSite < 0 || nSite >= static_cast<int>(m_Book.m_ConnSiteArray.size()) || !m_Book.IsSiteAllowed(nSite)) return;
+    CloseAllLiveStreams();
+    m_State.SetViewMode(VIEW_LIVE);
+    if (!AuthenticateSiteUnit(nSite, true, false)) return;
+    m_State.m_nLiveSite.store(nSite);
+    m_State.SetSelectedUnit(0);
+    m_State.SetSelectedChannel(0);
+    m_View.SetDivision(SplitForChannels(SiteChannelTotal(nSite)));
+    StartLiveStreams();
+    m_View.RefreshScreen();
+    m_View.RefreshLiveTree();
+}

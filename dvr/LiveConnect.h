@@ -57,6 +57,9 @@ public:
     // The unit's live flag afterwards.
     int AuthenticateLiveUnit(int nSite, int nUnit);
     void StartLiveStreams();
+    // The automatic connection after log-in: the connect-option units of the
+    // last live site, when any of them comes up.
+    void ReconnectLastSite(int nSite);
     void StartUnitLiveStream(int nSite, int nUnit);
     void ResetChannelRequests();
     void CloseAllLiveStreams();

@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
     CStartupUi ui(app, hooks, [&](CMyPellamDlg& dlg) {
         accounts.Attach(dlg);
         events.Attach(dlg);
-        live.Attach(dlg, &events.Watch());
+        live.Attach(dlg, events);
     });
     return app.InitInstance(ui, CStringTable::Current());
 }

@@ -54,8 +54,15 @@ public:
     bool AskUnitLogin(const std::string& strBase, std::string& strId, std::string& strPassword) override;
     void RefreshLiveTree() override;
     void ReconnectLastSite(int nSite) override;
+    // The Live page's side of the two above (set by the live link).
+    void SetLiveHooks(std::function<void()> refreshTree, std::function<void(int)> reconnect) {
+        m_fnRefreshLiveTree = std::move(refreshTree);
+        m_fnReconnectLastSite = std::move(reconnect);
+    }
 
 private:
+    std::function<void()> m_fnRefreshLiveTree;
+    std::function<void(int)> m_fnReconnectLastSite;
     CSettingsStore& m_Settings;
     CEventWatch m_Watch;
     CMyPellamDlg* m_pDlg = nullptr;

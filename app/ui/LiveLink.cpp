@@ -5,6 +5,7 @@
 #include <QTabWidget>
 
 #include "addressbook/ui/UnitLoginDlg.h"
+#include "app/ui/EventWatchLink.h"
 #include "app/ui/MyPellamDlg.h"
 #include "dvr/EventWatch.h"
 #include "dvr/ui/PageLive.h"
@@ -65,6 +66,14 @@ void CLiveLink::Attach(CMyPellamDlg& dlg, CEventWatch* pWatch) {
         m_pDlg->VideoScreen().RefreshScreen();
     });
     dlg.installEventFilter(this);
+}
+
+void CLiveLink::Attach(CMyPellamDlg& dlg, CEventWatchLink& events) {
+    Attach(dlg, &events.Watch());
+    events.SetLiveHooks([this] { RefreshLiveTree(); },
+                        [this](int site) {
+                            if (m_pConnect) m_pConnect->ReconnectLastSite(site);
+                        });
 }
 
 bool CLiveLink::eventFilter(QObject* watched, QEvent* event) {

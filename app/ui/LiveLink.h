@@ -16,6 +16,7 @@
 
 class CMyPellamDlg;
 class CEventWatch;
+class CEventWatchLink;
 
 class CLiveLink : public QObject, public ILiveConnectView, public ISessionListener {
 public:
@@ -24,6 +25,9 @@ public:
 
     // Before the dialog initialises. pWatch (may be null) serves the Watch command.
     void Attach(CMyPellamDlg& dlg, CEventWatch* pWatch = nullptr);
+    // With the event side: Watch, the tree refreshes of event changes and the
+    // automatic connection of the last live site after log-in.
+    void Attach(CMyPellamDlg& dlg, CEventWatchLink& events);
     // Puts the page into tab 0 (done on the window's first show).
     CPageLive* EnsurePage();
     CPageLive* Page() const { return m_pPage; }

@@ -316,3 +316,19 @@ TEST_F(LiveConnectFixture, APlaybackThatCannotStartSaysSoAndEndsItsSlot) {
     EXPECT_TRUE(WaitUntil([&] { return sink.nEnded.load() == 1; }));
     EXPECT_FALSE(stream.IsRunning());
 }
+
+TEST_F(LiveConnectFixture, TheLastSiteReconnectsItsConnectOptionUnitsAfterLogIn) {
+    Start("[unit]\n[unit]\n");
+    AddSite(SimPorts());
+    book.m_ConnSiteArray[0].units[1].connectOption = 0;
+    connect.ReconnectLastSite(0);  // nobody may use the site yet
+    EXPECT_EQ(live.OpenSlotCount(), 0);
+    book.m_bLoggedIn = book.m_bAdminLoggedIn = true;
+    connect.ReconnectLastSite(0);
+    EXPECT_TRUE(AllSlotsStreaming(1));
+    EXPECT_EQ(live.GetDownloader(1), nullptr);
+    EXPECT_EQ(view.divisions.back(), 16);
+    EXPECT_EQ(state.GetViewMode(), VIEW_LIVE);
+    connect.ReconnectLastSite(-1);  // none remembered: what runs is left alone
+    EXPECT_EQ(live.OpenSlotCount(), 1);
+}
