@@ -33,7 +33,24 @@ CDownloader* CLiveSlots::GetDownloader(int nSlot) const {
 }
 
 int CLiveSlots::OpenSlotCount() const {
-    return static_cast<int>(std::count_if(m_pDownloader.begin(), m_pDownloader.end(), [](auto& p) { return !!p; }));
+    return static_cast<int>(std::count_if(m_pDownloader.begin(), m_pDownloader.end(), [](auto& p) { return !!p; })) +
+           (m_pSearch ? 1 : 0);
+}
+
+CSearchStream* CLiveSlots::OpenPlaybackSlot(const SearchStreamUnit& unit, const SearchStartTime& start,
+                                            bool bEventPartition) {
+    CloseStreamSlot(0);
+    auto client = std::make_unique<CSearchStream>(unit, m_State, m_FrameQueue, m_Screen);
+    CSearchStream* p = client.get();
+    {
+        std::lock_guard<std::mutex> lock(m_csFrameQueue);
+        m_pSearch = std::move(client);
+    }
+    if (p->StartSearch(start, bEventPartition) != 1) {
+        CloseStreamSlot(0);
+        return nullptr;
+    }
+    return p;
 }
 
 CDownloader* CLiveSlots::OpenLiveSlot(int nSite, int nSlot, const DownloaderUnit& unit) {
@@ -58,13 +75,20 @@ void CLiveSlots::CloseStreamSlot(int nSlot) {
         p->Stop();
         p->CloseHandles();
     }
+    std::unique_ptr<CSearchStream> search;
+    if (nSlot == 0 && m_pSearch) {
+        m_pSearch->Stop();
+        m_pSearch->CloseHandles();
+    }
     std::unique_ptr<CDownloader> old;
     {
         std::lock_guard<std::mutex> lock(m_csFrameQueue);
         old = std::move(m_pDownloader[static_cast<size_t>(nSlot)]);
+        if (nSlot == 0) search = std::move(m_pSearch);
     }
     // Its thread may be waiting for the frame lock: deleted outside it.
     old.reset();
+    search.reset();
 }
 
 void CLiveSlots::StopAllStreamClients() {
@@ -72,6 +96,10 @@ void CLiveSlots::StopAllStreamClients() {
         if (!p) continue;
         p->Stop();
         p->CloseHandles();
+    }
+    if (m_pSearch) {
+        m_pSearch->Stop();
+        m_pSearch->CloseHandles();
     }
 }
 

@@ -15,9 +15,21 @@
 #include "app/RenderThreadControl.h"
 #include "app/StreamSlots.h"
 #include "dvr/Downloader.h"
+#include "dvr/SearchStream.h"
 #include "video/CodecThread.h"
 #include "video/FrameQueue.h"
 #include "video/ScreenOwner.h"
+
+// Where the live streams' saved channels are recorded (the recorded side's
+// clip recorder). Called from the stream threads.
+class ILiveClipSink {
+public:
+    virtual ~ILiveClipSink() = default;
+    virtual bool OpenClip(int nSlot, int nCounter, int nVideoStandard, const std::string& strUnitName) = 0;
+    virtual void WriteClipField(int nSlot, int nChannel, int nSubInfo, const uint8_t* pField, uint32_t nBytes,
+                                uint8_t byStatus, const RecordTime& time) = 0;
+    virtual void CloseClip(int nSlot) = 0;
+};
 
 class CLiveSlots : public CRenderHost,
                    public CLiveStreamHost,
@@ -60,6 +72,10 @@ public:
     // deletes the client (which waits for its thread).
     void CloseStreamSlot(int nSlot);
     int OpenSlotCount() const;
+    // The remote playback stream of a unit in slot 0, started at once (a
+    // client there is closed first); nullptr when it did not start.
+    CSearchStream* OpenPlaybackSlot(const SearchStreamUnit& unit, const SearchStartTime& start, bool bEventPartition);
+    CSearchStream* GetSearchStream() const { return m_pSearch.get(); }
     void StopAllStreamClients() override;
     void DeleteAllStreamClients() override;
     void CloseAllLiveStreams() override;
@@ -75,7 +91,10 @@ public:
 
     // CRenderHost
     void ClearConnected() override { m_State.m_bConnected.store(false); }
-    CRenderSource* GetStreamSlot(int nSlot) const override { return GetDownloader(nSlot); }
+    CRenderSource* GetStreamSlot(int nSlot) const override {
+        if (nSlot == 0 && m_pSearch) return m_pSearch.get();
+        return GetDownloader(nSlot);
+    }
     uint16_t GetLiveViewMask(int nSlot) const override;
     int GetVideoStandard() const override { return m_State.GetVideoStandard(); }
 
@@ -83,6 +102,20 @@ public:
     // not looked at.
     uint16_t GetViewMask(int nSite, int nSlot) const override;
     uint16_t GetSaveMask(int nSite, int nSlot) const override;
+    // Clip recording, when a recorder is set (before streams start; it
+    // outlives them).
+    void SetClipSink(ILiveClipSink* pSink) { m_pClipSink.store(pSink); }
+    bool OpenClip(int nSlot, int nCounter, int nVideoStandard, const std::string& strUnitName) override {
+        ILiveClipSink* p = m_pClipSink.load();
+        return p && p->OpenClip(nSlot, nCounter, nVideoStandard, strUnitName);
+    }
+    void WriteClipField(int nSlot, int nChannel, int nSubInfo, const uint8_t* pField, uint32_t nBytes,
+                        uint8_t byStatus, const RecordTime& time) override {
+        if (ILiveClipSink* p = m_pClipSink.load()) p->WriteClipField(nSlot, nChannel, nSubInfo, pField, nBytes, byStatus, time);
+    }
+    void CloseClip(int nSlot) override {
+        if (ILiveClipSink* p = m_pClipSink.load()) p->CloseClip(nSlot);
+    }
 
 private:
     struct LiveUnitSlot {
@@ -99,7 +132,9 @@ private:
     FrameQueue m_FrameQueue{m_csFrameQueue};
     CCodecThread m_CodecThread;
     std::array<std::unique_ptr<CDownloader>, kStreamSlots> m_pDownloader;
+    std::unique_ptr<CSearchStream> m_pSearch;  // slot 0 in remote playback
     std::array<LiveUnitSlot, kStreamSlots> m_LiveUnits;
     std::atomic<int> m_nLiveUnitCount{0};
     std::function<void()> m_fnRefreshScreen;
+    std::atomic<ILiveClipSink*> m_pClipSink{nullptr};
 };

@@ -75,6 +75,12 @@ enum CommandId : int {
     ID_PREV_RECORDING = 1078,
     ID_PAUSE = 7,
     ID_STOP = 4,
+    // Live page context menu: connect, view, save, watch, load address book
+    ID_LIVE_CONNECT = 32814,
+    ID_LIVE_VIEW = 32815,
+    ID_LIVE_SAVE = 32816,
+    ID_LIVE_WATCH = 32818,
+    ID_LOAD_ADDR = 32836,
 };
 
 // The system menu's About item (masked with 0xFFF0).

@@ -294,7 +294,10 @@
     X(IDS_PAD_PAN_RIGHT, 61436) \
     X(IDS_PAD_TILT_UP, 61437) \
     X(IDS_PAD_TILT_DOWN, 61438) \
-    X(IDS_PAD_PRESET_NUMBER, 61439)
+    X(IDS_PAD_PRESET_NUMBER, 61439)                                                                        \
+    /* Live page */                                                                                        \
+    X(IDS_DISCONNECT_ITEM, 41512)                                                                          \
+    X(IDS_WATCH_OFF_ITEM, 41541)
 
 #define QDVR_DEFINE_STRING_ID(name, value) constexpr uint32_t name = value;
 QDVR_STRING_IDS(QDVR_DEFINE_STRING_ID)

@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/ByteIO.h"
@@ -50,6 +52,41 @@ bool CClipWriter::Open(const std::string& folder, const std::string& timeText, b
     return false;
 }
 
+bool CClipWriter::OpenNamed(const std::string& folder, const std::string& name, const std::string& timeText,
+                            int& nCounter, bool pal, std::string* error) {
+    CloseFile();
+    ClipRecordHeader probe;
+    if (!ParseTimeText(timeText, probe)) {
+        if (error) *error = "bad time text";
+        return false;
+    }
+    const std::string base = JoinPath(folder, name + "_" + BaseName(timeText));
+    const char* ext = pal ? ".603" : ".602";
+    for (int n = std::max(nCounter, 0); n < 1000; ++n) {
+        char num[8];
+        std::snprintf(num, sizeof num, "(%02d)", n);
+        const std::string path = base + num + ext;
+        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            if (error) *error = path + ": " + std::strerror(errno);
+            return false;
+        }
+        m_nFd = fd;
+        m_strPath = path;
+        m_nPos = 0;
+        m_bHasRecords = false;
+        m_Positions.clear();
+        m_Integrity.clear();
+        m_Positions.reserve(1024);
+        m_InUse.Acquire(path);
+        nCounter = n;
+        return true;
+    }
+    if (error) *error = base + ext + ": no free name";
+    return false;
+}
+
 bool CClipWriter::WriteAll(const void* p, size_t n) {
     const uint8_t* b = static_cast<const uint8_t*>(p);
     while (n) {
@@ -84,6 +121,15 @@ CClipWriter::WriteResult CClipWriter::Write(int channel, uint8_t partner, uint16
         h.wDualInfo |= 0x80;
         h.nWhich = (saveMask >> (channel & 0x0F)) & 1 ? 1 : 2;
     }
+    return WriteHeader(h, data, size, watermark);
+}
+
+CClipWriter::WriteResult CClipWriter::WriteHeader(ClipRecordHeader h, const uint8_t* data, uint32_t size,
+                                                  bool watermark) {
+    if (!IsOpen()) return FAILED;
+    if (!data || size == 0 || size > CLIP_MAX_DATA_SIZE) return REFUSED;
+    if (m_Positions.size() >= CLIP_MAX_RECORDS) return FULL;
+    if (m_nPos + CLIP_RECORD_HEADER_SIZE + size > 0xFFFFFFFFull) return FULL;
     h.dwDataSize = size;
     uint8_t raw[CLIP_RECORD_HEADER_SIZE];
     h.Write(raw);

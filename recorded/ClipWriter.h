@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "recorded/ClipFile.h"
 #include "recorded/FilesInUse.h"
 
 class CClipWriter {
@@ -19,6 +20,16 @@ public:
     // "<folder>/<yyyymmdd>_<hhmmss>.602" (".603" with pal) from a time text;
     // when that file exists, "<...>_2.602" and so on. False when no file could be made.
     bool Open(const std::string& folder, const std::string& timeText, bool pal, std::string* error = nullptr);
+
+    // The stream recorder's clip "<folder>/<name>_<yyyymmdd>_<hhmmss>(<nn>).602"
+    // (".603" with pal), nn the counter; a name that exists is never opened
+    // again: the counter goes on to the next free one (nCounter is the one used).
+    bool OpenNamed(const std::string& folder, const std::string& name, const std::string& timeText, int& nCounter,
+                   bool pal, std::string* error = nullptr);
+
+    // One record with the header the caller filled (its data size is set
+    // here); results as Write.
+    WriteResult WriteHeader(ClipRecordHeader h, const uint8_t* data, uint32_t size, bool watermark);
 
     // One record. REFUSED: data empty or above 65,536 bytes, or no time text;
     // FULL: the clip holds 40,000 records already; FAILED: the write failed

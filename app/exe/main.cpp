@@ -10,6 +10,7 @@
 #include "app/ui/EventWatchLink.h"
 #include "app/ui/MainMenu.h"
 #include "app/ui/MyPellamDlg.h"
+#include "app/ui/LiveLink.h"
 #include "app/ui/StartupUi.h"
 #include "platform/DataFiles.h"
 #include "platform/DescriptorLimit.h"
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
     hooks.pAccounts = &accounts;
     CEventWatchLink events(book, app.Settings());
     hooks.pEvents = &events;
+    CLiveLink live(book);
     CMainMenu menu(accounts, &events);
     CMainMenu::Entries& entries = menu.EntryPoints();
     entries.unitDialog = RunUnitDialog;
@@ -42,10 +44,14 @@ int main(int argc, char** argv) {
     entries.changePassword = RunChangePasswordDialog;
     entries.userManagement = RunUserManageDialog;
     entries.userPermission = RunUserPermissionDialog;
+    entries.ptz = [&live](int button, bool down) {
+        if (CPtzControl* ptz = live.Ptz()) down ? ptz->OnButtonDown(button) : ptz->OnButtonUp(button);
+    };
     CStartupUi ui(app, hooks, [&](CMyPellamDlg& dlg) {
         accounts.Attach(dlg);
         events.Attach(dlg);
         menu.Attach(dlg);
+        live.Attach(dlg, events);
         entries.fullScreen = [&dlg](bool enter, bool secondSize) {
             if (enter) dlg.OnFullScreen(secondSize ? ID_FULL_SCREEN2 : ID_FULL_SCREEN);
             else dlg.LeaveFullScreen();

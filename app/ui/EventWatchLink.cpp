@@ -183,11 +183,9 @@ bool CEventWatchLink::AskUnitLogin(const std::string& strBase, std::string& strI
 }
 
 void CEventWatchLink::RefreshLiveTree() {
-    // Until the Live page joins, its tree has nothing to show.
-    TRACE("events: Live tree refresh (no Live page)\n");
+    if (m_fnRefreshLiveTree) m_fnRefreshLiveTree();
 }
 
 void CEventWatchLink::ReconnectLastSite(int nSite) {
-    (void)nSite;  // unused where traces are compiled out
-    TRACE("events: reconnect of last live site %d (no Live page)\n", nSite);
+    if (m_fnReconnectLastSite) m_fnReconnectLastSite(nSite);
 }

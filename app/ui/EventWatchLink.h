@@ -73,10 +73,17 @@ public:
     bool AskUnitLogin(const std::string& strBase, std::string& strId, std::string& strPassword) override;
     void RefreshLiveTree() override;
     void ReconnectLastSite(int nSite) override;
+    // The Live page's side of the two above (set by the live link).
+    void SetLiveHooks(std::function<void()> refreshTree, std::function<void(int)> reconnect) {
+        m_fnRefreshLiveTree = std::move(refreshTree);
+        m_fnReconnectLastSite = std::move(reconnect);
+    }
 
 private:
     void ScheduleEventHandling();
 
+    std::function<void()> m_fnRefreshLiveTree;
+    std::function<void(int)> m_fnReconnectLastSite;
     CAddressBook& m_Book;
     CSettingsStore& m_Settings;
     CEventWatch m_Watch;

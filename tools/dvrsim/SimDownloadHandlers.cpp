@@ -10,6 +10,7 @@
 #include "platform/LocalTime.h"
 #include "tools/dvrsim/SimDownload.h"
 #include "tools/dvrsim/SimField.h"
+#include "tools/dvrsim/SimSearch.h"
 #include "tools/dvrsim/SimRegistry.h"
 #include "tools/dvrsim/SimUnit.h"
 
@@ -233,6 +234,8 @@ void OnStream(CSimUnit& unit, const SimRequest& req, CSimConnection& conn) {
     std::string_view q = std::string_view(req.strQuery).substr(7);
     size_t d = q.find("Direct");
     long long word = 0;
+    if (d != std::string_view::npos && ParseInt(q.substr(0, d), word) && (word & 0x30000) == 0x10000)
+        return SimServePlaybackField(unit, req, conn);
     if (d == std::string_view::npos || !ParseInt(q.substr(0, d), word) || (word & 0x30000) != 0x30000)
         return unit.Reply(conn, req, MakeRetReply("-1"));
     SimDownloadFaults f = unit.Faults().download;

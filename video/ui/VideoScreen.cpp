@@ -1,5 +1,9 @@
 #include "video/ui/VideoScreen.h"
 
+#include <QMouseEvent>
+
+#include "video/ScreenMouse.h"
+
 #include <QMetaObject>
 #include <QPaintEvent>
 #include <QPainter>
@@ -685,4 +689,52 @@ void CVideoScreen::RefreshScreen() {
         repaint();
     else
         BlitRect(rect());
+}
+
+int CVideoScreen::CellAtPoint(int x, int y) const {
+    std::lock_guard<std::mutex> lock(m_csScreen);
+    return m_Layout.CellAt(x, y);
+}
+
+void CVideoScreen::OnLButtonDown(int x, int y) {
+    if (!m_pOwner || y < DATE_STRIP_HEIGHT + 1) return;
+    CellRect oldRect, newRect;
+    bool bOld = false;
+    {
+        std::lock_guard<std::mutex> lock(m_csScreen);
+        const int cell = m_Layout.CellAt(x, y);
+        const LiveChannelHit hit = FindLiveChannel(*m_pOwner, m_Layout, cell, true);
+        if (!hit.Found()) return;
+        const int oldCell = m_Layout.GetUnitScreenPosition(m_pOwner->GetFocusUnit(), m_pOwner->GetFocusChannel());
+        if (oldCell >= 0) {
+            oldRect = m_Layout.GetCellRectOfIndex(oldCell);
+            bOld = true;
+        }
+        m_pOwner->SetFocus(hit.nUnit, hit.nChannel);
+        newRect = m_Layout.GetCellRectOfIndex(cell);
+    }
+    if (bOld) DrawSelectionFrame(oldRect.left, oldRect.top, oldRect.right - 1, oldRect.bottom - 1, Qt::white);
+    DrawSelectionFrame(newRect.left, newRect.top, newRect.right - 1, newRect.bottom - 1, QColor(0, 0, 255));
+}
+
+void CVideoScreen::OnLButtonDblClk(int x, int y) {
+    if (!m_pOwner || m_pOwner->GetViewMode() != VIEW_LIVE) return;
+    LiveChannelHit hit;
+    {
+        std::lock_guard<std::mutex> lock(m_csScreen);
+        hit = FindLiveChannel(*m_pOwner, m_Layout, m_Layout.CellAt(x, y), false);
+    }
+    // Called without the screen lock: it changes the cell map.
+    if (hit.Found() && m_fnShowSingle) m_fnShowSingle(hit.nUnit, hit.nChannel);
+}
+
+void CVideoScreen::mousePressEvent(QMouseEvent* pEvent) {
+    if (pEvent->button() == Qt::LeftButton) OnLButtonDown(pEvent->position().toPoint().x(), pEvent->position().toPoint().y());
+    QWidget::mousePressEvent(pEvent);
+}
+
+void CVideoScreen::mouseDoubleClickEvent(QMouseEvent* pEvent) {
+    if (pEvent->button() == Qt::LeftButton)
+        OnLButtonDblClk(pEvent->position().toPoint().x(), pEvent->position().toPoint().y());
+    QWidget::mouseDoubleClickEvent(pEvent);
 }

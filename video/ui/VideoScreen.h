@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QRect>
 #include <QWidget>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -61,6 +62,14 @@ public:
     int GetScreenPosition(int nChannel) const override;
     uint16_t GetVisibleChannelMask() const override;
     void SwapScreenPosition(int nChannel, int nCell, int bApply);
+    // The cell under a point of this window, by the grid's own rectangles
+    // (-1 on the strip or outside): the one hit-test of drops and clicks.
+    int CellAtPoint(int x, int y) const;
+    // Mouse: the focus click (live focus moves to the clicked channel) and
+    // the double click that shows a live channel alone (the window's).
+    void OnLButtonDown(int x, int y);
+    void OnLButtonDblClk(int x, int y);
+    void SetShowSingleChannel(std::function<void(int nUnit, int nChannel)> fn) { m_fnShowSingle = std::move(fn); }
 
     // Drawing (any thread).
     void DrawLiveFrame(int nSlot, int nChannel, const RecordTime& time, int nStatus, const std::string& strUnitName,
@@ -88,6 +97,8 @@ public:
 protected:
     void paintEvent(QPaintEvent* pEvent) override;
     void resizeEvent(QResizeEvent* pEvent) override;
+    void mousePressEvent(QMouseEvent* pEvent) override;
+    void mouseDoubleClickEvent(QMouseEvent* pEvent) override;
 
 private:
     enum { FONT_DATE, FONT_TITLE, FONT_LABEL };
@@ -150,6 +161,7 @@ private:
     } m_Strip;
     std::vector<QRect> m_PendingUpdates;
     bool m_bUpdatePosted = false;
+    std::function<void(int, int)> m_fnShowSingle;
     QImage m_Logo;
     QImage m_LogoCell;  // m_Logo stretched over the last inner cell size
     qint64 m_nLogoCellKey = 0;

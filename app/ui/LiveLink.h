@@ -1,0 +1,64 @@
+#pragma once
+// Joins the live connection controller and the Live page to the main
+// dialog: the page goes into the left pane's tab 0 when the window first
+// shows, WM_LIVE_SLOT_ENDED goes to the controller, the unit login dialog
+// and the messages are the window's, and the tree follows the session.
+#include <QObject>
+#include <QPointer>
+#include <memory>
+
+#include "addressbook/AddressBook.h"
+#include "dvr/LiveConnect.h"
+#include "dvr/PtzControl.h"
+#include "recorded/LiveClipRecorder.h"
+#include "dvr/ui/PageLive.h"
+#include "platform/SessionState.h"
+
+class CMyPellamDlg;
+class CEventWatch;
+class CEventWatchLink;
+
+class CLiveLink : public QObject, public ILiveConnectView, public ISessionListener {
+public:
+    explicit CLiveLink(CAddressBook& book);
+    ~CLiveLink() override;
+
+    // Before the dialog initialises. pWatch (may be null) serves the Watch command.
+    void Attach(CMyPellamDlg& dlg, CEventWatch* pWatch = nullptr);
+    // With the event side: Watch, the tree refreshes of event changes and the
+    // automatic connection of the last live site after log-in.
+    void Attach(CMyPellamDlg& dlg, CEventWatchLink& events);
+    // Puts the page into tab 0 (done on the window's first show).
+    CPageLive* EnsurePage();
+    CPageLive* Page() const { return m_pPage; }
+    CLiveConnect* Controller() const { return m_pConnect.get(); }
+    // The camera pad's requests (the pad's buttons call it).
+    CPtzControl* Ptz() const { return m_pPtz.get(); }
+
+    // ILiveConnectView
+    void SetDivision(int nCells) override;
+    void InitScreen(int nSlot, int nStartChannel) override;
+    void RefreshScreen() override;
+    void RefreshLiveTree() override;
+    void RefreshUnitItem(int nSite, int nUnit) override;
+    void CloseLocalFile() override;
+    bool AskUnitLogin(const std::string& strBase, std::string& strId, std::string& strPassword) override;
+    void ShowUnitMessage(uint32_t nId, const std::string& strUnit) override;
+    void SetBusy(bool bBusy) override;
+
+    // ISessionListener: the tree is rebuilt for whoever is logged in.
+    void OnSessionChanged() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    CAddressBook& m_Book;
+    CMyPellamDlg* m_pDlg = nullptr;
+    CEventWatch* m_pWatch = nullptr;
+    std::unique_ptr<CLiveConnect> m_pConnect;
+    std::unique_ptr<CPtzControl> m_pPtz;
+    std::unique_ptr<CLiveClipRecorder> m_pClips;
+    QPointer<CPageLive> m_pPage;
+    int m_nBusy = 0;
+};
