@@ -63,7 +63,11 @@
     X(IDS_ADMIN_HASH_FAILED, 61029)                                                                        \
     X(IDS_USER_FILE_UNLOADABLE, 61030) /* file, reason */                                                  \
     X(IDS_PASSWORD_HASH_FAILED, 61031)                                                                     \
-    X(IDS_ADDRESS_FILE_FILTER, 61032)
+    X(IDS_ADDRESS_FILE_FILTER, 61032)                                                                      \
+    /* alarm setup page: input items and recording times */                                              \
+    X(IDS_SETUP_CHANNEL_ITEM, 61740)   /* number */                                                        \
+    X(IDS_SETUP_SECOND, 61741)         /* number */                                                        \
+    X(IDS_SETUP_SECONDS, 61742)        /* number */
 
 #define QDVR_DEFINE_STRING_ID(name, value) constexpr uint32_t name = value;
 QDVR_STRING_IDS(QDVR_DEFINE_STRING_ID)

@@ -19,11 +19,13 @@ CDVRMenu1::CDVRMenu1(ISetupOwner& owner, int site, int unit, int clientPermissio
     : CDialogBase(IDD, parent),
       m_pOwnWaits(waits ? nullptr : std::make_unique<CSetupUiWaits>()),
       m_pWaits(waits ? waits : m_pOwnWaits.get()),
-      m_Model(owner, site, unit, m_pWaits, std::move(clock)),
+      m_Model(owner, site, unit, m_pWaits, clock),
+      m_DateTimeSetup(nullptr, std::move(clock)),
       m_strUnitName(unitView.name),
       m_nClientPermission(clientPermission),
       m_nModelCode(unitView.modelCode) {
-    m_Pages = {&m_SysInfo, &m_TelemetrySetup};
+    m_Pages = {&m_CameraSetup, &m_RecordSetup, &m_CovertSetup, &m_DisplaySetup, &m_HDDSetup,
+               &m_MailSetup,   &m_SysInfo,     &m_TelemetrySetup, &m_DateTimeSetup, &m_BackupSetup};
     for (CSetupPage* page : m_Pages) {
         page->SetConnection(&owner, site, unit, clientPermission, unitView.modelCode, unitView.name);
         page->Model().SetWaits(m_pWaits);

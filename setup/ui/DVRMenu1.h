@@ -10,7 +10,15 @@
 #include "setup/RemoteSetupSession.h"
 #include "setup/SetupDialogModel.h"
 #include "setup/SetupUnit.h"
+#include "setup/ui/CameraSetup.h"
+#include "setup/ui/CovertSetup.h"
+#include "setup/ui/DisplaySetup.h"
+#include "setup/ui/HDDSetup.h"
+#include "setup/ui/MailSetup.h"
 #include "setup/ui/MySheet.h"
+#include "setup/ui/PageBackupSetup.h"
+#include "setup/ui/PageDateTimeSetup.h"
+#include "setup/ui/RecordSetup.h"
 #include "setup/ui/SetupUiWaits.h"
 #include "setup/ui/SystemInfo.h"
 #include "setup/ui/TelemetrySetup.h"
@@ -37,8 +45,18 @@ public:
     void SetLanguageId(uint16_t langId) { m_nLanguageId = langId; }
 
     CMySheet& Sheet() { return *m_pSheet; }
+    CCameraSetup& CameraSetup() { return m_CameraSetup; }
+    CRecordSetup& RecordSetup() { return m_RecordSetup; }
+    CCovertSetup& CovertSetup() { return m_CovertSetup; }
+    CDisplaySetup& DisplaySetup() { return m_DisplaySetup; }
+    CHDDSetup& HDDSetup() { return m_HDDSetup; }
+    CMailSetup& MailSetup() { return m_MailSetup; }
     CSystemInfo& SysInfo() { return m_SysInfo; }
     CTelemetrySetup& TelemetrySetup() { return m_TelemetrySetup; }
+    CPageDateTimeSetup& DateTimeSetup() { return m_DateTimeSetup; }
+    CPageBackupSetup& BackupSetup() { return m_BackupSetup; }
+    // The main dialog's video standard, for the motion area's picture.
+    void SetNtsc(bool ntsc) { m_RecordSetup.Record().SetVideoStandard(ntsc); }
     CSetupDialogModel& DialogModel() { return m_Model; }
 
     bool OnInitDialog() override;
@@ -57,9 +75,17 @@ private:
     std::unique_ptr<CSetupUiWaits> m_pOwnWaits;
     ISetupWaits* m_pWaits;
     CSetupDialogModel m_Model;
-    // The pages in sheet order; the others join as they are built.
+    // The pages in sheet order.
+    CCameraSetup m_CameraSetup;
+    CRecordSetup m_RecordSetup;
+    CCovertSetup m_CovertSetup;
+    CDisplaySetup m_DisplaySetup;
+    CHDDSetup m_HDDSetup;
+    CMailSetup m_MailSetup;
     CSystemInfo m_SysInfo;
     CTelemetrySetup m_TelemetrySetup;
+    CPageDateTimeSetup m_DateTimeSetup;
+    CPageBackupSetup m_BackupSetup;
     std::vector<CSetupPage*> m_Pages;
     CMySheet* m_pSheet;
     QPushButton* m_pUpdate;

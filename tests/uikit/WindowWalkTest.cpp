@@ -107,7 +107,7 @@ std::vector<QString> ShownTexts(QWidget* w) {
 // abbreviations and the unit's name.
 QString WithoutKeptWords(QString t) {
     static const QRegularExpression kKept(QStringLiteral(
-        "Quelt DVR Client v1\\.0|Quelt DVR Client|Quelt DVR|English|DVR|HDD|BIOS|IP|ID|"
+        "Quelt DVR Client v1\\.0|Quelt DVR Client|Quelt DVR|English|DVR|HDD|BIOS|IP|ID|USB|CD-RW|CD|GB|"
         "Lobby|\\(&[A-Z]\\)|\\b[A-B]\\b|\\b\\d+(\\.\\d+)*\\b|127\\.0\\.0\\.1:\\d+"));
     return t.remove(kKept);
 }
@@ -201,10 +201,12 @@ void OpenEveryWindow(const std::string& lang, const std::function<void(const See
                                     auto* setup = new CDVRMenu1(owner, site, u, perm, view, nullptr, &waits);
                                     setup->SetLanguageId(lang == "Korean" ? 0x0412 : 0x0409);
                                     QTimer::singleShot(0, setup, [&, setup] {
-                                        see({"setup", setup});
-                                        setup->Sheet().SetActivePage(1);
-                                        QApplication::processEvents();
-                                        see({"setup-telemetry", setup});
+                                        // Every page in turn, as the operator goes through the tabs.
+                                        for (int page = 0; page < setup->Sheet().count(); ++page) {
+                                            setup->Sheet().SetActivePage(page);
+                                            QApplication::processEvents();
+                                            see({"setup-" + std::to_string(page), setup});
+                                        }
                                         shown = true;
                                         setup->reject();
                                     });
@@ -260,8 +262,9 @@ void WalkEveryWindow(const std::string& lang) {
         }
         Grab(s, lang);
     });
-    EXPECT_EQ(seen, (std::set<std::string>{"login", "main", "language", "about", "messagebox", "alert", "setup",
-                                              "setup-telemetry"}));
+    std::set<std::string> expected{"login", "main", "language", "about", "messagebox", "alert"};
+    for (int page = 0; page < 10; ++page) expected.insert("setup-" + std::to_string(page));
+    EXPECT_EQ(seen, expected);
 
     // What the windows looked up is in English and in the shipped translation.
     CLanguageFile ko;
