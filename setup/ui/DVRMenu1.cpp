@@ -150,9 +150,13 @@ void CDVRMenu1::ShowMessage(int id, const std::string& text) {
     ShowMessageBox(this, FromUtf8(text));
 }
 
-RemoteSetupDialogFactory MakeDVRMenu1Factory(QWidget* parent) {
-    return [parent](ISetupOwner& owner, int site, int unit, int clientPermission, const SetupUnitView& unitView) {
-        return std::unique_ptr<IRemoteSetupDialog>(
-            new CDVRMenu1(owner, site, unit, clientPermission, unitView, parent));
+RemoteSetupDialogFactory MakeDVRMenu1Factory(QWidget* parent, const CChannelStills* stills,
+                                             std::function<bool()> isNtsc) {
+    return [parent, stills, isNtsc](ISetupOwner& owner, int site, int unit, int clientPermission,
+                                    const SetupUnitView& unitView) {
+        auto* dlg = new CDVRMenu1(owner, site, unit, clientPermission, unitView, parent);
+        dlg->SetStills(stills);
+        if (isNtsc) dlg->SetNtsc(isNtsc());
+        return std::unique_ptr<IRemoteSetupDialog>(dlg);
     };
 }

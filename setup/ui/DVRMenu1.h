@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "setup/ChannelImageFetch.h"
 #include "setup/RemoteSetupSession.h"
 #include "setup/SetupDialogModel.h"
 #include "setup/SetupUnit.h"
@@ -57,6 +58,10 @@ public:
     CPageBackupSetup& BackupSetup() { return m_BackupSetup; }
     // The main dialog's video standard, for the motion area's picture.
     void SetNtsc(bool ntsc) { m_RecordSetup.Record().SetVideoStandard(ntsc); }
+    // The channel stills the alarm page's motion area shows.
+    void SetStills(const CChannelStills* stills) {
+        m_RecordSetup.m_GetScreenImage = [stills](int ch) { return stills ? stills->Picture(ch) : nullptr; };
+    }
     CSetupDialogModel& DialogModel() { return m_Model; }
 
     bool OnInitDialog() override;
@@ -99,5 +104,7 @@ private:
     CSetupDialogModel::MessageSink m_MessageSink;
 };
 
-// Makes the session's dialog: a CDVRMenu1 over parent.
-RemoteSetupDialogFactory MakeDVRMenu1Factory(QWidget* parent);
+// Makes the session's dialog: a CDVRMenu1 over parent, whose alarm page shows
+// the fetched stills (when given) for the main dialog's video standard.
+RemoteSetupDialogFactory MakeDVRMenu1Factory(QWidget* parent, const CChannelStills* stills = nullptr,
+                                             std::function<bool()> isNtsc = {});

@@ -54,11 +54,12 @@ CDisplaySetup::CDisplaySetup(QWidget* parent) : CSetupPage(IDD, parent) {
     for (int i = 0; i < 3; ++i) {
         m_pSpotMode[i] = new QRadioButton(ControlText(modeIds[i]), spot);
         m_pSpotMode[i]->setObjectName(QStringLiteral("radio%1").arg(modeIds[i]));
-        m_pSpotMode[i]->setGeometry(DluRect(8 + i * 84, 12, 80, 10));
+        const int xs[3] = {8, 92, 214};
+        m_pSpotMode[i]->setGeometry(DluRect(xs[i], 12, i == 1 ? 72 : 80, 10));
         connect(m_pSpotMode[i], &QRadioButton::clicked, this,
                 [this, i] { m_Model.m_bySpotMode = static_cast<uint8_t>(i); });
     }
-    m_pSpotInput = SetupControls::Spin(*this, spot, "edit1343", QRect(260, 10, 40, 12), 1, 16);
+    m_pSpotInput = SetupControls::Spin(*this, spot, "edit1343", QRect(166, 10, 40, 12), 1, 16);
     m_pSpotInput->setAccessibleName(ControlText(1342));
     m_pSpotInterval = SetupControls::Spin(*this, spot, "edit1346", QRect(50, 26, 44, 12), 1, 300);
     Label(*this, spot, StaticText(15), QRect(8, 28, 40, 10), m_pSpotInterval);

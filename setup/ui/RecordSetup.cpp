@@ -15,7 +15,7 @@ constexpr uint32_t IDS_ALL = 41538;
 
 CRecordSetup::CRecordSetup(QWidget* parent) : CSetupPage(IDD, parent) {
     m_pEvents = new QGroupBox(ControlText(1272), this);
-    m_pEvents->setGeometry(DluRect(3, 3, 344, 200));
+    m_pEvents->setGeometry(DluRect(3, 3, 344, 190));
     m_pCommon = new QGroupBox(ControlText(1211), m_pEvents);
     m_pCommon->setGeometry(DluRect(6, 10, 332, 28));
     m_pPre = new QComboBox(m_pCommon);
@@ -28,7 +28,7 @@ CRecordSetup::CRecordSetup(QWidget* parent) : CSetupPage(IDD, parent) {
     Label(*this, m_pCommon, StaticText(1), QRect(170, 13, 80, 10), m_pPost);
 
     m_pMotion = new QGroupBox(ControlText(1235), m_pEvents);
-    m_pMotion->setGeometry(DluRect(6, 40, 332, 156));
+    m_pMotion->setGeometry(DluRect(6, 40, 332, 146));
     for (int i = 0; i < 16; ++i) {
         m_pChannel[i] = new QRadioButton(ControlText(1076 + i), m_pMotion);
         m_pChannel[i]->setObjectName(QStringLiteral("radio%1").arg(1076 + i));
@@ -52,10 +52,10 @@ CRecordSetup::CRecordSetup(QWidget* parent) : CSetupPage(IDD, parent) {
     m_pSenseText->setGeometry(DluRect(142, 100, 16, 10));
     m_pAreaCtrl = new CMotionAreaCtrl(m_pMotion);
     m_pAreaCtrl->setObjectName("static1294");
-    m_pAreaCtrl->setGeometry(DluRect(164, 10, 162, 140));
+    m_pAreaCtrl->setGeometry(DluRect(164, 10, 162, 132));
 
     auto* names = new QGroupBox(StaticText(3), this);
-    names->setGeometry(DluRect(3, 205, 344, 28));
+    names->setGeometry(DluRect(3, 195, 344, 28));
     m_pNameInput = new QComboBox(names);
     m_pNameInput->setObjectName("combo1405");
     m_pNameInput->setGeometry(DluRect(8, 11, 60, 12));
@@ -67,7 +67,7 @@ CRecordSetup::CRecordSetup(QWidget* parent) : CSetupPage(IDD, parent) {
     m_pName->setAccessibleName(StaticText(3).trimmed());
 
     m_pOutputs = new QGroupBox(ControlText(1273), this);
-    m_pOutputs->setGeometry(DluRect(3, 235, 344, 156));
+    m_pOutputs->setGeometry(DluRect(3, 225, 344, 152));
     for (int i = 0; i < 4; ++i) {
         m_pOutput[i] = new QRadioButton(ControlText(1284 + i), m_pOutputs);
         m_pOutput[i]->setObjectName(QStringLiteral("radio%1").arg(1284 + i));
@@ -105,7 +105,7 @@ CRecordSetup::CRecordSetup(QWidget* parent) : CSetupPage(IDD, parent) {
         m_pEventBox[i]->setObjectName(QStringLiteral("check%1").arg(kEventIds[i]));
         const int col = i == 2 || i == 3 || i == 5 ? 1 : 0;
         const int row = i == 0 || i == 2 ? 0 : i == 1 || i == 3 ? 1 : 2;
-        m_pEventBox[i]->setGeometry(DluRect(8 + col * 104, 11 + row * 13, col ? 58 : 94, 10));
+        m_pEventBox[i]->setGeometry(DluRect(8 + col * 100, 11 + row * 13, col ? (row == 2 ? 114 : 58) : 94, 10));
         const int bit = kEventBits[i];
         connect(m_pEventBox[i], &QCheckBox::clicked, this, [this, bit](bool on) { SetEventBit(bit, on); });
     }
@@ -131,7 +131,7 @@ CRecordSetup::CRecordSetup(QWidget* parent) : CSetupPage(IDD, parent) {
     Label(*this, off, StaticText(20), QRect(60, 30, 30, 10));
 
     auto* buzzer = new QGroupBox(ControlText(1295), m_pOutputs);
-    buzzer->setGeometry(DluRect(6, 116, 332, 34));
+    buzzer->setGeometry(DluRect(6, 116, 332, 30));
     m_pBuzzer = new QCheckBox(ControlText(1414), buzzer);
     m_pBuzzer->setObjectName("check1414");
     m_pBuzzer->setGeometry(DluRect(8, 14, 50, 10));

@@ -9,6 +9,7 @@
 
 #include "addressbook/AddressBook.h"
 #include "dvr/DvrModel.h"
+#include "setup/ChannelImageFetch.h"
 #include "setup/ConnTreeSetupUnits.h"
 #include "setup/RemoteSetupSession.h"
 #include "setup/SetupHttpTransport.h"
@@ -33,7 +34,11 @@ public:
 
     CSetupTransaction& Transaction() { return m_Transaction; }
     CRemoteSetupHost& Host() { return m_Host; }
-    void SetStillFetch(IChannelStillFetch* fetch) { m_pStills = fetch ? fetch : &m_NoStills; }
+    void SetStillFetch(IChannelStillFetch* fetch) { m_pStills = fetch ? fetch : &m_Fetch; }
+    CChannelImageFetch& StillFetch() { return m_Fetch; }
+    const CChannelStills& Stills() const { return m_Stills; }
+    // Pauses the render and live threads while the stills are fetched; set by the main dialog.
+    std::function<void(bool)> m_SetRenderPaused;
     // The dialog the session opens; MakeDVRMenu1Factory by default.
     void SetDialogFactory(RemoteSetupDialogFactory factory) { m_Factory = std::move(factory); }
 
@@ -43,7 +48,8 @@ private:
     CSetupUiWaits m_Waits;
     CSetupTransaction m_Transaction;
     CRemoteSetupHost m_Host;
-    CNoChannelStills m_NoStills;
-    IChannelStillFetch* m_pStills = &m_NoStills;
+    CChannelStills m_Stills;
+    CChannelImageFetch m_Fetch;
+    IChannelStillFetch* m_pStills = &m_Fetch;
     RemoteSetupDialogFactory m_Factory;
 };

@@ -32,6 +32,7 @@
 #include "dvr/ui/AlertPopupWnd.h"
 #include "platform/DataFiles.h"
 #include "platform/StringIds.h"
+#include "setup/ChannelImageFetch.h"
 #include "setup/RemoteSetupSession.h"
 #include "setup/SetupHttpTransport.h"
 #include "setup/SetupTransaction.h"
@@ -193,13 +194,15 @@ void OpenEveryWindow(const std::string& lang, const std::function<void(const See
     CSetupHttpTransport http;
     CSetupTransaction tx(tree, http);
     CAdminSetupHost host;
-    CNoChannelStills stills;
+    CChannelStills pictures;
+    CChannelImageFetch stills(tree, pictures, {});
     CRecordingWaits waits;
     bool shown = false;
     CRemoteSetupSession session(host, tree, tx, stills,
                                 [&](ISetupOwner& owner, int site, int u, int perm, const SetupUnitView& view) {
                                     auto* setup = new CDVRMenu1(owner, site, u, perm, view, nullptr, &waits);
                                     setup->SetLanguageId(lang == "Korean" ? 0x0412 : 0x0409);
+                                    setup->SetStills(&pictures);
                                     QTimer::singleShot(0, setup, [&, setup] {
                                         // Every page in turn, as the operator goes through the tabs.
                                         for (int page = 0; page < setup->Sheet().count(); ++page) {
