@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <thread>
 
+#include "dvr/StreamFrameReply.h"
 #include "platform/WorkerThread.h"
 #include "video/WaveletCodec.h"
 

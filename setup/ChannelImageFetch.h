@@ -13,10 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "dvr/StreamFrameReply.h"
 #include "platform/HttpClient.h"
 #include "setup/RemoteSetupSession.h"
 #include "setup/SetupUnit.h"
+
+struct StreamFrameReply;
 
 constexpr int IDS_STILLS_NO_SESSION = 41553;  // "Can not receive channel images."
 constexpr int IDS_STILLS_NO_SERVER = 41565;   // "Can not connect to server."

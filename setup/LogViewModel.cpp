@@ -270,3 +270,9 @@ CLogViewModel::SaveResult CLogViewModel::SaveLog(const SaveHooks& hooks) {
     }
     return SaveResult::Done;
 }
+
+int64_t CLogViewModel::PlaybackSeconds(const std::string& t) {
+    if (t.size() != 14 || t.find_first_not_of("0123456789") != std::string::npos) return -1;
+    auto num = [&](size_t at, size_t n) { return std::stoi(t.substr(at, n)); };
+    return DvrTimeToSeconds(DvrTime{num(0, 4), num(4, 2), num(6, 2), num(8, 2), num(10, 2), num(12, 2)});
+}

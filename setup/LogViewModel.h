@@ -73,6 +73,8 @@ public:
     static int IsMotionEntry(const LogRow& row);
     // YYYYMMDDhhmmss of a row; empty for a blank row.
     static std::string PlaybackTime(const LogRow& row);
+    // Such a text as seconds of the unit's wall clock; -1 when it is none.
+    static int64_t PlaybackSeconds(const std::string& time);
 
     // Log Save.
     struct SummaryEntry {

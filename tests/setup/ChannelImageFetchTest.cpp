@@ -8,6 +8,7 @@
 
 #include <chrono>
 
+#include "dvr/StreamFrameReply.h"
 #include "setup/ChannelImageFetch.h"
 #include "tests/setup/SetupFakes.h"
 #include "tools/dvrsim/SimServer.h"

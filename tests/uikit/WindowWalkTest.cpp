@@ -37,6 +37,7 @@
 #include "setup/SetupHttpTransport.h"
 #include "setup/SetupTransaction.h"
 #include "setup/ui/DVRMenu1.h"
+#include "setup/ui/LogViewDlg.h"
 #include "tests/app/ui/UiTestEnv.h"
 #include "tests/setup/SetupFakes.h"
 #include "tools/dvrsim/SimServer.h"
@@ -217,6 +218,14 @@ void OpenEveryWindow(const std::string& lang, const std::function<void(const See
                                 });
     EXPECT_EQ(session.Run(0, 0), CRemoteSetupSession::Outcome::Shown);
     EXPECT_TRUE(shown);
+    {
+        // The Log View of the same unit, with a page of its log.
+        CLogViewDlg log(tx, 0, 0, "Lobby", 0);
+        log.show();
+        log.StartDate()->setDate(QDate(2024, 3, 1));
+        log.OnLogSearch();
+        see({"logview", &log});
+    }
     SetMessageBoxHandler({});
 }
 
@@ -267,6 +276,7 @@ void WalkEveryWindow(const std::string& lang) {
     });
     std::set<std::string> expected{"login", "main", "language", "about", "messagebox", "alert"};
     for (int page = 0; page < 10; ++page) expected.insert("setup-" + std::to_string(page));
+    expected.insert("logview");
     EXPECT_EQ(seen, expected);
 
     // What the windows looked up is in English and in the shipped translation.
