@@ -36,8 +36,9 @@ CLogViewDlg::CLogViewDlg(ISetupOwner& owner, int site, int unit, const std::stri
     startLabel->setBuddy(m_pDate);
     auto* filter = new QGroupBox(StaticText(1), this);
     filter->setGeometry(DluRect(86, 163, 123, 25));
-    const QRect boxes[4] = {DluRect(6, 11, 19, 8), DluRect(58, 8, 34, 14), DluRect(31, 11, 24, 8),
-                            DluRect(93, 11, 29, 8)};
+    // The template's boxes are sized for its own font and indicator: a little wider here.
+    const QRect boxes[4] = {DluRect(3, 11, 25, 9), DluRect(62, 8, 33, 15), DluRect(28, 11, 34, 9),
+                            DluRect(95, 11, 27, 9)};
     for (int i = 0; i < 4; ++i) {
         m_pFilter[i] = new QCheckBox(ControlText(kFilterIds[i]), filter);
         m_pFilter[i]->setObjectName(QStringLiteral("check%1").arg(kFilterIds[i]));
