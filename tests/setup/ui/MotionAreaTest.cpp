@@ -67,3 +67,36 @@ TEST(MotionArea, ClicksToggleOnlyInAreaModeAndAreDrawnBlue) {
     EXPECT_EQ(page.m_wAreaRows[2][14], 0);
     EXPECT_EQ(page.m_wAreaRows[3], (std::array<uint16_t, 16>{}));  // other channels untouched
 }
+
+#include <QPushButton>
+
+#include "setup/SetupPageText.h"
+#include "setup/ui/BackupProgressDlg.h"
+
+// The backup window as the watch drives it: an error stays readable with a
+// button to close it; "Done." closes it.
+TEST(BackupProgress, AnErrorStaysUntilTheOperatorClosesIt) {
+    App();
+    CBackupProgressDlg dlg;
+    IBackupProgress& p = dlg;
+    p.Open();
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_EQ(dlg.windowTitle(), "Backup Progress Dialog");
+    p.Show(IDS_BACKUP_PROCESSING, 40);
+    EXPECT_EQ(dlg.Percent(), 40);
+    p.Show(IDS_BACKUP_PROCESSING + 3, -1);  // "Backup disk is full."
+    p.End(false);
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_EQ(dlg.StatusText(), "Backup disk is full.");
+    EXPECT_EQ(dlg.Percent(), 40);
+    QPushButton* close = dlg.findChild<QPushButton*>();
+    ASSERT_NE(close, nullptr);
+    EXPECT_FALSE(close->isHidden());
+    close->click();
+    EXPECT_FALSE(dlg.isVisible());
+    p.Open();
+    EXPECT_TRUE(close->isHidden());
+    p.Show(IDS_BACKUP_DONE, 100);
+    p.End(true);
+    EXPECT_FALSE(dlg.isVisible());
+}
