@@ -46,7 +46,7 @@ CDisplaySetup::CDisplaySetup(QWidget* parent) : CSetupPage(IDD, parent) {
     m_pAlarmSeq->setGeometry(DluRect(244, 13, 96, 10));
     auto* seqCh = new QGroupBox(StaticText(17), seq);
     seqCh->setGeometry(DluRect(6, 28, 332, 40));
-    m_SeqBoxes = SetupControls::Boxes(*this, seqCh, 1007, 16, 6, 10, 34, 8);
+    m_SeqBoxes = SetupControls::Boxes(*this, seqCh, 1007, 16, 4, 10, 35, 8);
 
     auto* spot = new QGroupBox(StaticText(18), this);
     spot->setGeometry(DluRect(3, 197, 344, 90));
@@ -72,7 +72,7 @@ CDisplaySetup::CDisplaySetup(QWidget* parent) : CSetupPage(IDD, parent) {
     m_pSpotSkip->setGeometry(DluRect(244, 27, 96, 10));
     auto* autoSel = new QGroupBox(StaticText(19), spot);
     autoSel->setGeometry(DluRect(6, 42, 332, 44));
-    m_SpotBoxes = SetupControls::Boxes(*this, autoSel, 1348, 16, 6, 10, 34, 8);
+    m_SpotBoxes = SetupControls::Boxes(*this, autoSel, 1348, 16, 4, 10, 35, 8);
 
     auto* tr = new QGroupBox(StaticText(20), this);
     tr->setGeometry(DluRect(3, 290, 344, 30));
@@ -92,10 +92,10 @@ CDisplaySetup::CDisplaySetup(QWidget* parent) : CSetupPage(IDD, parent) {
     for (int m = 0; m < 2; ++m) {
         auto* all = new QPushButton(ControlText(allIds[m]), groups[m]);
         all->setObjectName(QStringLiteral("button%1").arg(allIds[m]));
-        all->setGeometry(DluRect(280, m ? 10 : 8, 48, 12));
+        all->setGeometry(DluRect(288, m ? 10 : 8, 40, 12));
         auto* none = new QPushButton(ControlText(allIds[m] + 1), groups[m]);
         none->setObjectName(QStringLiteral("button%1").arg(allIds[m] + 1));
-        none->setGeometry(DluRect(280, m ? 24 : 22, 48, 12));
+        none->setGeometry(DluRect(288, m ? 24 : 22, 40, 12));
         const auto mask = static_cast<CDisplaySetupModel::Mask>(m);
         connect(all, &QPushButton::clicked, this, [this, mask] {
             m_Model.All(mask);
