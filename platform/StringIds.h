@@ -297,7 +297,11 @@
     X(IDS_PAD_PRESET_NUMBER, 61439)                                                                        \
     /* Live page */                                                                                        \
     X(IDS_DISCONNECT_ITEM, 41512)                                                                          \
-    X(IDS_WATCH_OFF_ITEM, 41541)
+    X(IDS_WATCH_OFF_ITEM, 41541)                                                                           \
+    /* alarm setup page: input items and recording times */                                              \
+    X(IDS_SETUP_CHANNEL_ITEM, 61740)   /* number */                                                        \
+    X(IDS_SETUP_SECOND, 61741)         /* number */                                                        \
+    X(IDS_SETUP_SECONDS, 61742)        /* number */
 
 #define QDVR_DEFINE_STRING_ID(name, value) constexpr uint32_t name = value;
 QDVR_STRING_IDS(QDVR_DEFINE_STRING_ID)

@@ -19,11 +19,13 @@ CDVRMenu1::CDVRMenu1(ISetupOwner& owner, int site, int unit, int clientPermissio
     : CDialogBase(IDD, parent),
       m_pOwnWaits(waits ? nullptr : std::make_unique<CSetupUiWaits>()),
       m_pWaits(waits ? waits : m_pOwnWaits.get()),
-      m_Model(owner, site, unit, m_pWaits, std::move(clock)),
+      m_Model(owner, site, unit, m_pWaits, clock),
+      m_DateTimeSetup(nullptr, std::move(clock)),
       m_strUnitName(unitView.name),
       m_nClientPermission(clientPermission),
       m_nModelCode(unitView.modelCode) {
-    m_Pages = {&m_SysInfo, &m_TelemetrySetup};
+    m_Pages = {&m_CameraSetup, &m_RecordSetup, &m_CovertSetup, &m_DisplaySetup, &m_HDDSetup,
+               &m_MailSetup,   &m_SysInfo,     &m_TelemetrySetup, &m_DateTimeSetup, &m_BackupSetup};
     for (CSetupPage* page : m_Pages) {
         page->SetConnection(&owner, site, unit, clientPermission, unitView.modelCode, unitView.name);
         page->Model().SetWaits(m_pWaits);
@@ -148,9 +150,13 @@ void CDVRMenu1::ShowMessage(int id, const std::string& text) {
     ShowMessageBox(this, FromUtf8(text));
 }
 
-RemoteSetupDialogFactory MakeDVRMenu1Factory(QWidget* parent) {
-    return [parent](ISetupOwner& owner, int site, int unit, int clientPermission, const SetupUnitView& unitView) {
-        return std::unique_ptr<IRemoteSetupDialog>(
-            new CDVRMenu1(owner, site, unit, clientPermission, unitView, parent));
+RemoteSetupDialogFactory MakeDVRMenu1Factory(QWidget* parent, const CChannelStills* stills,
+                                             std::function<bool()> isNtsc) {
+    return [parent, stills, isNtsc](ISetupOwner& owner, int site, int unit, int clientPermission,
+                                    const SetupUnitView& unitView) {
+        auto* dlg = new CDVRMenu1(owner, site, unit, clientPermission, unitView, parent);
+        dlg->SetStills(stills);
+        if (isNtsc) dlg->SetNtsc(isNtsc());
+        return std::unique_ptr<IRemoteSetupDialog>(dlg);
     };
 }

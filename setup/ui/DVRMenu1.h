@@ -7,10 +7,19 @@
 #include <memory>
 #include <vector>
 
+#include "setup/ChannelImageFetch.h"
 #include "setup/RemoteSetupSession.h"
 #include "setup/SetupDialogModel.h"
 #include "setup/SetupUnit.h"
+#include "setup/ui/CameraSetup.h"
+#include "setup/ui/CovertSetup.h"
+#include "setup/ui/DisplaySetup.h"
+#include "setup/ui/HDDSetup.h"
+#include "setup/ui/MailSetup.h"
 #include "setup/ui/MySheet.h"
+#include "setup/ui/PageBackupSetup.h"
+#include "setup/ui/PageDateTimeSetup.h"
+#include "setup/ui/RecordSetup.h"
 #include "setup/ui/SetupUiWaits.h"
 #include "setup/ui/SystemInfo.h"
 #include "setup/ui/TelemetrySetup.h"
@@ -37,8 +46,22 @@ public:
     void SetLanguageId(uint16_t langId) { m_nLanguageId = langId; }
 
     CMySheet& Sheet() { return *m_pSheet; }
+    CCameraSetup& CameraSetup() { return m_CameraSetup; }
+    CRecordSetup& RecordSetup() { return m_RecordSetup; }
+    CCovertSetup& CovertSetup() { return m_CovertSetup; }
+    CDisplaySetup& DisplaySetup() { return m_DisplaySetup; }
+    CHDDSetup& HDDSetup() { return m_HDDSetup; }
+    CMailSetup& MailSetup() { return m_MailSetup; }
     CSystemInfo& SysInfo() { return m_SysInfo; }
     CTelemetrySetup& TelemetrySetup() { return m_TelemetrySetup; }
+    CPageDateTimeSetup& DateTimeSetup() { return m_DateTimeSetup; }
+    CPageBackupSetup& BackupSetup() { return m_BackupSetup; }
+    // The main dialog's video standard, for the motion area's picture.
+    void SetNtsc(bool ntsc) { m_RecordSetup.Record().SetVideoStandard(ntsc); }
+    // The channel stills the alarm page's motion area shows.
+    void SetStills(const CChannelStills* stills) {
+        m_RecordSetup.m_GetScreenImage = [stills](int ch) { return stills ? stills->Picture(ch) : nullptr; };
+    }
     CSetupDialogModel& DialogModel() { return m_Model; }
 
     bool OnInitDialog() override;
@@ -57,9 +80,17 @@ private:
     std::unique_ptr<CSetupUiWaits> m_pOwnWaits;
     ISetupWaits* m_pWaits;
     CSetupDialogModel m_Model;
-    // The pages in sheet order; the others join as they are built.
+    // The pages in sheet order.
+    CCameraSetup m_CameraSetup;
+    CRecordSetup m_RecordSetup;
+    CCovertSetup m_CovertSetup;
+    CDisplaySetup m_DisplaySetup;
+    CHDDSetup m_HDDSetup;
+    CMailSetup m_MailSetup;
     CSystemInfo m_SysInfo;
     CTelemetrySetup m_TelemetrySetup;
+    CPageDateTimeSetup m_DateTimeSetup;
+    CPageBackupSetup m_BackupSetup;
     std::vector<CSetupPage*> m_Pages;
     CMySheet* m_pSheet;
     QPushButton* m_pUpdate;
@@ -73,5 +104,7 @@ private:
     CSetupDialogModel::MessageSink m_MessageSink;
 };
 
-// Makes the session's dialog: a CDVRMenu1 over parent.
-RemoteSetupDialogFactory MakeDVRMenu1Factory(QWidget* parent);
+// Makes the session's dialog: a CDVRMenu1 over parent, whose alarm page shows
+// the fetched stills (when given) for the main dialog's video standard.
+RemoteSetupDialogFactory MakeDVRMenu1Factory(QWidget* parent, const CChannelStills* stills = nullptr,
+                                             std::function<bool()> isNtsc = {});

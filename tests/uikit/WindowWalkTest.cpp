@@ -38,10 +38,12 @@
 #include "dvr/ui/AlertPopupWnd.h"
 #include "platform/DataFiles.h"
 #include "platform/StringIds.h"
+#include "setup/ChannelImageFetch.h"
 #include "setup/RemoteSetupSession.h"
 #include "setup/SetupHttpTransport.h"
 #include "setup/SetupTransaction.h"
 #include "setup/ui/DVRMenu1.h"
+#include "setup/ui/LogViewDlg.h"
 #include "tests/app/ui/UiTestEnv.h"
 #include "tests/setup/SetupFakes.h"
 #include "tools/dvrsim/SimServer.h"
@@ -113,7 +115,7 @@ std::vector<QString> ShownTexts(QWidget* w) {
 // abbreviations and the unit's name.
 QString WithoutKeptWords(QString t) {
     static const QRegularExpression kKept(QStringLiteral(
-        "Quelt DVR Client v1\\.0|Quelt DVR Client|Quelt DVR|English|DVR|HDD|BIOS|IP|ID|"
+        "Quelt DVR Client v1\\.0|Quelt DVR Client|Quelt DVR|English|DVR|HDD|BIOS|IP|ID|USB|CD-RW|CD|GB|"
         "Lobby|\\(&[A-Z]\\)|\\b[A-B]\\b|\\b\\d+(\\.\\d+)*\\b|127\\.0\\.0\\.1:\\d+"));
     return t.remove(kKept);
 }
@@ -248,18 +250,22 @@ void OpenEveryWindow(const std::string& lang, const std::function<void(const See
     CSetupHttpTransport http;
     CSetupTransaction tx(tree, http);
     CAdminSetupHost host;
-    CNoChannelStills stills;
+    CChannelStills pictures;
+    CChannelImageFetch stills(tree, pictures, {});
     CRecordingWaits waits;
     bool shown = false;
     CRemoteSetupSession session(host, tree, tx, stills,
                                 [&](ISetupOwner& owner, int site, int u, int perm, const SetupUnitView& view) {
                                     auto* setup = new CDVRMenu1(owner, site, u, perm, view, nullptr, &waits);
                                     setup->SetLanguageId(lang == "Korean" ? 0x0412 : 0x0409);
+                                    setup->SetStills(&pictures);
                                     QTimer::singleShot(0, setup, [&, setup] {
-                                        see({"setup", setup});
-                                        setup->Sheet().SetActivePage(1);
-                                        QApplication::processEvents();
-                                        see({"setup-telemetry", setup});
+                                        // Every page in turn, as the operator goes through the tabs.
+                                        for (int page = 0; page < setup->Sheet().count(); ++page) {
+                                            setup->Sheet().SetActivePage(page);
+                                            QApplication::processEvents();
+                                            see({"setup-" + std::to_string(page), setup});
+                                        }
                                         shown = true;
                                         setup->reject();
                                     });
@@ -267,6 +273,14 @@ void OpenEveryWindow(const std::string& lang, const std::function<void(const See
                                 });
     EXPECT_EQ(session.Run(0, 0), CRemoteSetupSession::Outcome::Shown);
     EXPECT_TRUE(shown);
+    {
+        // The Log View of the same unit, with a page of its log.
+        CLogViewDlg log(tx, 0, 0, "Lobby", 0);
+        log.show();
+        log.StartDate()->setDate(QDate(2024, 3, 1));
+        log.OnLogSearch();
+        see({"logview", &log});
+    }
     SetMessageBoxHandler({});
 }
 
@@ -315,9 +329,11 @@ void WalkEveryWindow(const std::string& lang) {
         }
         Grab(s, lang);
     });
-    EXPECT_EQ(seen, (std::set<std::string>{"login", "main", "language", "about", "messagebox", "alert", "setup",
-                                              "setup-telemetry", "unit", "site", "adduser", "changepassword",
-                                              "usermanage", "userpermission"}));
+    std::set<std::string> expected{"login", "main", "language", "about", "messagebox", "alert", "unit", "site",
+                                   "adduser", "changepassword", "usermanage", "userpermission"};
+    for (int page = 0; page < 10; ++page) expected.insert("setup-" + std::to_string(page));
+    expected.insert("logview");
+    EXPECT_EQ(seen, expected);
 
     // What the windows looked up is in English and in the shipped translation.
     CLanguageFile ko;

@@ -148,10 +148,15 @@ SimRegistrar s_reg([](CSimRegistry& r) { r.AddCgi(kSetupCgi, "", &OnSetup); });
 
 }  // namespace
 
+namespace {
+std::vector<std::array<uint8_t, 8>> GeneratedLog(size_t count, uint8_t firstParam);
+}  // namespace
+
 void CSimSetupStore::EnsureLoaded(const CSimUnit& unit) {
     std::lock_guard<std::mutex> lock(m_cs);
     if (m_bLoaded) return;
     m_bLoaded = true;
+    if (m_eventLog.empty()) m_eventLog = {{0, GeneratedLog(65, 0)}, {1, GeneratedLog(20, 5)}};
     const SimUnitConfig& cfg = unit.Config();
     for (const auto& [code, len] : DefaultLengths(cfg.nModel)) m_blocks[code].assign(len, 0);
     const size_t n = (cfg.nModel == 900 || cfg.nModel == 910 || cfg.nModel == 920) ? 9 : 16;
@@ -303,8 +308,89 @@ void CSimSetupStore::ClearTranscript() {
     m_transcript.clear();
 }
 
+namespace {
+// A log that runs from 2024-03-01 in steps of 37 minutes through the event codes.
+std::vector<std::array<uint8_t, 8>> GeneratedLog(size_t count, uint8_t firstParam) {
+    static const uint8_t kCodes[] = {1, 7, 11, 14, 5, 9, 100, 8, 4, 2};
+    std::vector<std::array<uint8_t, 8>> out;
+    for (size_t i = 0; i < count; ++i) {
+        const int minutes = static_cast<int>(i) * 37;
+        const int day = 1 + minutes / 1440, hour = minutes / 60 % 24, minute = minutes % 60;
+        out.push_back({124, 3, static_cast<uint8_t>(day), static_cast<uint8_t>(hour), static_cast<uint8_t>(minute),
+                       static_cast<uint8_t>(i % 60), kCodes[i % std::size(kCodes)],
+                       static_cast<uint8_t>((firstParam + i) % 16)});
+    }
+    return out;
+}
+}  // namespace
+
+void CSimSetupStore::SetEventLog(std::map<uint8_t, std::vector<std::array<uint8_t, 8>>> log) {
+    std::lock_guard<std::mutex> lock(m_cs);
+    m_eventLog = std::move(log);
+}
+
+std::map<uint8_t, std::vector<std::array<uint8_t, 8>>> CSimSetupStore::EventLog() const {
+    std::lock_guard<std::mutex> lock(m_cs);
+    return m_eventLog;
+}
+
+std::optional<std::vector<uint8_t>> CSimSetupStore::LogAnswer(uint8_t code) {
+    auto page = [&](size_t from) {
+        std::vector<uint8_t> out{0};
+        const auto& log = m_eventLog[0];
+        for (size_t i = from; i < log.size() && out[0] < 16; ++i) {
+            out.insert(out.end(), log[i].begin(), log[i].end());
+            ++out[0];
+        }
+        return out;
+    };
+    if (code == 0x41 || code == 0x42 || code == 0x43) {
+        if (!m_bLogSearched) return std::vector<uint8_t>{0};
+        if (code == 0x42) {
+            if (m_nLogPos + 16 >= m_eventLog[0].size()) return std::vector<uint8_t>{0};
+            m_nLogPos += 16;
+        } else if (code == 0x43) {
+            if (m_nLogPos == 0) return std::vector<uint8_t>{0};
+            m_nLogPos = m_nLogPos >= 16 ? m_nLogPos - 16 : 0;
+        }
+        return page(m_nLogPos);
+    }
+    if (code == 0x44) {
+        std::vector<uint8_t> out{static_cast<uint8_t>(m_eventLog.size())};
+        for (const auto& [disk, log] : m_eventLog) {
+            const uint32_t n = static_cast<uint32_t>(log.size());
+            out.insert(out.end(), {disk, static_cast<uint8_t>(n), static_cast<uint8_t>(n >> 8),
+                                   static_cast<uint8_t>(n >> 16), static_cast<uint8_t>(n >> 24)});
+        }
+        return out;
+    }
+    // 0x45: the skipped byte, then the 30 records of the chosen block.
+    std::vector<uint8_t> out{0};
+    const auto& log = m_eventLog[m_nLogDisk];
+    for (size_t i = size_t{m_nLogBlock} * 30; i < log.size() && i < size_t{m_nLogBlock} * 30 + 30; ++i)
+        out.insert(out.end(), log[i].begin(), log[i].end());
+    return out;
+}
+
+void CSimSetupStore::LogSet(uint8_t code, const std::vector<uint8_t>& data) {
+    if (code == 0x40 && data.size() >= 3) {
+        // The page starts at the first record on or after the date.
+        const auto& log = m_eventLog[0];
+        m_nLogPos = 0;
+        const std::array<uint8_t, 3> from{data[0], data[1], data[2]};
+        while (m_nLogPos < log.size() && std::array<uint8_t, 3>{log[m_nLogPos][0], log[m_nLogPos][1],
+                                                                 log[m_nLogPos][2]} < from)
+            ++m_nLogPos;
+        m_bLogSearched = true;
+    } else if (code == 0x45 && data.size() >= 5) {
+        m_nLogDisk = data[0];
+        m_nLogBlock = uint32_t{data[1]} | uint32_t{data[2]} << 8 | uint32_t{data[3]} << 16 | uint32_t{data[4]} << 24;
+    }
+}
+
 std::optional<std::vector<uint8_t>> CSimSetupStore::Answer(uint8_t code) {
     std::lock_guard<std::mutex> lock(m_cs);
+    if (code >= 0x41 && code <= 0x45) return LogAnswer(code);
     if (code == 0x6F) {
         if (m_nMailSelect >= m_mailUsers.size()) return std::nullopt;
         return m_mailUsers[m_nMailSelect];
@@ -321,6 +407,7 @@ std::optional<std::vector<uint8_t>> CSimSetupStore::Answer(uint8_t code) {
 
 void CSimSetupStore::ApplySet(uint8_t code, std::vector<uint8_t> data) {
     std::lock_guard<std::mutex> lock(m_cs);
+    if (code == 0x40 || code == 0x45) return LogSet(code, data);
     switch (code) {
     case 0x80:
     case 0x96:

@@ -3,6 +3,7 @@
 // session state, a transcript of every frame, and faults per code. Handlers
 // and tests reach it through CSimUnit::State<CSimSetupStore>().
 #include <cstdint>
+#include <array>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -64,6 +65,12 @@ public:
     void ClearFaults();
     SimSetupFault TakeFault(int key);
 
+    // The event log: per disk id, records of 8 bytes (year - 1900, month,
+    // day, hour, minute, second, code, parameter), oldest first. By default
+    // disk 0 holds 65 records and disk 1 holds 20.
+    void SetEventLog(std::map<uint8_t, std::vector<std::array<uint8_t, 8>>> log);
+    std::map<uint8_t, std::vector<std::array<uint8_t, 8>>> EventLog() const;
+
     bool SessionOpen() const;
     void SetSessionOpen(bool open);
 
@@ -93,4 +100,11 @@ private:
     std::vector<std::pair<uint8_t, uint8_t>> m_backupScript{{60, 0}, {0, 40}, {0, 90}, {50, 0}};
     size_t m_nBackupStep = 0;
     bool m_bBackupRunning = false;
+    std::map<uint8_t, std::vector<std::array<uint8_t, 8>>> m_eventLog;
+    size_t m_nLogPos = 0;     // first record of the current page (disk 0)
+    bool m_bLogSearched = false;
+    uint8_t m_nLogDisk = 0;
+    uint32_t m_nLogBlock = 0;
+    std::optional<std::vector<uint8_t>> LogAnswer(uint8_t code);
+    void LogSet(uint8_t code, const std::vector<uint8_t>& data);
 };

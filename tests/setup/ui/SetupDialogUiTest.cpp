@@ -64,9 +64,10 @@ TEST(SetupDialogUi, OpensAgainstTheSimulatorShowsSystemInformationAndUpdatesTele
                 ~Closer() { d->reject(); }
             } closer{dlg};
             EXPECT_EQ(dlg->windowTitle(), "Remote Setup - Lobby");
-            EXPECT_EQ(dlg->Sheet().count(), 2);
-            EXPECT_EQ(dlg->Sheet().tabText(0), "System Information");
-            EXPECT_EQ(dlg->Sheet().tabText(1), "Telemetry Control");
+            EXPECT_EQ(dlg->Sheet().count(), 10);
+            EXPECT_EQ(dlg->Sheet().tabText(6), "System Information");
+            EXPECT_EQ(dlg->Sheet().tabText(7), "Telemetry Control");
+            dlg->Sheet().SetActivePage(6);
             EXPECT_EQ(dlg->size(), QSize(640 + 24, 748 + 80));
 
             CSystemInfo& sys = dlg->SysInfo();
@@ -81,7 +82,7 @@ TEST(SetupDialogUi, OpensAgainstTheSimulatorShowsSystemInformationAndUpdatesTele
             EXPECT_TRUE(shot.save(path)) << path.toStdString();
 
             // Telemetry: one click up on the address, then Update.
-            dlg->Sheet().SetActivePage(1);
+            dlg->Sheet().SetActivePage(7);
             CTelemetrySetup& tel = dlg->TelemetrySetup();
             EXPECT_EQ(StaticText(tel, "static1407"), "PTZ Pelco-D");
             auto* baud = tel.findChild<QComboBox*>("combo1399");
@@ -190,6 +191,7 @@ TEST(SetupDialogUi, NewCredentialsFromTheUnitLoginDialogCarryTheWholeSetup) {
             login->PasswordEdit()->setText("1234");
             login->accept();
         } else if (auto* dlg = qobject_cast<CDVRMenu1*>(modal)) {
+            dlg->Sheet().SetActivePage(6);
             shownModel = StaticText(dlg->SysInfo(), "static1315").toStdString();
             dlg->reject();
         }
