@@ -9,6 +9,7 @@
 #include "app/ui/MyPellamDlg.h"
 #include "dvr/EventWatch.h"
 #include "dvr/ui/PageLive.h"
+#include "platform/LocalTime.h"
 #include "platform/Messages.h"
 #include "uikit/MessageBox.h"
 #include "uikit/UiText.h"
@@ -93,6 +94,32 @@ CPageLive* CLiveLink::EnsurePage() {
             if (!on) return m_pWatch->WatchConnectUnit(site, unit, false) == 2;
             return m_pWatch->LoginUnitForWatch(site, unit) == 1 && m_pWatch->WatchConnectUnit(site, unit, true) == 1;
         };
+    m_pSetup = std::make_unique<CRemoteSetupLauncher>(m_Book, m_pDlg->m_Model, page);
+    CMyPellamDlg* dlg = m_pDlg;
+    m_pSetup->m_SetRenderPaused = [dlg](bool on) { dlg->SetRenderPaused(on); };
+    m_pSetup->m_DateType = [dlg] { return dlg->App().GetDateType(); };
+    m_pSetup->m_FullPath = [dlg] { return dlg->GetFullPath(); };
+    m_pSetup->Host().m_StopLocalPlayback = [dlg] { dlg->Playback().StopLocalPlayback(); };
+    // The Log View's Playback: the unit's recordings from the event's time.
+    m_pSetup->m_PlaybackAt = [this](int site, int unit, int64_t seconds, int motion, bool) {
+        if (!m_pConnect || site < 0 || static_cast<size_t>(site) >= m_Book.m_ConnSiteArray.size()) return;
+        const ConnSite& s = m_Book.m_ConnSiteArray[static_cast<size_t>(site)];
+        if (unit < 0 || static_cast<size_t>(unit) >= s.units.size()) return;
+        const ConnUnit& u = s.units[static_cast<size_t>(unit)];
+        const int book = m_Book.FindUnitForLink(u.host, u.port);
+        DvrTime t;
+        if (book < 0 || !DvrTimeFromSeconds(seconds, t)) return;
+        SearchStartTime start;
+        start.nYear = t.nYear;
+        start.nMonth = t.nMonth;
+        start.nDay = t.nDay;
+        start.nHour = t.nHour;
+        start.nMinute = t.nMinute;
+        start.nSecond = t.nSecond;
+        m_pConnect->ConnectPlaybackUnit(book, start, motion != 0);
+    };
+    hooks.logView = [this](int site, int unit) { m_pSetup->OnLogView(site, unit); };
+    hooks.remoteSetup = [this](int site, int unit) { m_pSetup->OnTreeConfigure(site, unit); };
     page->SetHooks(hooks);
     const int current = m_pDlg->TabSheet()->currentIndex();
     m_pDlg->SetLeftPage(0, page);

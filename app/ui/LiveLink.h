@@ -12,6 +12,7 @@
 #include "dvr/PtzControl.h"
 #include "recorded/LiveClipRecorder.h"
 #include "dvr/ui/PageLive.h"
+#include "setup/ui/RemoteSetupLauncher.h"
 #include "platform/SessionState.h"
 
 class CMyPellamDlg;
@@ -59,6 +60,8 @@ private:
     std::unique_ptr<CLiveConnect> m_pConnect;
     std::unique_ptr<CPtzControl> m_pPtz;
     std::unique_ptr<CLiveClipRecorder> m_pClips;
+    // Remote Setup and Log View of the page's unit items.
+    std::unique_ptr<CRemoteSetupLauncher> m_pSetup;
     QPointer<CPageLive> m_pPage;
     int m_nBusy = 0;
 };
