@@ -101,6 +101,10 @@ void CEventWatchLink::ScheduleEventHandling() {
     });
 }
 
+void CEventWatchLink::SetLiveSteps(CEventWindowSide::LiveSteps steps) {
+    if (m_pSide) m_pSide->SetLiveSteps(std::move(steps));
+}
+
 void CEventWatchLink::SetLiveRoad(IEventLiveRoad* pRoad) {
     if (m_pSide) m_pSide->SetLiveRoad(pRoad);
 }

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "app/EventServices.h"
+#include "app/ui/EventWindowSide.h"
 #include "dvr/EventWatch.h"
 #include "dvr/PendingEvent.h"
 
@@ -15,7 +16,6 @@ class CAddressBook;
 class CAlertPopupWnd;
 class CEventHandler;
 class CEventListBox;
-class CEventWindowSide;
 class IEventLiveRoad;
 class QMenu;
 class QPoint;
@@ -54,6 +54,8 @@ public:
     CEventWindowSide* WindowSide() const { return m_pSide.get(); }
     // The live connection management's steps (nullptr: the window's own).
     void SetLiveRoad(IEventLiveRoad* pRoad);
+    // The live connection management's steps for alarms and the list's Playback.
+    void SetLiveSteps(CEventWindowSide::LiveSteps steps);
     // The list's context menu at a point of its viewport; none below the
     // last row. Its commands act on the event of the row clicked.
     void OnContextMenu(const QPoint& pos);

@@ -85,12 +85,13 @@ void CEventWindowSide::LeaveCurrentView() {
 
 void CEventWindowSide::RefreshLiveTree() {
     if (m_pRoad) return m_pRoad->RefreshLiveTree();
+    if (m_LiveSteps.refreshTree) return m_LiveSteps.refreshTree();
     TRACE("events: Live tree refresh (no Live page)\n");
 }
 
 void CEventWindowSide::ConnectSiteLive(int nSite) {
     if (m_pRoad) return m_pRoad->ConnectSiteLive(nSite);
-    (void)nSite;
+    if (m_LiveSteps.connectSite) return m_LiveSteps.connectSite(nSite);
     TRACE("events: connect site %d live (no live connection management)\n", nSite);
 }
 
@@ -131,7 +132,7 @@ void CEventWindowSide::StopCurrentView() {
 
 bool CEventWindowSide::ConnectPlaybackUnit(int nUnitIndex, const EventPlaybackTime& t) {
     if (m_pRoad) return m_pRoad->ConnectPlaybackUnit(nUnitIndex, t);
-    (void)nUnitIndex, (void)t;
+    if (m_LiveSteps.playback) return m_LiveSteps.playback(nUnitIndex, t, m_bEventPartition);
     TRACE("events: remote playback of unit %d at %04d-%02d-%02d %02d:%02d:%02d (no live connection management)\n",
           nUnitIndex, t.nYear, t.nMonth, t.nDay, t.nHour, t.nMinute, t.nSecond);
     return false;

@@ -21,6 +21,14 @@ public:
     // The live road's own implementation, which then takes every step of
     // IEventLiveRoad (nullptr: the window's stand-ins below).
     void SetLiveRoad(IEventLiveRoad* pRoad) { m_pRoad = pRoad; }
+    // The steps of the stand-ins that the live connection management takes
+    // (unset: traced only). playback: address-book unit, start, event partition.
+    struct LiveSteps {
+        std::function<void()> refreshTree;
+        std::function<void(int nSite)> connectSite;
+        std::function<bool(int nUnitIndex, const EventPlaybackTime& start, bool bEventPartition)> playback;
+    };
+    void SetLiveSteps(LiveSteps steps) { m_LiveSteps = std::move(steps); }
 
     // IEventWindow
     EventRouteFacts RouteFacts() override;
@@ -52,6 +60,7 @@ private:
     CMyPellamDlg& m_Dlg;
     PopupTextFn m_fnPopupText;
     IEventLiveRoad* m_pRoad = nullptr;
+    LiveSteps m_LiveSteps;
     bool m_bPreset = false;
     bool m_bEventPartition = false;
 };

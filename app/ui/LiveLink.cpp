@@ -75,6 +75,24 @@ void CLiveLink::Attach(CMyPellamDlg& dlg, CEventWatchLink& events) {
                         [this](int site) {
                             if (m_pConnect) m_pConnect->ReconnectLastSite(site);
                         });
+    // An alarm connects its site live; the event list's Playback opens the unit's recordings.
+    CEventWindowSide::LiveSteps steps;
+    steps.refreshTree = [this] { RefreshLiveTree(); };
+    steps.connectSite = [this](int site) {
+        if (m_pConnect) m_pConnect->ConnectSiteLive(site, true);
+    };
+    steps.playback = [this](int unit, const EventPlaybackTime& t, bool partition) {
+        if (!m_pConnect) return false;
+        SearchStartTime start;
+        start.nYear = t.nYear;
+        start.nMonth = t.nMonth;
+        start.nDay = t.nDay;
+        start.nHour = t.nHour;
+        start.nMinute = t.nMinute;
+        start.nSecond = t.nSecond;
+        return m_pConnect->ConnectPlaybackUnit(unit, start, partition) == 1;
+    };
+    events.SetLiveSteps(std::move(steps));
 }
 
 bool CLiveLink::eventFilter(QObject* watched, QEvent* event) {
