@@ -12,6 +12,32 @@ size_t TextLength(const std::string& utf8) {
     return n;
 }
 
+bool CheckAccountTexts(IEditorPrompts& prompts, const std::string& name, const std::string& password,
+                       const std::string& confirm) {
+    const size_t nameLen = TextLength(name), passLen = TextLength(password);
+    if (nameLen < MIN_ACCOUNT_TEXT) {
+        prompts.Warn(IDS_USER_NAME_TOO_SHORT);
+        return false;
+    }
+    if (nameLen > MAX_ACCOUNT_TEXT) {
+        prompts.Warn(IDS_USER_NAME_TOO_LONG);
+        return false;
+    }
+    if (passLen < MIN_ACCOUNT_TEXT) {
+        prompts.Warn(IDS_PASSWORD_TOO_SHORT);
+        return false;
+    }
+    if (passLen > MAX_ACCOUNT_TEXT) {
+        prompts.Warn(IDS_PASSWORD_TOO_LONG);
+        return false;
+    }
+    if (password != confirm) {
+        prompts.Warn(IDS_PASSWORDS_DO_NOT_MATCH);
+        return false;
+    }
+    return true;
+}
+
 bool CAddUserModel::OnAllClient(bool bChecked) {
     if (bChecked) m_nClientPermission = -1;
     return bChecked;
@@ -29,27 +55,7 @@ bool CAddUserModel::OnOK(const std::string& adminPassword, const std::string& na
         m_Prompts.Warn(IDS_USERS_LIMIT, {std::to_string(MAX_USERS)});
         return false;
     }
-    const size_t nameLen = TextLength(name), passLen = TextLength(password);
-    if (nameLen < MIN_ACCOUNT_TEXT) {
-        m_Prompts.Warn(IDS_USER_NAME_TOO_SHORT);
-        return false;
-    }
-    if (nameLen > MAX_ACCOUNT_TEXT) {
-        m_Prompts.Warn(IDS_USER_NAME_TOO_LONG);
-        return false;
-    }
-    if (passLen < MIN_ACCOUNT_TEXT) {
-        m_Prompts.Warn(IDS_PASSWORD_TOO_SHORT);
-        return false;
-    }
-    if (passLen > MAX_ACCOUNT_TEXT) {
-        m_Prompts.Warn(IDS_PASSWORD_TOO_LONG);
-        return false;
-    }
-    if (password != confirm) {
-        m_Prompts.Warn(IDS_PASSWORDS_DO_NOT_MATCH);
-        return false;
-    }
+    if (!CheckAccountTexts(m_Prompts, name, password, confirm)) return false;
     if (!m_Book.CheckAdminPassword(adminPassword)) {
         m_Prompts.Warn(IDS_WRONG_ADMIN_INFORMATION);
         return false;

@@ -11,6 +11,11 @@ class IEditorPrompts;
 // Characters of a UTF-8 text, as a person counts them.
 size_t TextLength(const std::string& utf8);
 
+// The checks of a name, a password and its confirmation that adding a user and
+// changing a password share, in their order; warns and returns false at the first that fails.
+bool CheckAccountTexts(IEditorPrompts& prompts, const std::string& name, const std::string& password,
+                       const std::string& confirm);
+
 class CAddUserModel {
 public:
     CAddUserModel(CAddressBook& book, IEditorPrompts& prompts) : m_Book(book), m_Prompts(prompts) {}

@@ -14,6 +14,7 @@
 #include "platform/ByteIO.h"
 #include "platform/LocalTime.h"
 #include "recorded/ClipFile.h"
+#include "recorded/FileRead.h"
 #include "recorded/FilesInUse.h"
 #include "recorded/FrameOps.h"
 #include "recorded/MotionSearch.h"
@@ -22,26 +23,6 @@
 #include "video/WaveletCodec.h"
 
 namespace {
-void LoadExportBlock(int fd, int64_t offset, std::vector<uint8_t>& buf) {
-    size_t got = 0;
-    while (got < BLOCK_SIZE) {
-        ssize_t n = ::pread(fd, buf.data() + got, BLOCK_SIZE - got, off_t(offset + int64_t(got)));
-        if (n <= 0) break;
-        got += size_t(n);
-    }
-    if (got < BLOCK_SIZE) std::memset(buf.data() + got, 0, BLOCK_SIZE - got);
-}
-
-size_t ReadAtFd(int fd, uint64_t offset, void* buf, size_t n) {
-    size_t got = 0;
-    while (got < n) {
-        ssize_t r = ::pread(fd, static_cast<uint8_t*>(buf) + got, n - got, off_t(offset + got));
-        if (r <= 0) break;
-        got += size_t(r);
-    }
-    return got;
-}
-
 std::string StampText(int y, int mo, int d, int h, int mi, int s) {
     char buf[48];
     std::snprintf(buf, sizeof(buf), "%04d/%02d/%02d %02d:%02d:%02d", y, mo, d, h, mi, s);
@@ -151,7 +132,7 @@ bool MultiReader::OpenAviFile(bool firstPart) {
             int steps = 0;
             for (int64_t off = 0; off < m_nSourceSize && steps <= 64 && !j.bSound; off += BLOCK_SIZE) {
                 ++steps;
-                LoadExportBlock(fd, off, block);
+                LoadBlockAt(fd, off, block.data());
                 BlockHeader bh;
                 BlockHeader::Read(block.data(), BLOCK_SIZE, bh);
                 if (!(bh.wChannelMask & (1u << (j.p.nChannel & 15)))) continue;
@@ -276,7 +257,7 @@ void MultiReader::RunAviBlockExport(bool b1610) {
     bool end = false;
     for (int64_t blockOff = 0; !end && !JobStopped(m_bCancel, m_Worker) && blockOff < m_nSourceSize;
          blockOff += BLOCK_SIZE) {
-        LoadExportBlock(fd, blockOff, block);
+        LoadBlockAt(fd, blockOff, block.data());
         const int percent = int(blockOff * 100 / m_nSourceSize);
         if (percent != j.nLastPercent && m_pExportOwner) m_pExportOwner->SetExportProgress(percent);
         j.nLastPercent = percent;

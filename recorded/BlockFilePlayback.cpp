@@ -9,6 +9,7 @@
 
 #include "recorded/AlignedBlock.h"
 #include "recorded/ClipFile.h"
+#include "recorded/FileRead.h"
 #include "recorded/FilesInUse.h"
 #include "recorded/MultiReader.h"
 #include "recorded/PlaybackOwner.h"
@@ -21,6 +22,20 @@ void File1610ThreadProc(MultiReader* reader) { reader->PlayBlockFile(true); }
 bool MultiReader::WaitWhilePaused() {
     while (WorkerState() == PLAY_PAUSED) m_hResumeEvent.Wait();
     return !WorkerStopped();
+}
+
+bool MultiReader::FollowPlayState(bool& forward) {
+    const int state = WorkerState();
+    if (state == PLAY_FORWARD) {
+        forward = true;
+    } else if (state == PLAY_REVERSE) {
+        forward = false;
+    } else if (state == PLAY_PAUSED) {
+        if (!WaitWhilePaused()) return false;
+    } else {
+        return false;
+    }
+    return true;
 }
 
 void MultiReader::SlowSpeedWait(int speed, bool multiCell) {
@@ -86,20 +101,6 @@ void MultiReader::EndPlayback(bool resetViewMode) {
     ClearThreadHandle();
     if (resetViewMode) m_pOwner->SetViewMode(VIEW_NONE);
 }
-
-namespace {
-// Reads the block at offset into buf; what the file does not hold reads as
-// zero, so a short read ends the walk at the missing bytes.
-void LoadBlock(int fd, int64_t offset, CAlignedBlock& buf) {
-    size_t got = 0;
-    while (got < BLOCK_SIZE) {
-        ssize_t n = ::pread(fd, buf.data() + got, BLOCK_SIZE - got, static_cast<off_t>(offset + int64_t(got)));
-        if (n <= 0) break;
-        got += static_cast<size_t>(n);
-    }
-    if (got < BLOCK_SIZE) std::memset(buf.data() + got, 0, BLOCK_SIZE - got);
-}
-}  // namespace
 
 void MultiReader::PlayBlockFile(bool b1610) {
     const int type = b1610 ? DVR_TYPE_1610 : DVR_TYPE_1600;
@@ -183,7 +184,7 @@ void MultiReader::PlayBlockFile(bool b1610) {
         }
 
         blockStart = filePos;
-        LoadBlock(fd, blockStart, block);
+        LoadBlockAt(fd, blockStart, block.data());
         BlockHeader bh;
         BlockHeader::Read(block.data(), BLOCK_SIZE, bh);
         uint64_t cur = WorkerState() == PLAY_REVERSE ? bh.dwLastRecordOffset : BLOCK_HEADER_SIZE;
@@ -221,7 +222,7 @@ void MultiReader::PlayBlockFile(bool b1610) {
                     break;
                 }
                 b -= b % BLK;
-                LoadBlock(fd, b, block);
+                LoadBlockAt(fd, b, block.data());
                 BlockHeader::Read(block.data(), BLOCK_SIZE, bh);
                 cur = WorkerState() == PLAY_REVERSE ? bh.dwLastRecordOffset : BLOCK_HEADER_SIZE;
                 blockStart = counter = filePos = b;
@@ -235,16 +236,7 @@ void MultiReader::PlayBlockFile(bool b1610) {
                 recordsOver();
                 break;
             }
-            int state = WorkerState();
-            if (state == PLAY_FORWARD) {
-                forward = true;
-            } else if (state == PLAY_REVERSE) {
-                forward = false;
-            } else if (state == PLAY_PAUSED) {
-                if (!WaitWhilePaused()) break;
-            } else {
-                break;
-            }
+            if (!FollowPlayState(forward)) break;
 
             const FieldRecordHeader& h = rec.hdr;
             const int division = m_pScreen->GetDivision();

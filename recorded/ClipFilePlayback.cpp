@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "recorded/ClipFile.h"
+#include "recorded/FileRead.h"
 #include "recorded/FilesInUse.h"
 #include "recorded/MultiReader.h"
 #include "recorded/PlaybackOwner.h"
@@ -13,18 +14,6 @@
 #include "video/ChannelStatus.h"
 
 void ClipFileThreadProc(MultiReader* reader) { reader->PlayClipFile(); }
-
-namespace {
-size_t ReadAt(int fd, uint64_t offset, void* buf, size_t n) {
-    size_t got = 0;
-    while (got < n) {
-        ssize_t r = ::pread(fd, static_cast<uint8_t*>(buf) + got, n - got, static_cast<off_t>(offset + got));
-        if (r <= 0) break;
-        got += static_cast<size_t>(r);
-    }
-    return got;
-}
-}  // namespace
 
 void MultiReader::PlayClipFile() {
     CFileInUseLock inUse;
@@ -53,7 +42,7 @@ void MultiReader::PlayClipFile() {
     ClipIndex idx;
     if (::fstat(fd, &st) != 0 ||
         !ReadClipIndex(static_cast<uint64_t>(st.st_size),
-                       [fd](uint64_t off, void* buf, size_t n) { return ReadAt(fd, off, buf, n); }, idx)) {
+                       [fd](uint64_t off, void* buf, size_t n) { return ReadAtFd(fd, off, buf, n); }, idx)) {
         m_pOwner->ShowMessageBox(IDS_CLIP_NOT_DOWNLOADED, MessageIcon::Exclamation, std::string());
         finish();
         return;
@@ -84,7 +73,7 @@ void MultiReader::PlayClipFile() {
         uint8_t raw[CLIP_RECORD_HEADER_SIZE];
         ClipRecordHeader h;
         const uint64_t at = idx.positions[static_cast<size_t>(index)];
-        if (ReadAt(fd, at, raw, sizeof(raw)) != sizeof(raw) || !ClipRecordHeader::Read(raw, sizeof(raw), h)) break;
+        if (ReadAtFd(fd, at, raw, sizeof(raw)) != sizeof(raw) || !ClipRecordHeader::Read(raw, sizeof(raw), h)) break;
         const bool dual = h.IsDual();
         const int partner = h.Partner();
         const bool ownRight = h.OwnIsRight();
@@ -100,7 +89,7 @@ void MultiReader::PlayClipFile() {
                 m_pOwner->ShowMessageBox(IDS_CLIP_NOT_DOWNLOADED, MessageIcon::Exclamation, std::string());
                 break;
             }
-            if (ReadAt(fd, at + CLIP_RECORD_HEADER_SIZE, m_pReadBuf.data(), h.dwDataSize) != h.dwDataSize) break;
+            if (ReadAtFd(fd, at + CLIP_RECORD_HEADER_SIZE, m_pReadBuf.data(), h.dwDataSize) != h.dwDataSize) break;
             std::string timeText = FormatTimeText(h.wYear, h.wMonth, h.wDay, h.wHour, h.wMinute, h.wSecond);
 
             if (division == 1) {

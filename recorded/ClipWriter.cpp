@@ -21,6 +21,17 @@ std::string CClipWriter::BaseName(const std::string& t) {
     return t.substr(0, 4) + t.substr(5, 2) + t.substr(8, 2) + "_" + t.substr(13, 2) + t.substr(16, 2) + t.substr(19, 2);
 }
 
+void CClipWriter::StartFile(int fd, const std::string& path) {
+    m_nFd = fd;
+    m_strPath = path;
+    m_nPos = 0;
+    m_bHasRecords = false;
+    m_Positions.clear();
+    m_Integrity.clear();
+    m_Positions.reserve(1024);
+    m_InUse.Acquire(path);
+}
+
 bool CClipWriter::Open(const std::string& folder, const std::string& timeText, bool pal, std::string* error) {
     CloseFile();
     ClipRecordHeader probe;
@@ -38,14 +49,7 @@ bool CClipWriter::Open(const std::string& folder, const std::string& timeText, b
             if (error) *error = path + ": " + std::strerror(errno);
             return false;
         }
-        m_nFd = fd;
-        m_strPath = path;
-        m_nPos = 0;
-        m_bHasRecords = false;
-        m_Positions.clear();
-        m_Integrity.clear();
-        m_Positions.reserve(1024);
-        m_InUse.Acquire(path);
+        StartFile(fd, path);
         return true;
     }
     if (error) *error = base + ext + ": no free name";
@@ -72,14 +76,7 @@ bool CClipWriter::OpenNamed(const std::string& folder, const std::string& name, 
             if (error) *error = path + ": " + std::strerror(errno);
             return false;
         }
-        m_nFd = fd;
-        m_strPath = path;
-        m_nPos = 0;
-        m_bHasRecords = false;
-        m_Positions.clear();
-        m_Integrity.clear();
-        m_Positions.reserve(1024);
-        m_InUse.Acquire(path);
+        StartFile(fd, path);
         nCounter = n;
         return true;
     }

@@ -50,6 +50,7 @@ public:
 private:
     bool WriteAll(const void* p, size_t n);
     void CloseFile();
+    void StartFile(int fd, const std::string& path);  // a new file just created at path
 
     int m_nFd = -1;
     std::string m_strPath;

@@ -116,16 +116,7 @@ void MultiReader::PlayDiskLog() {
             if (off >= BLOCK_SIZE ||
                 !ReadBlockRecord(block.data(), BLOCK_SIZE, static_cast<uint32_t>(off), DVR_TYPE_1610, true, rec))
                 break;
-            const int state = WorkerState();
-            if (state == PLAY_FORWARD) {
-                forward = true;
-            } else if (state == PLAY_REVERSE) {
-                forward = false;
-            } else if (state == PLAY_PAUSED) {
-                if (!WaitWhilePaused()) break;
-            } else {
-                break;
-            }
+            if (!FollowPlayState(forward)) break;
 
             const FieldRecordHeader& h = rec.hdr;
             const uint16_t status = rec.ext.wStatus;

@@ -13,6 +13,7 @@
 
 #include "platform/Messages.h"
 #include "recorded/ClipFile.h"
+#include "recorded/FileRead.h"
 #include "recorded/FilesInUse.h"
 #include "recorded/MultiReader.h"
 #include "recorded/PlaybackOwner.h"
@@ -271,28 +272,6 @@ void MultiReader::EndSearch(int fd, bool /*posted*/) {
     PostToMainDialog(WM_SEARCH_ENDED, 0, 0);
 }
 
-namespace {
-void LoadSearchBlock(int fd, int64_t offset, std::vector<uint8_t>& buf) {
-    size_t got = 0;
-    while (got < BLOCK_SIZE) {
-        ssize_t n = ::pread(fd, buf.data() + got, BLOCK_SIZE - got, off_t(offset + int64_t(got)));
-        if (n <= 0) break;
-        got += size_t(n);
-    }
-    if (got < BLOCK_SIZE) std::memset(buf.data() + got, 0, BLOCK_SIZE - got);
-}
-
-size_t ReadAtFd(int fd, uint64_t offset, void* buf, size_t n) {
-    size_t got = 0;
-    while (got < n) {
-        ssize_t r = ::pread(fd, static_cast<uint8_t*>(buf) + got, n - got, off_t(offset + got));
-        if (r <= 0) break;
-        got += size_t(r);
-    }
-    return got;
-}
-}  // namespace
-
 void MultiReader::RunMotionSearchBlock(bool b1610) {
     BeginSearch();
     const int type = b1610 ? DVR_TYPE_1610 : DVR_TYPE_1600;
@@ -329,7 +308,7 @@ void MultiReader::RunMotionSearchBlock(bool b1610) {
     cursor -= cursor % BLOCK_SIZE;
 
     std::vector<uint8_t> block(BLOCK_SIZE);
-    LoadSearchBlock(fd, cursor, block);
+    LoadBlockAt(fd, cursor, block.data());
     uint64_t off = BLOCK_SIZE;  // the cursor's own header reads as no record
     if (startAt >= int64_t(cursor) + int64_t(BLOCK_HEADER_SIZE) && startAt < int64_t(cursor) + BLK)
         off = uint64_t(startAt - int64_t(cursor));
@@ -342,7 +321,7 @@ void MultiReader::RunMotionSearchBlock(bool b1610) {
         if (off >= BLOCK_SIZE || !ReadBlockRecord(block.data(), BLOCK_SIZE, uint32_t(off), type, false, rec)) {
             if (int64_t(cursor) + BLK >= fileSize) break;
             cursor += BLOCK_SIZE;
-            LoadSearchBlock(fd, cursor, block);
+            LoadBlockAt(fd, cursor, block.data());
             off = BLOCK_HEADER_SIZE;
             continue;
         }

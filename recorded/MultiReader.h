@@ -179,6 +179,8 @@ private:
     }
     int Speed() const;
     bool WaitWhilePaused();  // false when the worker must end
+    // Forward or reverse sets the walk's direction, a pause waits; false when the walk must end.
+    bool FollowPlayState(bool& forward);
     void SlowSpeedWait(int speed, bool multiCell);
     bool PublishBlockPicture(const FieldRecordHeader& hdr, uint16_t status, uint8_t* field, uint32_t size,
                              bool forward, uint32_t posBlock, uint32_t posRecord, uint32_t posWord2 = 0);

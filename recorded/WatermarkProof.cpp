@@ -13,6 +13,7 @@
 #include "platform/TextFormat.h"
 #include "recorded/ClipFile.h"
 #include "recorded/CodecFieldDecoder.h"
+#include "recorded/FileRead.h"
 #include "recorded/RecordFormat.h"
 #include "recorded/WatermarkValue.h"
 #include "video/WaveletCodec.h"
@@ -48,15 +49,7 @@ struct FileReader {
     ~FileReader() {
         if (fd >= 0) ::close(fd);
     }
-    size_t ReadAt(uint64_t off, void* buf, size_t n) const {
-        size_t done = 0;
-        while (done < n) {
-            ssize_t got = ::pread(fd, static_cast<uint8_t*>(buf) + done, n - done, static_cast<off_t>(off + done));
-            if (got <= 0) break;
-            done += static_cast<size_t>(got);
-        }
-        return done;
-    }
+    size_t ReadAt(uint64_t off, void* buf, size_t n) const { return ReadAtFd(fd, off, buf, n); }
 };
 
 }  // namespace

@@ -8,22 +8,14 @@ CLogViewSession::Outcome CLogViewSession::Run(int site, int unit) {
     SetupUnitView u;
     if (!m_Units.GetUnit(site, unit, u)) return Outcome::NoUnit;
     const std::string address = "http://" + u.host + ":" + std::to_string(u.port);
-    std::string userId, password;
-    const int entry = m_Host.FindAddressBookEntry(u.host, u.port, userId, password);
-    const int login = m_Host.Authenticate(address, userId, password);
-    m_bAtOnce = login == IRemoteSetupHost::kConnectSuccess;
-    if (login == IRemoteSetupHost::kConnectUnauthorized) {
-        std::string newId, newPassword;
-        if (!m_Host.RunUnitLogin(address, newId, newPassword) || newId.empty() || newPassword.empty())
-            return Outcome::LoginCancelled;
-        if (m_Host.Authenticate(address, newId, newPassword) != IRemoteSetupHost::kConnectSuccess) {
-            m_Host.ShowMessage(IDS_CONFIRM_ID_PW, LoadFormatted(IDS_CONFIRM_ID_PW, {u.name}));
-            return Outcome::LoginRefused;
-        }
-        if (entry >= 0) m_Host.StoreAddressBookCredentials(entry, newId, newPassword);
-        m_Units.SetUnitCredentials(site, unit, newId, newPassword);
-    } else if (login != IRemoteSetupHost::kConnectSuccess) {
-        return Outcome::LoginFailed;
+    const SetupLogin login = LogInToSetupUnit(m_Host, m_Units, site, unit, u, address);
+    m_bAtOnce = login == SetupLogin::AcceptedAtOnce;
+    switch (login) {
+    case SetupLogin::Failed: return Outcome::LoginFailed;
+    case SetupLogin::Cancelled: return Outcome::LoginCancelled;
+    case SetupLogin::Refused: return Outcome::LoginRefused;
+    case SetupLogin::Accepted:
+    case SetupLogin::AcceptedAtOnce: break;
     }
     if (m_Owner.SendCommand(site, unit, kSetupConnectPath, "") != "OK") {
         m_Host.ShowMessage(IDS_UNABLE_TO_CONNECT, LoadFormatted(IDS_UNABLE_TO_CONNECT, {u.host}));

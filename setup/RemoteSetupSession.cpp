@@ -4,6 +4,27 @@
 #include "platform/StringIds.h"
 #include "platform/TextFormat.h"
 
+SetupLogin LogInToSetupUnit(IRemoteSetupHost& host, ISetupUnitTree& units, int site, int unit,
+                            const SetupUnitView& u, const std::string& address) {
+    std::string userId, password;
+    const int entry = host.FindAddressBookEntry(u.host, u.port, userId, password);
+    const int login = host.Authenticate(address, userId, password);
+    if (login == IRemoteSetupHost::kConnectSuccess) return SetupLogin::AcceptedAtOnce;
+    if (login != IRemoteSetupHost::kConnectUnauthorized) return SetupLogin::Failed;
+    std::string newId, newPassword;
+    if (!host.RunUnitLogin(address, newId, newPassword) || newId.empty() || newPassword.empty())
+        return SetupLogin::Cancelled;
+    if (host.Authenticate(address, newId, newPassword) != IRemoteSetupHost::kConnectSuccess) {
+        host.ShowMessage(IDS_CONFIRM_ID_PW, LoadFormatted(IDS_CONFIRM_ID_PW, {u.name}));
+        return SetupLogin::Refused;
+    }
+    if (entry >= 0) host.StoreAddressBookCredentials(entry, newId, newPassword);
+    // Every setup request takes its credentials from the tree's unit, so
+    // it must carry the accepted ones, not those the unit just refused.
+    units.SetUnitCredentials(site, unit, newId, newPassword);
+    return SetupLogin::Accepted;
+}
+
 CRemoteSetupSession::CRemoteSetupSession(IRemoteSetupHost& host, ISetupUnitTree& units, ISetupOwner& owner,
                                          IChannelStillFetch& stills, RemoteSetupDialogFactory factory)
     : m_Host(host), m_Units(units), m_Owner(owner), m_Stills(stills), m_Factory(std::move(factory)) {}
@@ -13,23 +34,12 @@ CRemoteSetupSession::Outcome CRemoteSetupSession::Run(int site, int unit) {
     if (!m_Units.GetUnit(site, unit, u)) return Outcome::NoUnit;
     const std::string address = "http://" + u.host + ":" + std::to_string(u.port);
 
-    std::string userId, password;
-    const int entry = m_Host.FindAddressBookEntry(u.host, u.port, userId, password);
-    const int login = m_Host.Authenticate(address, userId, password);
-    if (login == IRemoteSetupHost::kConnectUnauthorized) {
-        std::string newId, newPassword;
-        if (!m_Host.RunUnitLogin(address, newId, newPassword) || newId.empty() || newPassword.empty())
-            return Outcome::LoginCancelled;
-        if (m_Host.Authenticate(address, newId, newPassword) != IRemoteSetupHost::kConnectSuccess) {
-            m_Host.ShowMessage(IDS_CONFIRM_ID_PW, LoadFormatted(IDS_CONFIRM_ID_PW, {u.name}));
-            return Outcome::LoginRefused;
-        }
-        if (entry >= 0) m_Host.StoreAddressBookCredentials(entry, newId, newPassword);
-        // Every setup request takes its credentials from the tree's unit, so
-        // it must carry the accepted ones, not those the unit just refused.
-        m_Units.SetUnitCredentials(site, unit, newId, newPassword);
-    } else if (login != IRemoteSetupHost::kConnectSuccess) {
-        return Outcome::LoginFailed;
+    switch (LogInToSetupUnit(m_Host, m_Units, site, unit, u, address)) {
+    case SetupLogin::Failed: return Outcome::LoginFailed;
+    case SetupLogin::Cancelled: return Outcome::LoginCancelled;
+    case SetupLogin::Refused: return Outcome::LoginRefused;
+    case SetupLogin::Accepted:
+    case SetupLogin::AcceptedAtOnce: break;
     }
 
     if (m_Host.LocalInitLive(site, unit)) m_Units.SetUnitReady(site, unit);

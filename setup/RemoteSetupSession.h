@@ -62,6 +62,13 @@ public:
 using RemoteSetupDialogFactory = std::function<std::unique_ptr<IRemoteSetupDialog>(
     ISetupOwner& owner, int site, int unit, int clientPermission, const SetupUnitView& unitView)>;
 
+// The log-in the remote setup and the Log View share: the address book's
+// credentials first, else those of the DVR Unit Login dialog, which are
+// stored for the entry and the tree's unit once the unit accepts them.
+enum class SetupLogin { Accepted, AcceptedAtOnce, Failed, Cancelled, Refused };
+SetupLogin LogInToSetupUnit(IRemoteSetupHost& host, ISetupUnitTree& units, int site, int unit,
+                            const SetupUnitView& u, const std::string& address);
+
 class CRemoteSetupSession {
 public:
     enum class Outcome {

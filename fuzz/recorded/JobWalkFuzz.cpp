@@ -24,59 +24,20 @@
 #include "recorded/ClipFile.h"
 #include "recorded/MotionSearch.h"
 #include "recorded/MultiReader.h"
-#include "recorded/PlaybackOwner.h"
-#include "tests/recorded/FakeViewFacts.h"
-#include "recorded/PlaybackScreen.h"
-#include "recorded/SearchScreen.h"
+#include "tests/recorded/FakeJobOwner.h"
 #include "video/WaveletCodec.h"
 
 namespace {
-class CFuzzScreen : public IPlaybackScreen, public ISearchScreen {
+class CFuzzScreen : public CFakeJobScreen {
 public:
-    int GetDivision() const override { return 1; }
-    int GetScreenPosition(int channel) const override { return channel == 0 ? 0 : -1; }
-    uint32_t* GetScratchPicture() override { return m_Scratch.data(); }
-    void DrawPlaybackFrame(int, const std::string&, uint16_t, bool, bool, const uint32_t*, const std::string&) override {}
-    void RedrawNow() override {}
-    bool HasWindow() const override { return true; }
-    void GetClientSize(int& w, int& h) const override {
-        w = 704;
-        h = 252;
-    }
-    void SetResultCells(int) override {}
-    void SetDivision(int, bool) override {}
-    void ClearScreen() override {}
-    void RefreshScreen() override {}
-    void ResetSelection() override {}
-    void DrawThumbnail(bool, bool, int) override {}
     void DrawMotionBlocks(bool, bool, int, int, int, const uint8_t* map, int bx, int by) override {
         volatile uint8_t sink = 0;
         for (int k = 0; k < bx * by; ++k) sink = sink + map[k];
     }
-
-private:
-    std::vector<uint32_t> m_Scratch = std::vector<uint32_t>(WAVELET_OUTPUT_VALUES, 0);
 };
 
-class CFuzzOwner : public IPlaybackOwner,
-                   public CFakeViewFacts,
-                   public IMotionSearchOwner,
-                   public IAviExportOwner {
+class CFuzzOwner : public CFakeJobOwner<CFuzzScreen> {
 public:
-    PlayState GetPlayState() const override { return static_cast<PlayState>(m_nPlayState.load()); }
-    void SetPlayState(PlayState s) override { m_nPlayState = s; }
-    int GetRemoteSpeed() const override { return 0; }
-    bool IsAutoRepeat() const override { return false; }
-    ViewMode GetViewMode() const override { return VIEW_LOCAL_FILE; }
-    void SetViewMode(ViewMode) override {}
-    void SetSearchMode(bool) override {}
-    void SetPositionSlider(int) override {}
-    bool IsPositionSliderDragging() const override { return false; }
-    bool GetSearchHit(int i, SearchHit& out) const override { return m_Search.GetHit(i, out); }
-    bool IsWatermarkOn() const override { return false; }
-    uint16_t GetPlaybackSaveMask() const override { return 0; }
-    std::string GetFullPath() const override { return "/tmp"; }
-    IPlaybackScreen* GetScreen() override { return &m_Screen; }
     int DecodeField(uint8_t* field, int bytes, uint32_t* out, bool pal, int model, int mode) override {
         static const uint8_t lead[7] = {0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0};
         if (bytes < 16 || bytes > 0x10000 || std::memcmp(field, lead, 7) != 0 || (field[7] != 0x40 && field[7] != 0x41))
@@ -86,19 +47,6 @@ public:
         for (size_t i = 0; i < n; ++i) out[i] = uint32_t(field[8 + (i * 131) % size_t(bytes - 8)]) * 0x01010101u;
         return WAVELET_OK;
     }
-    void ShowMessageBox(int, MessageIcon, const std::string&) override {}
-    CMotionSearchState& SearchState() override { return m_Search; }
-    int GetChannelOrder() const override { return 0; }
-    ISearchScreen* GetSearchScreen() override { return &m_Screen; }
-    void ShowSearchStatus(SearchStatus) override {}
-    void EnablePositionSlider(bool) override {}
-    void SetJobRunning(bool) override {}
-    void ShowExportProgress(bool) override {}
-    void SetExportProgress(int) override {}
-
-    std::atomic<int> m_nPlayState{PLAY_SMART_SEARCH};
-    CMotionSearchState m_Search;
-    CFuzzScreen m_Screen;
 };
 
 void WaitJob(MultiReader& r) {
