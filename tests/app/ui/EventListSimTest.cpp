@@ -25,6 +25,7 @@
 #include "dvr/ui/EventListBox.h"
 #include "platform/DataFiles.h"
 #include "platform/Settings.h"
+#include "tests/app/ui/SimWindowLinks.h"
 #include "tests/app/ui/WindowTestGuard.h"
 #include "tests/common/LoopbackPort.h"
 #include "tests/common/TestApplication.h"
@@ -83,42 +84,13 @@ protected:
         const std::string data = JoinPath(root, "data-" + std::to_string(++s_nRun));
         MakeDirectories(data);
         settings = std::make_unique<CSettingsStore>(JoinPath(root, "s" + std::to_string(s_nRun) + ".ini"));
-        {
-            CAddressBook setup(data, *settings);
-            setup.LoadUserFile();
-            adminPw = setup.DefaultAdminPassword();
-            SiteInfo site;
-            site.name = "Yard";
-            for (int i = 0; i < 2; ++i) {
-                UnitInfo u;
-                u.unitDesc = "Unit" + std::to_string(i);
-                u.address = "127.0.0.1";
-                u.port = sim.Unit(static_cast<size_t>(i)).Port();
-                u.unitId = "admin";
-                u.unitPassword = "1234";
-                u.uniqueIden = i;
-                setup.m_UnitRecArray.push_back(u);
-                site.unitAddresses.push_back(u.address);
-                site.unitPorts.push_back(u.port);
-                site.uniqueIden.push_back(i);
-            }
-            setup.m_SiteRecArray.push_back(site);
-            setup.m_strUserName = setup.m_strAdminName;
-            ASSERT_TRUE(setup.SaveAddressFile());
-            ASSERT_TRUE(setup.SaveUserFile());
-        }
-        app = std::make_unique<CMyPellamApp>(*settings, ResourceDirectory());
-        book = std::make_unique<CAddressBook>(data, *settings);
-        accounts = std::make_unique<CAddressBookLink>(*book);
-        EventWatchOptions options;
-        options.channels.nReconnectDelayMs = 100;
-        events = std::make_unique<CEventWatchLink>(*book, *settings, options);
-        CMainDialogHooks hooks;
-        hooks.pAccounts = accounts.get();
-        hooks.pEvents = events.get();
-        dlg = std::make_unique<CMyPellamDlg>(*app, hooks);
-        accounts->Attach(*dlg);
-        events->Attach(*dlg);
+        ASSERT_NO_FATAL_FAILURE(WriteSimBook(data, *settings, sim, 2, adminPw));
+        links = std::make_unique<CSimWindowLinks>(data, *settings);
+        app = &links->app;
+        book = &links->book;
+        events = &links->events;
+        dlg = std::make_unique<CMyPellamDlg>(*app, links->hooks);
+        links->Attach(*dlg);
         dlg->SetLoginDialog([this](CMyPellamDlg&) { return book->Login(book->m_strAdminName, adminPw) == 1; });
         ASSERT_TRUE(dlg->OnInitDialog());
         dlg->show();
@@ -144,10 +116,10 @@ protected:
     CSimServer sim;
     std::unique_ptr<CSettingsStore> settings;
     std::string adminPw;
-    std::unique_ptr<CMyPellamApp> app;
-    std::unique_ptr<CAddressBook> book;
-    std::unique_ptr<CAddressBookLink> accounts;
-    std::unique_ptr<CEventWatchLink> events;
+    std::unique_ptr<CSimWindowLinks> links;
+    CMyPellamApp* app = nullptr;
+    CAddressBook* book = nullptr;
+    CEventWatchLink* events = nullptr;
     std::unique_ptr<CMyPellamDlg> dlg;
     CEventListBox* list = nullptr;
 };
