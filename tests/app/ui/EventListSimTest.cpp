@@ -29,6 +29,7 @@
 #include "tests/app/ui/WindowTestGuard.h"
 #include "tests/common/LoopbackPort.h"
 #include "tests/common/TestApplication.h"
+#include "tests/dvr/RecordingLiveRoad.h"
 #include "tests/dvr/SimUnits.h"
 #include "tools/dvrsim/SimEvents.h"
 #include "tools/dvrsim/SimServer.h"
@@ -41,33 +42,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// The live road as the tests see it: the steps noted, a site connect that
-// can run a modal dialog, and remote playback recorded.
-struct CRecordingRoad : IEventLiveRoad {
-    std::vector<std::string> log;
-    std::function<void()> onConnect;
-    std::vector<std::pair<int, EventPlaybackTime>> playbacks;
-    bool bPartition = false;
-    void LeaveCurrentView() override { log.push_back("Leave"); }
-    void RefreshLiveTree() override { log.push_back("Tree"); }
-    void ConnectSiteLive(int s) override {
-        log.push_back("Connect" + std::to_string(s));
-        // A copy: the step may clear its own function.
-        if (auto fn = onConnect) fn();
-    }
-    bool IsConnected() const override { return true; }
-    void WalkSiteItems(int s) override { log.push_back("Walk" + std::to_string(s)); }
-    void PresetDivision() override { log.push_back("Preset"); }
-    void ShowChannelAlone(int u, int c, bool) override {
-        log.push_back("Alone" + std::to_string(u) + "/" + std::to_string(c));
-    }
-    void SetEventPartitionPlayback(bool b) override { bPartition = b; }
-    void StopCurrentView() override { log.push_back("Stop"); }
-    bool ConnectPlaybackUnit(int n, const EventPlaybackTime& t) override {
-        playbacks.push_back({n, t});
-        return true;
-    }
-    void MarkConnectedUnit(int n) override { log.push_back("Mark" + std::to_string(n)); }
+// The shared road, where a site connect is always taken.
+struct CRecordingRoad : CRecordingLiveRoad {
+    CRecordingRoad() { bConnected = true; }
 };
 
 // Two watched units on the simulator in one site, the administrator logged in.
