@@ -45,6 +45,7 @@
 #include "setup/ui/DVRMenu1.h"
 #include "setup/ui/LogViewDlg.h"
 #include "tests/app/ui/UiTestEnv.h"
+#include "tests/common/UseLanguage.h"
 #include "tests/setup/SetupFakes.h"
 #include "tools/dvrsim/SimServer.h"
 #include "uikit/MessageBox.h"
@@ -282,17 +283,6 @@ void OpenEveryWindow(const std::string& lang, const std::function<void(const See
         see({"logview", &log});
     }
     SetMessageBoxHandler({});
-}
-
-void UseLanguage(const std::string& lang) {
-    if (lang == "English") {
-        CStringTable::Current().UseEnglish();
-        return;
-    }
-    CLanguageFile f;
-    std::string err;
-    ASSERT_TRUE(f.Load(JoinPath(ResourceDirectory(), lang + ".lng"), &err)) << err;
-    CStringTable::Current().UseLanguage(lang, f);
 }
 
 // Grabs into build/grabs/<name>-<lang>.png for a person to look at.
