@@ -44,6 +44,7 @@
 #include "setup/SetupTransaction.h"
 #include "setup/ui/DVRMenu1.h"
 #include "setup/ui/LogViewDlg.h"
+#include "tests/app/ui/AccountWindowLinks.h"
 #include "tests/app/ui/UiTestEnv.h"
 #include "tests/common/UseLanguage.h"
 #include "tests/setup/SetupFakes.h"
@@ -185,13 +186,12 @@ void OpenEveryWindow(const std::string& lang, const std::function<void(const See
     std::filesystem::create_directories(dir);
     CSettingsStore settings(JoinPath(dir, "settings.ini"));
     settings.WriteProfileString("User Set", "Language", lang);
-    CMyPellamApp app(settings, ResourceDirectory());
-    CAddressBook book(dir, settings);
-    CAddressBookLink accounts(book);
-    CMainDialogHooks hooks;
-    hooks.pAccounts = &accounts;
+    CAccountWindowLinks links(dir, settings);
+    CMyPellamApp& app = links.app;
+    CAddressBook& book = links.book;
+    CAddressBookLink& accounts = links.accounts;
     {
-        CMyPellamDlg dlg(app, hooks);
+        CMyPellamDlg dlg(app, links.hooks);
         accounts.Attach(dlg);
         ASSERT_TRUE(dlg.OnInitDialog());
         dlg.resize(1000, 720);

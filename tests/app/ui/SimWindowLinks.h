@@ -12,6 +12,7 @@
 #include "app/ui/MyPellamDlg.h"
 #include "platform/DataFiles.h"
 #include "platform/Settings.h"
+#include "tests/app/ui/AccountWindowLinks.h"
 #include "tests/common/TestApplication.h"
 #include "tools/dvrsim/SimServer.h"
 
@@ -47,13 +48,10 @@ inline void WriteSimBook(const std::string& data, CSettingsStore& settings, CSim
     }
 }
 
-// The application, the book and the two links, with the hooks that join them
-// to a CMyPellamDlg; event channels reconnect quickly.
-struct CSimWindowLinks {
+// The account links and the event link; event channels reconnect quickly.
+struct CSimWindowLinks : CAccountWindowLinks {
     CSimWindowLinks(const std::string& data, CSettingsStore& settings)
-        : app(settings, ResourceDirectory()), book(data, settings), accounts(book),
-          events(book, settings, QuickReconnect()) {
-        hooks.pAccounts = &accounts;
+        : CAccountWindowLinks(data, settings), events(book, settings, QuickReconnect()) {
         hooks.pEvents = &events;
     }
     void Attach(CMyPellamDlg& dlg) {
@@ -66,9 +64,5 @@ struct CSimWindowLinks {
         return options;
     }
 
-    CMyPellamApp app;
-    CAddressBook book;
-    CAddressBookLink accounts;
     CEventWatchLink events;
-    CMainDialogHooks hooks;
 };
