@@ -105,3 +105,16 @@ protected:
     std::unique_ptr<CSettingsStore> m_pStore;
     std::unique_ptr<CAddressBook> m_pBook;
 };
+
+// An editor's model over the book, shown in a fake View that reports back to it.
+template <class Model, class View>
+class EditorModelFixture : public EditorFixture {
+protected:
+    std::unique_ptr<Model> Open(int start = 0) {
+        auto model = std::make_unique<Model>(Book(), m_View, m_Prompts, start);
+        m_View.m_pModel = model.get();
+        model->OnInitDialog();
+        return model;
+    }
+    View m_View;
+};

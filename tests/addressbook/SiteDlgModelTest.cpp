@@ -24,16 +24,7 @@ public:
     int m_nNumber = 0, m_nTotal = 0;
 };
 
-class SiteDlgModelTest : public EditorFixture {
-protected:
-    std::unique_ptr<CSiteDlgModel> Open(int start = 0) {
-        auto model = std::make_unique<CSiteDlgModel>(Book(), m_View, m_Prompts, start);
-        m_View.m_pModel = model.get();
-        model->OnInitDialog();
-        return model;
-    }
-    CFakeSiteView m_View;
-};
+class SiteDlgModelTest : public EditorModelFixture<CSiteDlgModel, CFakeSiteView> {};
 }  // namespace
 
 TEST_F(SiteDlgModelTest, NoSitesOpensOnANewRecordWithEveryUserUnchecked) {

@@ -45,16 +45,7 @@ private:
     }
 };
 
-class UnitDlgModelTest : public EditorFixture {
-protected:
-    std::unique_ptr<CUnitDlgModel> Open(int start = 0) {
-        auto model = std::make_unique<CUnitDlgModel>(Book(), m_View, m_Prompts, start);
-        m_View.m_pModel = model.get();
-        model->OnInitDialog();
-        return model;
-    }
-    CFakeUnitView m_View;
-};
+class UnitDlgModelTest : public EditorModelFixture<CUnitDlgModel, CFakeUnitView> {};
 }  // namespace
 
 TEST_F(UnitDlgModelTest, AnEmptyBookOpensOnANewRecord) {

@@ -12,6 +12,7 @@
 #include "platform/DataFiles.h"
 #include "platform/Settings.h"
 #include "tests/dvr/FakeEventListView.h"
+#include "tests/dvr/RecordingLiveRoad.h"
 
 namespace {
 
@@ -33,17 +34,11 @@ std::unique_ptr<PendingEvent> Client(int nUnit, const std::string& field) {
     return e;
 }
 
-struct Fakes : IEventWindow, IEventLiveRoad {
-    std::vector<std::string> log;
+struct Fakes : IEventWindow, CRecordingLiveRoad {
     EventWindowState state{false, false, true};
-    bool bConnects = true;
-    bool bConnected = false;
-    std::function<void()> onConnect;
     std::vector<uint32_t> messages;
     bool bReplace = true;
     std::string strSaveAs;  // empty: Cancel
-    std::vector<std::pair<int, EventPlaybackTime>> playbacks;
-    bool bPartition = false;
 
     EventRouteFacts RouteFacts() override {
         EventRouteFacts f;
@@ -61,27 +56,6 @@ struct Fakes : IEventWindow, IEventLiveRoad {
         p = strSaveAs;
         return true;
     }
-    void LeaveCurrentView() override { log.push_back("Leave"); }
-    void RefreshLiveTree() override { log.push_back("Tree"); }
-    void ConnectSiteLive(int s) override {
-        log.push_back("Connect" + std::to_string(s));
-        // A copy: the step may clear its own function.
-        if (auto fn = onConnect) fn();
-        bConnected = bConnects;
-    }
-    bool IsConnected() const override { return bConnected; }
-    void WalkSiteItems(int s) override { log.push_back("Walk" + std::to_string(s)); }
-    void PresetDivision() override { log.push_back("Preset"); }
-    void ShowChannelAlone(int u, int c, bool) override {
-        log.push_back("Alone" + std::to_string(u) + "/" + std::to_string(c));
-    }
-    void SetEventPartitionPlayback(bool b) override { bPartition = b; }
-    void StopCurrentView() override { log.push_back("Stop"); }
-    bool ConnectPlaybackUnit(int n, const EventPlaybackTime& t) override {
-        playbacks.push_back({n, t});
-        return true;
-    }
-    void MarkConnectedUnit(int n) override { log.push_back("Mark" + std::to_string(n)); }
 };
 
 struct EventHandlerTest : ::testing::Test {

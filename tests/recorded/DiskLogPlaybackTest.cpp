@@ -10,16 +10,13 @@ using namespace std::chrono_literals;
 namespace {
 constexpr uint64_t S = DATA_AREA_SECTOR;
 
-struct DiskPlayer {
-    CTempFolder dir;
-    CFakeOwner owner;
+struct DiskPlayer : CFilePlayer {
     std::shared_ptr<HddReader> disk;
-    std::unique_ptr<MultiReader> reader;
 
     // One log of blocks at S (its entry ending at end when given), followed on
     // the disk by extra blocks of the same kind that are not the log's.
     void Make(const std::vector<std::vector<GenRecord>>& blocks, uint64_t end = 0, int extra = 0) {
-        std::string path = dir.File("disk.img");
+        path = dir.File("disk.img");
         CRawDiskImageBuilder img(path, (S + 64 * SECTORS_PER_BLOCK) * RAW_SECTOR_SIZE);
         img.WriteLog(S, blocks, end);
         auto more = IdBlocks(int(blocks.size()) + extra);
@@ -34,15 +31,6 @@ struct DiskPlayer {
         reader = std::make_unique<MultiReader>(disk, 0, 0, &owner, false);
     }
     void Start() { ASSERT_TRUE(reader->StartHDD1610Playback(-1)); }
-    bool WaitEnd() { return WaitUntil([&] { return !reader->IsWorkerRunning(); }); }
-    std::vector<uint32_t> FirstIds(size_t n) {
-        EXPECT_TRUE(WaitUntil([&] { return owner.m_Screen.Count() >= n || !reader->IsWorkerRunning(); }));
-        owner.m_nPlayState = PLAY_STOPPED;
-        reader->KillThread();
-        auto ids = owner.m_Screen.Ids();
-        if (ids.size() > n) ids.resize(n);
-        return ids;
-    }
 };
 
 std::vector<uint32_t> Ids(std::initializer_list<std::pair<int, int>> blockRec) {

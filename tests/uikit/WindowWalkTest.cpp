@@ -44,8 +44,11 @@
 #include "setup/SetupTransaction.h"
 #include "setup/ui/DVRMenu1.h"
 #include "setup/ui/LogViewDlg.h"
+#include "tests/app/ui/AccountWindowLinks.h"
 #include "tests/app/ui/UiTestEnv.h"
+#include "tests/common/UseLanguage.h"
 #include "tests/setup/SetupFakes.h"
+#include "tests/setup/SimLobby.h"
 #include "tools/dvrsim/SimServer.h"
 #include "uikit/MessageBox.h"
 #include "uikit/UiText.h"
@@ -183,13 +186,12 @@ void OpenEveryWindow(const std::string& lang, const std::function<void(const See
     std::filesystem::create_directories(dir);
     CSettingsStore settings(JoinPath(dir, "settings.ini"));
     settings.WriteProfileString("User Set", "Language", lang);
-    CMyPellamApp app(settings, ResourceDirectory());
-    CAddressBook book(dir, settings);
-    CAddressBookLink accounts(book);
-    CMainDialogHooks hooks;
-    hooks.pAccounts = &accounts;
+    CAccountWindowLinks links(dir, settings);
+    CMyPellamApp& app = links.app;
+    CAddressBook& book = links.book;
+    CAddressBookLink& accounts = links.accounts;
     {
-        CMyPellamDlg dlg(app, hooks);
+        CMyPellamDlg dlg(app, links.hooks);
         accounts.Attach(dlg);
         ASSERT_TRUE(dlg.OnInitDialog());
         dlg.resize(1000, 720);
@@ -238,25 +240,15 @@ void OpenEveryWindow(const std::string& lang, const std::function<void(const See
     EXPECT_TRUE(boxes.empty()) << boxes.front().toStdString();
 
     // The remote setup dialog against a simulated unit, with both of its pages.
-    CSimServer sim;
-    SimUnitConfig cfg;
-    cfg.strName = "Lobby";
-    cfg.nModel = 1610;
-    CSimUnit& unit = sim.AddUnit(cfg);
+    CSimLobby lobby(1610);
     std::string err;
-    ASSERT_TRUE(sim.Start(err)) << err;
-    CFakeUnitTree tree;
-    tree.units[{0, 0}] = {"Lobby", unit.Host(), unit.Port(), "admin", "1234", 1610, 1};
-    CSetupHttpTransport http;
-    CSetupTransaction tx(tree, http);
-    CAdminSetupHost host;
+    ASSERT_TRUE(lobby.Start(err)) << err;
     CChannelStills pictures;
-    CChannelImageFetch stills(tree, pictures, {});
-    CRecordingWaits waits;
+    CChannelImageFetch stills(lobby.tree, pictures, {});
     bool shown = false;
-    CRemoteSetupSession session(host, tree, tx, stills,
+    CRemoteSetupSession session(lobby.host, lobby.tree, lobby.tx, stills,
                                 [&](ISetupOwner& owner, int site, int u, int perm, const SetupUnitView& view) {
-                                    auto* setup = new CDVRMenu1(owner, site, u, perm, view, nullptr, &waits);
+                                    auto* setup = new CDVRMenu1(owner, site, u, perm, view, nullptr, &lobby.waits);
                                     setup->SetLanguageId(lang == "Korean" ? 0x0412 : 0x0409);
                                     setup->SetStills(&pictures);
                                     QTimer::singleShot(0, setup, [&, setup] {
@@ -275,24 +267,13 @@ void OpenEveryWindow(const std::string& lang, const std::function<void(const See
     EXPECT_TRUE(shown);
     {
         // The Log View of the same unit, with a page of its log.
-        CLogViewDlg log(tx, 0, 0, "Lobby", 0);
+        CLogViewDlg log(lobby.tx, 0, 0, "Lobby", 0);
         log.show();
         log.StartDate()->setDate(QDate(2024, 3, 1));
         log.OnLogSearch();
         see({"logview", &log});
     }
     SetMessageBoxHandler({});
-}
-
-void UseLanguage(const std::string& lang) {
-    if (lang == "English") {
-        CStringTable::Current().UseEnglish();
-        return;
-    }
-    CLanguageFile f;
-    std::string err;
-    ASSERT_TRUE(f.Load(JoinPath(ResourceDirectory(), lang + ".lng"), &err)) << err;
-    CStringTable::Current().UseLanguage(lang, f);
 }
 
 // Grabs into build/grabs/<name>-<lang>.png for a person to look at.

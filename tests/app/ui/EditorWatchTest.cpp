@@ -20,6 +20,7 @@
 #include "app/ui/MyPellamDlg.h"
 #include "platform/DataFiles.h"
 #include "platform/Settings.h"
+#include "tests/app/ui/SimWindowLinks.h"
 #include "tests/app/ui/WindowTestGuard.h"
 #include "tests/common/TestApplication.h"
 #include "tests/dvr/SimUnits.h"
@@ -46,36 +47,14 @@ TEST(EditorWatch, UpdateInTheUnitDialogLeavesTheWatchedUnitsChannelOpen) {
     MakeDirectories(data);
     CSettingsStore settings(JoinPath(root, "watch.ini"));
     std::string adminPw;
-    {
-        CAddressBook setup(data, settings);
-        setup.LoadUserFile();
-        adminPw = setup.DefaultAdminPassword();
-        UnitInfo u;
-        u.unitDesc = "Unit0";
-        u.address = "127.0.0.1";
-        u.port = sim.Unit(0).Port();
-        u.unitId = "admin";
-        u.unitPassword = "1234";
-        u.uniqueIden = 0;
-        setup.m_UnitRecArray.push_back(u);
-        setup.m_SiteRecArray.push_back({"Yard", "", {u.address}, {u.port}, {0}});
-        setup.m_strUserName = setup.m_strAdminName;
-        ASSERT_TRUE(setup.SaveAddressFile());
-    }
+    ASSERT_NO_FATAL_FAILURE(WriteSimBook(data, settings, sim, 1, adminPw, false));
 
-    CMyPellamApp app(settings, ResourceDirectory());
-    CAddressBook book(data, settings);
-    CAddressBookLink accounts(book);
-    EventWatchOptions options;
-    options.channels.nReconnectDelayMs = 100;
-    CEventWatchLink events(book, settings, options);
-    CMainDialogHooks hooks;
-    hooks.pAccounts = &accounts;
-    hooks.pEvents = &events;
+    CSimWindowLinks links(data, settings);
+    CAddressBook& book = links.book;
+    CEventWatchLink& events = links.events;
     {
-        CMyPellamDlg dlg(app, hooks);
-        accounts.Attach(dlg);
-        events.Attach(dlg);
+        CMyPellamDlg dlg(links.app, links.hooks);
+        links.Attach(dlg);
         dlg.SetLoginDialog([&](CMyPellamDlg&) { return book.Login(book.m_strAdminName, adminPw) == 1; });
         ASSERT_TRUE(dlg.OnInitDialog());
         dlg.show();

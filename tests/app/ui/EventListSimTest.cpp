@@ -25,9 +25,11 @@
 #include "dvr/ui/EventListBox.h"
 #include "platform/DataFiles.h"
 #include "platform/Settings.h"
+#include "tests/app/ui/SimWindowLinks.h"
 #include "tests/app/ui/WindowTestGuard.h"
 #include "tests/common/LoopbackPort.h"
 #include "tests/common/TestApplication.h"
+#include "tests/dvr/RecordingLiveRoad.h"
 #include "tests/dvr/SimUnits.h"
 #include "tools/dvrsim/SimEvents.h"
 #include "tools/dvrsim/SimServer.h"
@@ -40,33 +42,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// The live road as the tests see it: the steps noted, a site connect that
-// can run a modal dialog, and remote playback recorded.
-struct CRecordingRoad : IEventLiveRoad {
-    std::vector<std::string> log;
-    std::function<void()> onConnect;
-    std::vector<std::pair<int, EventPlaybackTime>> playbacks;
-    bool bPartition = false;
-    void LeaveCurrentView() override { log.push_back("Leave"); }
-    void RefreshLiveTree() override { log.push_back("Tree"); }
-    void ConnectSiteLive(int s) override {
-        log.push_back("Connect" + std::to_string(s));
-        // A copy: the step may clear its own function.
-        if (auto fn = onConnect) fn();
-    }
-    bool IsConnected() const override { return true; }
-    void WalkSiteItems(int s) override { log.push_back("Walk" + std::to_string(s)); }
-    void PresetDivision() override { log.push_back("Preset"); }
-    void ShowChannelAlone(int u, int c, bool) override {
-        log.push_back("Alone" + std::to_string(u) + "/" + std::to_string(c));
-    }
-    void SetEventPartitionPlayback(bool b) override { bPartition = b; }
-    void StopCurrentView() override { log.push_back("Stop"); }
-    bool ConnectPlaybackUnit(int n, const EventPlaybackTime& t) override {
-        playbacks.push_back({n, t});
-        return true;
-    }
-    void MarkConnectedUnit(int n) override { log.push_back("Mark" + std::to_string(n)); }
+// The shared road, where a site connect is always taken.
+struct CRecordingRoad : CRecordingLiveRoad {
+    CRecordingRoad() { bConnected = true; }
 };
 
 // Two watched units on the simulator in one site, the administrator logged in.
@@ -83,42 +61,13 @@ protected:
         const std::string data = JoinPath(root, "data-" + std::to_string(++s_nRun));
         MakeDirectories(data);
         settings = std::make_unique<CSettingsStore>(JoinPath(root, "s" + std::to_string(s_nRun) + ".ini"));
-        {
-            CAddressBook setup(data, *settings);
-            setup.LoadUserFile();
-            adminPw = setup.DefaultAdminPassword();
-            SiteInfo site;
-            site.name = "Yard";
-            for (int i = 0; i < 2; ++i) {
-                UnitInfo u;
-                u.unitDesc = "Unit" + std::to_string(i);
-                u.address = "127.0.0.1";
-                u.port = sim.Unit(static_cast<size_t>(i)).Port();
-                u.unitId = "admin";
-                u.unitPassword = "1234";
-                u.uniqueIden = i;
-                setup.m_UnitRecArray.push_back(u);
-                site.unitAddresses.push_back(u.address);
-                site.unitPorts.push_back(u.port);
-                site.uniqueIden.push_back(i);
-            }
-            setup.m_SiteRecArray.push_back(site);
-            setup.m_strUserName = setup.m_strAdminName;
-            ASSERT_TRUE(setup.SaveAddressFile());
-            ASSERT_TRUE(setup.SaveUserFile());
-        }
-        app = std::make_unique<CMyPellamApp>(*settings, ResourceDirectory());
-        book = std::make_unique<CAddressBook>(data, *settings);
-        accounts = std::make_unique<CAddressBookLink>(*book);
-        EventWatchOptions options;
-        options.channels.nReconnectDelayMs = 100;
-        events = std::make_unique<CEventWatchLink>(*book, *settings, options);
-        CMainDialogHooks hooks;
-        hooks.pAccounts = accounts.get();
-        hooks.pEvents = events.get();
-        dlg = std::make_unique<CMyPellamDlg>(*app, hooks);
-        accounts->Attach(*dlg);
-        events->Attach(*dlg);
+        ASSERT_NO_FATAL_FAILURE(WriteSimBook(data, *settings, sim, 2, adminPw));
+        links = std::make_unique<CSimWindowLinks>(data, *settings);
+        app = &links->app;
+        book = &links->book;
+        events = &links->events;
+        dlg = std::make_unique<CMyPellamDlg>(*app, links->hooks);
+        links->Attach(*dlg);
         dlg->SetLoginDialog([this](CMyPellamDlg&) { return book->Login(book->m_strAdminName, adminPw) == 1; });
         ASSERT_TRUE(dlg->OnInitDialog());
         dlg->show();
@@ -144,10 +93,10 @@ protected:
     CSimServer sim;
     std::unique_ptr<CSettingsStore> settings;
     std::string adminPw;
-    std::unique_ptr<CMyPellamApp> app;
-    std::unique_ptr<CAddressBook> book;
-    std::unique_ptr<CAddressBookLink> accounts;
-    std::unique_ptr<CEventWatchLink> events;
+    std::unique_ptr<CSimWindowLinks> links;
+    CMyPellamApp* app = nullptr;
+    CAddressBook* book = nullptr;
+    CEventWatchLink* events = nullptr;
     std::unique_ptr<CMyPellamDlg> dlg;
     CEventListBox* list = nullptr;
 };

@@ -30,6 +30,7 @@
 #include "platform/ProcessGlobals.h"
 #include "platform/Settings.h"
 #include "platform/Socket.h"
+#include "tests/app/ui/SimWindowLinks.h"
 #include "tests/app/ui/WindowTestGuard.h"
 #include "tests/common/LoopbackPort.h"
 #include "tests/common/TestApplication.h"
@@ -71,42 +72,12 @@ TEST(EventWatchLink, LogInWatchesUnitsEventsReachTheWindowAndShutDownJoinsEveryT
     CSettingsStore settings(JoinPath(TestRoot(), "watch.ini"));
     settings.WriteProfileInt("User Set", "WatchPort", 6161);
     std::string adminPw;
-    {
-        // The administrator's address book from an earlier run.
-        CAddressBook setup(data, settings);
-        setup.LoadUserFile();
-        adminPw = setup.DefaultAdminPassword();
-        SiteInfo site;
-        site.name = "Yard";
-        for (int i = 0; i < 3; ++i) {
-            UnitInfo u;
-            u.unitDesc = "Unit" + std::to_string(i);
-            u.address = "127.0.0.1";
-            u.port = sim.Unit(static_cast<size_t>(i)).Port();
-            u.unitId = "admin";
-            u.unitPassword = "1234";
-            u.watchOption = i == 2 ? 0 : 1;
-            u.uniqueIden = i;
-            setup.m_UnitRecArray.push_back(u);
-            site.unitAddresses.push_back(u.address);
-            site.unitPorts.push_back(u.port);
-            site.uniqueIden.push_back(i);
-        }
-        setup.m_SiteRecArray.push_back(site);
-        setup.m_strUserName = setup.m_strAdminName;
-        ASSERT_TRUE(setup.SaveAddressFile());
-        ASSERT_TRUE(setup.SaveUserFile());
-    }
+    // The administrator's address book from an earlier run.
+    ASSERT_NO_FATAL_FAILURE(WriteSimBook(data, settings, sim, 3, adminPw, true, 2));
 
-    CMyPellamApp app(settings, ResourceDirectory());
-    CAddressBook book(data, settings);
-    CAddressBookLink accounts(book);
-    EventWatchOptions options;
-    options.channels.nReconnectDelayMs = 100;
-    CEventWatchLink events(book, settings, options);
-    CMainDialogHooks hooks;
-    hooks.pAccounts = &accounts;
-    hooks.pEvents = &events;
+    CSimWindowLinks links(data, settings);
+    CAddressBook& book = links.book;
+    CEventWatchLink& events = links.events;
 
     std::vector<ReceivedEvent> received;
     events.SetEventHandler([&](const PendingEvent& ev) {
@@ -128,9 +99,8 @@ TEST(EventWatchLink, LogInWatchesUnitsEventsReachTheWindowAndShutDownJoinsEveryT
 
     CEventChannels* channels = nullptr;
     {
-        CMyPellamDlg dlg(app, hooks);
-        accounts.Attach(dlg);
-        events.Attach(dlg);
+        CMyPellamDlg dlg(links.app, links.hooks);
+        links.Attach(dlg);
         // The start-up login as the Login dialog's OK does it.
         dlg.SetLoginDialog([&](CMyPellamDlg&) { return book.Login(book.m_strAdminName, adminPw) == 1; });
         ASSERT_TRUE(dlg.OnInitDialog());

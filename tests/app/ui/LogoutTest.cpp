@@ -16,6 +16,7 @@
 #include "platform/DataFiles.h"
 #include "platform/ProcessGlobals.h"
 #include "platform/Settings.h"
+#include "tests/app/ui/SimWindowLinks.h"
 #include "tests/app/ui/WindowTestGuard.h"
 #include "tests/common/TestApplication.h"
 #include "tests/dvr/SimUnits.h"
@@ -111,32 +112,8 @@ TEST(Logout, ClosesEventChannelsThenStreamSlotsThenTheEngine) {
     MakeDirectories(data);
     CSettingsStore settings(JoinPath(root, "logout.ini"));
     std::string adminPw;
-    {
-        // The administrator's book: one site of two watched units.
-        CAddressBook setup(data, settings);
-        setup.LoadUserFile();
-        adminPw = setup.DefaultAdminPassword();
-        SiteInfo site;
-        site.name = "Yard";
-        for (int i = 0; i < 2; ++i) {
-            UnitInfo u;
-            u.unitDesc = "Unit" + std::to_string(i);
-            u.address = "127.0.0.1";
-            u.port = sim.Unit(static_cast<size_t>(i)).Port();
-            u.unitId = "admin";
-            u.unitPassword = "1234";
-            u.watchOption = 1;
-            u.uniqueIden = i;
-            setup.m_UnitRecArray.push_back(u);
-            site.unitAddresses.push_back(u.address);
-            site.unitPorts.push_back(u.port);
-            site.uniqueIden.push_back(i);
-        }
-        setup.m_SiteRecArray.push_back(site);
-        setup.m_strUserName = setup.m_strAdminName;
-        ASSERT_TRUE(setup.SaveAddressFile());
-        ASSERT_TRUE(setup.SaveUserFile());
-    }
+    // The administrator's book: one site of two watched units.
+    ASSERT_NO_FATAL_FAILURE(WriteSimBook(data, settings, sim, 2, adminPw));
     // A recording the engine plays round and round while the log-out comes.
     CBlockFileBuilder builder(1610);
     for (int ch = 0; ch < 4; ++ch) {
@@ -150,19 +127,13 @@ TEST(Logout, ClosesEventChannelsThenStreamSlotsThenTheEngine) {
     const std::string path = JoinPath(root, "loop.602");
     ASSERT_TRUE(WriteFileAtomic(path, file));
 
-    CMyPellamApp app(settings, ResourceDirectory());
-    CAddressBook book(data, settings);
-    CAddressBookLink accounts(book);
-    EventWatchOptions options;
-    options.channels.nReconnectDelayMs = 100;
-    CEventWatchLink events(book, settings, options);
-    CMainDialogHooks hooks;
-    hooks.pAccounts = &accounts;
-    hooks.pEvents = &events;
+    CSimWindowLinks links(data, settings);
+    CAddressBook& book = links.book;
+    CAddressBookLink& accounts = links.accounts;
+    CEventWatchLink& events = links.events;
     {
-        CMyPellamDlg dlg(app, hooks);
-        accounts.Attach(dlg);
-        events.Attach(dlg);
+        CMyPellamDlg dlg(links.app, links.hooks);
+        links.Attach(dlg);
         int logins = 0;
         dlg.SetLoginDialog([&](CMyPellamDlg&) {
             // The first log-in as the Login dialog's OK does it; the one asked

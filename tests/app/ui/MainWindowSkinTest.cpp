@@ -33,20 +33,10 @@
 #include "tests/app/ui/UiTestEnv.h"
 #include "tests/app/ui/WindowTestGuard.h"
 #include "tests/common/FakeSession.h"
+#include "tests/common/UseLanguage.h"
 #include "uikit/CommandTable.h"
 
 namespace {
-void UseLanguage(const std::string& lang) {
-    if (lang == "English") {
-        CStringTable::Current().UseEnglish();
-        return;
-    }
-    CLanguageFile f;
-    std::string err;
-    ASSERT_TRUE(f.Load(JoinPath(ResourceDirectory(), lang + ".lng"), &err)) << err;
-    CStringTable::Current().UseLanguage(lang, f);
-}
-
 struct CLanguageGuard {
     ~CLanguageGuard() { CStringTable::Current().UseEnglish(); }
 };

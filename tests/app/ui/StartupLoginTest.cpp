@@ -20,6 +20,7 @@
 #include "app/ui/MyPellamDlg.h"
 #include "platform/DataFiles.h"
 #include "platform/Settings.h"
+#include "tests/app/ui/AccountWindowLinks.h"
 #include "tests/app/ui/WindowTestGuard.h"
 #include "tests/common/TestApplication.h"
 
@@ -84,13 +85,11 @@ TEST(StartupLogin, LogsInThroughTheLoginDialogAndReachesTheMainWindowAsThatUser)
         ASSERT_TRUE(setup.AddUser({"henry", "pass5678", CLIENT_PERM_DOWNLOAD, UNIT_PERM_PTZ}));
         ASSERT_TRUE(setup.SaveUserFile());
     }
-    CMyPellamApp app(settings, ResourceDirectory());
-    CAddressBook book(data, settings);
-    CAddressBookLink accounts(book);
-    CMainDialogHooks hooks;
-    hooks.pAccounts = &accounts;
+    CAccountWindowLinks links(data, settings);
+    CAddressBook& book = links.book;
+    CAddressBookLink& accounts = links.accounts;
     {
-        CMyPellamDlg dlg(app, hooks);
+        CMyPellamDlg dlg(links.app, links.hooks);
         accounts.Attach(dlg);
         ASSERT_TRUE(dlg.OnInitDialog());
         ASSERT_EQ(book.m_UserRecArray.size(), 1u);

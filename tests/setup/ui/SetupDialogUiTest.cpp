@@ -21,6 +21,7 @@
 #include "setup/ui/RemoteSetupLauncher.h"
 #include "tests/common/TestApplication.h"
 #include "tests/setup/SetupFakes.h"
+#include "tests/setup/SimLobby.h"
 #include "tools/dvrsim/SimServer.h"
 #include "tools/dvrsim/SimSetupStore.h"
 
@@ -33,27 +34,17 @@ QString StaticText(QWidget& w, const char* name) {
 
 TEST(SetupDialogUi, OpensAgainstTheSimulatorShowsSystemInformationAndUpdatesTelemetry) {
     App();
-    CSimServer sim;
-    SimUnitConfig cfg;
-    cfg.strName = "Lobby";
-    cfg.nModel = 1610;
-    CSimUnit& unit = sim.AddUnit(cfg);
+    CSimLobby lobby(1610);
     std::string err;
-    ASSERT_TRUE(sim.Start(err)) << err;
-    CSimSetupStore& store = unit.State<CSimSetupStore>();
-    CFakeUnitTree tree;
-    tree.units[{0, 0}] = {"Lobby", unit.Host(), unit.Port(), "admin", "1234", 1610, 1};
-    CSetupHttpTransport http;
-    CSetupTransaction tx(tree, http);
-    CAdminSetupHost host;
+    ASSERT_TRUE(lobby.Start(err)) << err;
+    CSimSetupStore& store = lobby.unit.State<CSimSetupStore>();
     CNoChannelStills stills;
-    CRecordingWaits waits;
     std::vector<std::string> shownMessages;
     bool ran = false;
 
-    CRemoteSetupSession session(host, tree, tx, stills, [&](ISetupOwner& owner, int site, int u, int perm,
-                                                            const SetupUnitView& view) {
-        auto* dlg = new CDVRMenu1(owner, site, u, perm, view, nullptr, &waits);
+    CRemoteSetupSession session(lobby.host, lobby.tree, lobby.tx, stills, [&](ISetupOwner& owner, int site, int u,
+                                                                              int perm, const SetupUnitView& view) {
+        auto* dlg = new CDVRMenu1(owner, site, u, perm, view, nullptr, &lobby.waits);
         dlg->SetLanguageId(0x0409);
         dlg->SetMessageSink([&](int, const std::string& t) { shownMessages.push_back(t); });
         QTimer::singleShot(0, dlg, [&, dlg] {
@@ -102,7 +93,7 @@ TEST(SetupDialogUi, OpensAgainstTheSimulatorShowsSystemInformationAndUpdatesTele
             for (const auto& f : store.Transcript()) sets.push_back(f.strKind + ":" + f.strData);
             EXPECT_EQ(sets, (std::vector<std::string>{"Set:960096", "Set:7202020379", "Set:980098"}));
             EXPECT_EQ(store.Block(0x72), (std::vector<uint8_t>{2, 3}));
-            EXPECT_EQ(waits.waits, (std::vector<int>{2000, 3000}));
+            EXPECT_EQ(lobby.waits.waits, (std::vector<int>{2000, 3000}));
 
             // A refused Set shows the composed error with the tab text.
             store.SetFault(0x72, SimSetupFault::NoOk);
@@ -115,7 +106,7 @@ TEST(SetupDialogUi, OpensAgainstTheSimulatorShowsSystemInformationAndUpdatesTele
     EXPECT_EQ(session.Run(0, 0), CRemoteSetupSession::Outcome::Shown);
     EXPECT_TRUE(ran);
     EXPECT_EQ(store.Transcript().back().strKind, "Close");
-    EXPECT_TRUE(host.messages.empty());
+    EXPECT_TRUE(lobby.host.messages.empty());
 }
 
 TEST(SetupDialogUi, LayoutByLanguage) {
@@ -139,10 +130,7 @@ TEST(SetupDialogUi, LayoutByLanguage) {
 TEST(SetupDialogUi, NewCredentialsFromTheUnitLoginDialogCarryTheWholeSetup) {
     App();
     CSimServer sim;
-    SimUnitConfig cfg;
-    cfg.strName = "Lobby";
-    cfg.nModel = 920;
-    CSimUnit& unit = sim.AddUnit(cfg);
+    CSimUnit& unit = AddLobby(sim, 920);
     std::string err;
     ASSERT_TRUE(sim.Start(err)) << err;
     CSimSetupStore& store = unit.State<CSimSetupStore>();

@@ -19,6 +19,7 @@
 #include "setup/ui/MailAddressDlg.h"
 #include "tests/common/TestApplication.h"
 #include "tests/setup/SetupFakes.h"
+#include "tests/setup/SimLobby.h"
 #include "tools/dvrsim/SimServer.h"
 #include "tools/dvrsim/SimSetupStore.h"
 #include "uikit/MessageBox.h"
@@ -48,30 +49,20 @@ struct PagesUi : ::testing::TestWithParam<int> {
 
 TEST_P(PagesUi, EveryPageShowsTheUnitAndAnEditOnEachIsReadBack) {
     App();
-    CSimServer sim;
-    SimUnitConfig cfg;
-    cfg.strName = "Lobby";
-    cfg.nModel = Model();
-    CSimUnit& unit = sim.AddUnit(cfg);
+    CSimLobby lobby(Model());
     std::string err;
-    ASSERT_TRUE(sim.Start(err)) << err;
-    CSimSetupStore& store = unit.State<CSimSetupStore>();
-    CFakeUnitTree tree;
-    tree.units[{0, 0}] = {"Lobby", unit.Host(), unit.Port(), "admin", "1234", Model(), 1};
-    CSetupHttpTransport http;
-    CSetupTransaction tx(tree, http);
-    CAdminSetupHost host;
+    ASSERT_TRUE(lobby.Start(err)) << err;
+    CSimSetupStore& store = lobby.unit.State<CSimSetupStore>();
     CNoChannelStills stills;
-    CRecordingWaits waits;
     std::vector<std::string> failures;
     std::vector<QString> boxes;
     SetMessageBoxHandler([&](const QString& t, MessageIcon) { boxes.push_back(t); });
     bool ran = false;
     const int n = Channels();
 
-    CRemoteSetupSession session(host, tree, tx, stills, [&](ISetupOwner& owner, int site, int u, int perm,
-                                                            const SetupUnitView& view) {
-        auto* dlg = new CDVRMenu1(owner, site, u, perm, view, nullptr, &waits);
+    CRemoteSetupSession session(lobby.host, lobby.tree, lobby.tx, stills, [&](ISetupOwner& owner, int site, int u,
+                                                                              int perm, const SetupUnitView& view) {
+        auto* dlg = new CDVRMenu1(owner, site, u, perm, view, nullptr, &lobby.waits);
         dlg->SetLanguageId(0x0409);
         dlg->SetMessageSink([&](int, const std::string& t) { failures.push_back(t); });
         QTimer::singleShot(0, dlg, [&, dlg] {
@@ -236,7 +227,7 @@ TEST_P(PagesUi, EveryPageShowsTheUnitAndAnEditOnEachIsReadBack) {
     SetMessageBoxHandler({});
     EXPECT_TRUE(ran);
     EXPECT_TRUE(failures.empty()) << failures.front();
-    EXPECT_TRUE(host.messages.empty());
+    EXPECT_TRUE(lobby.host.messages.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(SixteenAndNine, PagesUi, ::testing::Values(1610, 910));
