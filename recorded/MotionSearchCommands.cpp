@@ -132,3 +132,8 @@ bool CMotionSearchCommands::CanStart(int viewMode, int division, int playState) 
 bool CMotionSearchCommands::CanStop() const { return m_Search.SearchState().bSearching.load(); }
 bool CMotionSearchCommands::CanPrev() const { return m_Search.SearchState().nSearchPage.load() > 1; }
 bool CMotionSearchCommands::CanNext() const { return m_Search.SearchState().nNextPageStart.load() != 0; }
+bool CMotionSearchCommands::CanPickResult(int viewMode, int playState) const {
+    const CMotionSearchState& st = m_Search.SearchState();
+    return (viewMode == 3 || viewMode == 4) && playState == PLAY_SMART_SEARCH && st.bHasSearchResults.load() &&
+           !st.bSearching.load();
+}

@@ -39,6 +39,9 @@ public:
     bool CanStop() const;
     bool CanPrev() const;
     bool CanNext() const;
+    // A click on a result cell selects it and a double click plays it: only
+    // while a local recording shows the results of an ended search.
+    bool CanPickResult(int viewMode, int playState) const;
 
 private:
     IPlaybackOwner& m_Owner;

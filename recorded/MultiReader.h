@@ -117,6 +117,8 @@ public:
     // Draws every hit as a thumbnail, then restores the division.
     void ShowSearchResults(int division);
     bool IsClipSource() const { return m_bClipSource; }
+    // The window's search side; without it the jobs look for it on the owner.
+    void SetSearchOwner(IMotionSearchOwner* owner) { m_pSearchOwner = owner; }
     const CMotionJob& MotionJob() const { return *m_pMotion; }
 
     // ---- AVI export (AviExport.cpp) ----

@@ -11,6 +11,7 @@
 #include "app/ui/MainMenu.h"
 #include "app/ui/MyPellamDlg.h"
 #include "app/ui/LiveLink.h"
+#include "app/ui/MotionSearchLink.h"
 #include "app/ui/StartupUi.h"
 #include "platform/DataFiles.h"
 #include "platform/DescriptorLimit.h"
@@ -47,11 +48,15 @@ int main(int argc, char** argv) {
     entries.ptz = [&live](int button, bool down) {
         if (CPtzControl* ptz = live.Ptz()) down ? ptz->OnButtonDown(button) : ptz->OnButtonUp(button);
     };
+    // Motion search: its commands, toolbar boxes, search areas and result thumbnails.
+    CMotionSearchLink search;
+    entries.searchResults = [&search] { search.OnSearchResults(); };
     CStartupUi ui(app, hooks, [&](CMyPellamDlg& dlg) {
         accounts.Attach(dlg);
         events.Attach(dlg);
         menu.Attach(dlg);
         live.Attach(dlg, events);
+        search.Attach(dlg);
         entries.fullScreen = [&dlg](bool enter, bool secondSize) {
             if (enter) dlg.OnFullScreen(secondSize ? ID_FULL_SCREEN2 : ID_FULL_SCREEN);
             else dlg.LeaveFullScreen();
