@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -85,6 +86,23 @@ MotionDecodeLayout MotionLayoutFor(int modelCode, bool pal) {
     l.nOrigin = WaveletOutputWindowFor(modelCode, pal, 1, own) ? 2 * (own.nFirstWord - wide.nFirstWord) : 0;
     if (l.nOrigin < 0) l.nOrigin = 0;
     return l;
+}
+
+bool ParseHitTimeText(const std::string& text, RecordTime& time) {
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0;
+    char tail = 0;
+    if (std::sscanf(text.c_str(), "%4d/%2d/%2d %2d:%2d:%2d%c", &y, &mo, &d, &h, &mi, &sec, &tail) != 6) return false;
+    if (y < 1970 || mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || sec > 59 || h < 0 || mi < 0 ||
+        sec < 0)
+        return false;
+    time = RecordTime{};
+    time.wYear = uint16_t(y);
+    time.wMonth = uint16_t(mo);
+    time.wDay = uint16_t(d);
+    time.wHour = uint16_t(h);
+    time.wMinute = uint16_t(mi);
+    time.wSecond = uint16_t(sec);
+    return true;
 }
 
 int ResultCellsForHits(int hits) {

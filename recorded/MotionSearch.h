@@ -10,6 +10,7 @@
 #include "platform/StringIds.h"
 #include "recorded/MotionDetector.h"
 #include "recorded/SearchHit.h"
+#include "video/RecordTime.h"
 
 class ISearchScreen;
 
@@ -90,6 +91,10 @@ struct MotionDecodeLayout {
     int nOrigin = 0;
 };
 MotionDecodeLayout MotionLayoutFor(int modelCode, bool pal);
+
+// A hit's time text back into its parts, for the date strip; false when it
+// is not "%04d/%02d/%02d   %02d:%02d:%02d" with a real date and time.
+bool ParseHitTimeText(const std::string& text, RecordTime& time);
 
 // Result-grid cells for a number of hits (the "Search Results" rule).
 int ResultCellsForHits(int hits);

@@ -99,7 +99,9 @@ void CSearchScreenAdapter::SelectResult(int cell) {
     if (old == cell) return;
     if (old >= 0) FrameResult(old, false);
     FrameResult(cell, true);
-    if (m_Rules.hitTime) m_pScreen->DrawStreamDateBar(m_Rules.hitTime(cell), 1);
+    // The hit's time in the strip, in the chosen date order, as playback shows it.
+    RecordTime time;
+    if (m_Rules.hitTime && ParseHitTimeText(m_Rules.hitTime(cell), time)) m_pScreen->DrawDateBar(time);
 }
 
 void CSearchScreenAdapter::DrawSearchAreas(const std::vector<MotionArea>& areas) {

@@ -332,3 +332,14 @@ TEST(MotionSearchJob, ShowSearchResultsDrawsEveryHitAgain) {
     } cases[] = {{37, 64}, {36, 36}, {17, 36}, {10, 16}, {9, 9}, {5, 9}, {4, 4}, {1, 4}};
     for (const Case& c : cases) EXPECT_EQ(ResultCellsForHits(c.hits), c.cells) << c.hits;
 }
+
+TEST(MotionSearchHitTime, TimeTextReadsBackForTheDateStrip) {
+    RecordTime t;
+    ASSERT_TRUE(ParseHitTimeText(FormatTimeText(2006, 1, 4, 4, 46, 49), t));
+    EXPECT_EQ(std::vector<int>({t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond}),
+              std::vector<int>({2006, 1, 4, 4, 46, 49}));
+    for (const char* bad : {"", "2006/01/04", "2006/13/04   04:46:49", "2006/01/04   24:00:00",
+                            "2006/01/04   04:46:49 and more", "1969/12/31   23:59:59"}) {
+        EXPECT_FALSE(ParseHitTimeText(bad, t)) << bad;
+    }
+}
