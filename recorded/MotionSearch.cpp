@@ -313,6 +313,7 @@ void MultiReader::RunMotionSearchBlock(bool b1610) {
 
     uint32_t cursor = 0, resume = 0;
     int64_t startAt = -1;  // file offset of the first record, -1: the block after the cursor's
+    uint32_t lastHitTime = 0;
     if (m.nPageIndex == 0) {
         const int p = m_PauseIdc.load();
         if (p >= 0 && p < FRAME_RING_SLOTS) {
@@ -321,18 +322,27 @@ void MultiReader::RunMotionSearchBlock(bool b1610) {
             if (!b1610) startAt = m_Slots[size_t(p)].position[1];
         }
     } else {
+        // A later page goes on from the previous page's last hit, which is its
+        // reference: starting with the next block would drop the rest of that
+        // block, and a fresh reference the change to the next picture.
         LoadPageEnd(cursor, resume);
+        startAt = resume;
+        const size_t prev = size_t(m.nPageIndex - 1);
+        if (prev < m.pageEndSeconds.size()) lastHitTime = m.pageEndSeconds[prev];
     }
     cursor -= cursor % BLOCK_SIZE;
 
     std::vector<uint8_t> block(BLOCK_SIZE);
     LoadBlockAt(fd, cursor, block.data());
     uint64_t off = BLOCK_SIZE;  // the cursor's own header reads as no record
-    if (startAt >= int64_t(cursor) + int64_t(BLOCK_HEADER_SIZE) && startAt < int64_t(cursor) + BLK)
+    bool prime = false;  // the first record is the last hit: tested as the reference
+    if (startAt >= int64_t(cursor) + int64_t(BLOCK_HEADER_SIZE) && startAt < int64_t(cursor) + BLK) {
         off = uint64_t(startAt - int64_t(cursor));
+        prime = m.nPageIndex > 0;
+    }
 
     int hits = 0;
-    uint32_t lastHitTime = 0, lastHitRecord = 0;
+    uint32_t lastHitRecord = 0;
     bool broken = false;
     while (ss.bSearching.load() && m_Worker.ShouldRun()) {
         BlockRecord rec;
@@ -364,8 +374,9 @@ void MultiReader::RunMotionSearchBlock(bool b1610) {
             }
             RestoreWatermarkedField(h, m_pReadBuf.data(), h.dwVideoSize);
         }
-        if (h.dwSeconds != lastHitTime &&
-            TestMotion(m_pReadBuf.data(), int(h.dwVideoSize), divided, right, hits)) {
+        const bool test = prime || h.dwSeconds != lastHitTime;
+        prime = false;
+        if (test && TestMotion(m_pReadBuf.data(), int(h.dwVideoSize), divided, right, hits)) {
             SearchHit hit;
             hit.bDivided = divided;
             hit.bRight = right;
@@ -384,7 +395,10 @@ void MultiReader::RunMotionSearchBlock(bool b1610) {
         // any picture was shown (resume offset 0).
         SetSearchPage(hits >= perPage ? (resume ? resume : lastHitRecord) : 0);
         if (hits == 0 && b1610) m_pOwner->ShowMessageBox(IDS_NO_MOTION_IMAGE, MessageIcon::Exclamation, std::string());
-        SavePageEnd(cursor, resume);
+        SavePageEnd(cursor, hits >= perPage ? lastHitRecord : resume);
+        const size_t i = size_t(std::max(m.nPageIndex, 0));
+        if (m.pageEndSeconds.size() <= i) m.pageEndSeconds.resize(i + 1, 0);
+        m.pageEndSeconds[i] = lastHitTime;
     }
     EndSearch(fd, true);
 }
@@ -434,7 +448,9 @@ void MultiReader::RunClipMotionSearch() {
         }
         ++i;
     }
-    SetSearchPage(hits >= perPage ? i : 0);
+    // The next page starts at the last hit (never record 0), its reference, so
+    // the change to the record after it is still found.
+    SetSearchPage(hits >= perPage ? i - 1 : 0);
     if (hits == 0) m_pOwner->ShowMessageBox(IDS_NO_MOTION_IMAGE, MessageIcon::Exclamation, std::string());
     EndSearch(fd, true);
 }

@@ -113,6 +113,8 @@ struct CMotionJob {
     std::vector<uint32_t> pageStarts;
     int nPageIndex = 0;
     std::vector<uint32_t> pageEndBlocks, pageEndResume;
+    // Second of each page's last hit, so the next page keeps one hit a second.
+    std::vector<uint32_t> pageEndSeconds;
 
     CMotionJob();
 };

@@ -243,7 +243,12 @@ TEST(MotionSearchJob, NextPrevNextShowsTheSamePageTwo) {
         ASSERT_TRUE(rig.Run([&] { return rig.cmd.OnNextSearchPage(rig.reader.get(), 2, 0); }));
         const auto page2 = HitTimes(rig.owner.m_Search);
         ASSERT_FALSE(page2.empty());
-        EXPECT_GT(page2.front(), page1.back());
+        // It goes on with the next moving second: nothing of the last hit's block is skipped.
+        int last = -1;
+        for (int sec = 0; sec < spec.nSeconds; ++sec)
+            if (SecondText(spec, sec) == page1.back()) last = sec;
+        ASSERT_GE(last, 0);
+        EXPECT_EQ(page2.front(), SecondText(spec, last + 1));
         EXPECT_TRUE(rig.cmd.CanPrev());
         ASSERT_TRUE(rig.Run([&] { return rig.cmd.OnPrevSearchPage(rig.reader.get(), 2, 0); }));
         EXPECT_EQ(HitTimes(rig.owner.m_Search), page1);

@@ -190,6 +190,12 @@ TEST_F(SearchWindow, AreaDrawnByMouseFindsTheMovingSecondsPagesAndPlaysAHit) {
         EXPECT_EQ(page2.size(), 4u);
         ASSERT_FALSE(page1.empty());
         EXPECT_TRUE(inMovingRange(page2, page1.back()));
+        // No moving second between the pages is lost.
+        for (uint32_t sec = 0; sec < uint32_t(spec.nSeconds); ++sec) {
+            if (TimeTextFromSeconds(spec.dwStartSeconds + sec) == page1.back()) {
+                EXPECT_EQ(page2.front(), TimeTextFromSeconds(spec.dwStartSeconds + sec + 1));
+            }
+        }
         EXPECT_TRUE(Enabled(*dlg, ID_SEARCH_PREV_PAGE));
         RunSearch(*dlg, search, ID_SEARCH_PREV_PAGE);
         EXPECT_EQ(HitTimes(search.SearchState()), page1);
