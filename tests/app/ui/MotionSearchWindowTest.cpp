@@ -155,6 +155,19 @@ TEST_F(SearchWindow, AreaDrawnByMouseFindsTheMovingSecondsPagesAndPlaysAHit) {
         EXPECT_EQ(m_Boxes.back(), LoadText(IDS_DEFINE_SEARCH_AREA));
         EXPECT_FALSE(search.SearchState().bSearching.load());
 
+        // Four areas are too many: the start says so and erases them all. A
+        // band dragged up into the date strip ends below it.
+        for (int k = 0; k < 4; ++k) Drag(w, QPoint(500 + 40 * k, 300), QPoint(530 + 40 * k, k == 0 ? 2 : 340));
+        ASSERT_EQ(search.SearchState().areas.size(), 4u);
+        EXPECT_EQ(search.SearchState().areas[0].top, 16);
+        EXPECT_EQ(search.SearchState().areas[0].bottom, 300);
+        m_Boxes.clear();
+        ASSERT_TRUE(dlg->Commands()->Execute(ID_SEARCH_START));
+        ASSERT_TRUE(WaitUntil([&] { return !m_Boxes.empty(); }));
+        EXPECT_EQ(m_Boxes.back(), LoadText(IDS_TOO_MANY_AREAS));
+        EXPECT_TRUE(search.SearchState().areas.empty());
+        EXPECT_FALSE(search.SearchState().bSearching.load());
+
         // A band of 10 x 10 pixels is no area; one over the square's places is.
         const QRect square = SquareOnScreen(spec, *w);
         Drag(w, square.center(), square.center() + QPoint(10, 10));
