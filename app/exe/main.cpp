@@ -14,6 +14,8 @@
 #include "app/ui/StartupUi.h"
 #include "platform/DataFiles.h"
 #include "platform/DescriptorLimit.h"
+// Local recordings: File Open/Close, transport buttons and sliders.
+#include "app/ui/RecordedLink.h"
 
 int main(int argc, char** argv) {
     CMyPellamApp& app = CMyPellamApp::Instance();
@@ -47,11 +49,14 @@ int main(int argc, char** argv) {
     entries.ptz = [&live](int button, bool down) {
         if (CPtzControl* ptz = live.Ptz()) down ? ptz->OnButtonDown(button) : ptz->OnButtonUp(button);
     };
+    // Local recordings: File Open/Close, transport buttons and sliders.
+    CRecordedLink recorded;
     CStartupUi ui(app, hooks, [&](CMyPellamDlg& dlg) {
         accounts.Attach(dlg);
         events.Attach(dlg);
         menu.Attach(dlg);
         live.Attach(dlg, events);
+        recorded.Attach(dlg, entries);
         entries.fullScreen = [&dlg](bool enter, bool secondSize) {
             if (enter) dlg.OnFullScreen(secondSize ? ID_FULL_SCREEN2 : ID_FULL_SCREEN);
             else dlg.LeaveFullScreen();
