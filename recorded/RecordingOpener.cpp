@@ -158,7 +158,10 @@ bool CRecordingOpener::Open(const std::string& path, MediaItem item, int playSta
     m_strOpenPath = path;
     // The engine takes the file for itself.
     inUse.Release();
-    return m_fnFactory && m_fnFactory(req);
+    if (m_fnFactory && m_fnFactory(req)) return true;
+    // No worker could be started: nothing is left looking as if it played.
+    Stop();
+    return false;
 }
 
 void CRecordingOpener::OnFileClose() {

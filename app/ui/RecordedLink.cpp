@@ -27,19 +27,22 @@ CRecordedLink::CRecordedLink() = default;
 
 CRecordedLink::~CRecordedLink() = default;
 
+CMyPellamDlg* CRecordedLink::Dlg() const {
+    return qobject_cast<CMyPellamDlg*>(m_pDlgObject.data());
+}
+
 void CRecordedLink::Attach(CMyPellamDlg& dlg, CMainMenu::Entries& entries) {
-    m_pDlg = &dlg;
     m_pDlgObject = &dlg;
     m_pOpener = std::make_unique<CRecordingOpener>(dlg, dlg.Playback(), *this);
     m_pTransport = std::make_unique<CTransportControl>(dlg, dlg.Playback(), *m_pOpener, *this);
     m_pOpener->SetStopHandler([this] { m_pTransport->OnStop(); });
     m_pTransport->SetClientPermission([this]() -> int {
-        const ISessionState* s = m_pDlg ? m_pDlg->Hooks().pSession : nullptr;
+        const CMyPellamDlg* dlg = Dlg();
+        const ISessionState* s = dlg ? dlg->Hooks().pSession : nullptr;
         return s && s->IsLoggedIn() ? s->GetClientPermission() : 0;
     });
     entries.fileOpen = [this] { OnFileOpen(); };
     entries.fileClose = [this] { OnFileClose(); };
-    QObject::connect(&dlg, &QObject::destroyed, this, [this] { m_pDlg = nullptr; });
     dlg.SetMessageHandler(WM_SLIDER_RELEASED, [this](uintptr_t id, intptr_t pos) -> intptr_t {
         return m_pTransport->OnSliderMessage(static_cast<int>(id), static_cast<int>(pos));
     });
@@ -48,9 +51,10 @@ void CRecordedLink::Attach(CMyPellamDlg& dlg, CMainMenu::Entries& entries) {
 }
 
 void CRecordedLink::WireCommands() {
-    if (m_bWired || !m_pDlg || !m_pDlg->Commands()) return;
+    CMyPellamDlg* dlg = Dlg();
+    if (m_bWired || !dlg || !dlg->Commands()) return;
     m_bWired = true;
-    CCommandTable* table = m_pDlg->Commands();
+    CCommandTable* table = dlg->Commands();
     struct Button {
         int id;
         uint32_t text;
@@ -64,25 +68,27 @@ void CRecordedLink::WireCommands() {
     };
     for (const Button& b : buttons) {
         table->Add(b.id, LoadText(b.text), b.run);
-        if (auto* button = qobject_cast<QAbstractButton*>(m_pDlg->Control(b.id)))
+        if (auto* button = qobject_cast<QAbstractButton*>(dlg->Control(b.id)))
             connect(button, &QAbstractButton::clicked, this, [this, id = b.id] {
-                if (m_pDlg && m_pDlg->Commands()) m_pDlg->Commands()->Execute(id);
+                if (CMyPellamDlg* d = Dlg(); d && d->Commands()) d->Commands()->Execute(id);
             });
     }
 }
 
 bool CRecordedLink::eventFilter(QObject* watched, QEvent* event) {
-    if (m_pDlg && watched == m_pDlg && event->type() == QEvent::Show) WireCommands();
-    if (m_pDlg && watched == &m_pDlg->VideoScreen() && event->type() == QEvent::MouseButtonDblClick) {
+    CMyPellamDlg* dlg = Dlg();
+    if (!dlg) return QObject::eventFilter(watched, event);
+    if (watched == m_pDlgObject.data() && event->type() == QEvent::Show) WireCommands();
+    if (watched == &dlg->VideoScreen() && event->type() == QEvent::MouseButtonDblClick) {
         // Live channels are the live side's; a played channel is shown alone here.
         auto* e = static_cast<QMouseEvent*>(event);
-        const ViewMode mode = m_pDlg->GetViewMode();
+        const ViewMode mode = dlg->GetViewMode();
         const bool played = mode == VIEW_LOCAL_FILE || mode == VIEW_RAW_DISK || mode == VIEW_REMOTE_PLAYBACK;
-        if (e->button() == Qt::LeftButton && played && m_pDlg->GetPlayState() != PLAY_SMART_SEARCH) {
+        if (e->button() == Qt::LeftButton && played && dlg->GetPlayState() != PLAY_SMART_SEARCH) {
             const QPoint p = e->position().toPoint();
-            const int cell = m_pDlg->VideoScreen().CellAtPoint(p.x(), p.y());
+            const int cell = dlg->VideoScreen().CellAtPoint(p.x(), p.y());
             for (int ch = 0; cell >= 0 && ch < 16; ++ch)
-                if (m_pDlg->VideoScreen().GetScreenPosition(ch) == cell) {
+                if (dlg->VideoScreen().GetScreenPosition(ch) == cell) {
                     m_pOpener->ShowSingleChannel(0, ch);
                     break;
                 }
@@ -97,9 +103,9 @@ bool CRecordedLink::OpenRecordingFile(const std::string& path, MediaItem item, i
 
 bool CRecordedLink::DropRecordingFile(const std::string& path, MediaItem item) {
     if (!m_pTransport) return false;
-    if (m_pDlg) {
-        m_pDlg->SetSelectedChannel(0);
-        m_pDlg->VideoScreen().InitPlaybackScreen(0);
+    if (CMyPellamDlg* dlg = Dlg()) {
+        dlg->SetSelectedChannel(0);
+        dlg->VideoScreen().InitPlaybackScreen(0);
     }
     return m_pTransport->DropRecordingFile(path, item);
 }
@@ -117,13 +123,14 @@ void CRecordedLink::SetSearchHooks(std::function<void()> resetPaging, std::funct
 }
 
 void CRecordedLink::OnFileOpen() {
-    if (!m_pDlg || !m_pOpener) return;
+    CMyPellamDlg* dlg = Dlg();
+    if (!dlg || !m_pOpener) return;
     std::vector<std::string> chosen;
     if (m_fnChooser) {
-        chosen = m_fnChooser(m_pDlg);
+        chosen = m_fnChooser(dlg);
     } else {
         const QStringList files = QFileDialog::getOpenFileNames(
-            m_pDlg, LoadText(IDS_TIP_OPEN), QString::fromStdString(m_pDlg->GetFullPath()), LoadText(IDS_OPEN_FILE_FILTER));
+            dlg, LoadText(IDS_TIP_OPEN), QString::fromStdString(dlg->GetFullPath()), LoadText(IDS_OPEN_FILE_FILTER));
         for (const QString& f : files) chosen.push_back(f.toStdString());
     }
     if (chosen.empty()) return;  // cancelled
@@ -135,40 +142,42 @@ void CRecordedLink::OnFileClose() {
 }
 
 void CRecordedLink::CloseAllLiveStreams() {
-    if (m_pDlg && m_pDlg->Hooks().pStreams) m_pDlg->Hooks().pStreams->CloseAllLiveStreams();
+    if (CMyPellamDlg* dlg = Dlg(); dlg && dlg->Hooks().pStreams) dlg->Hooks().pStreams->CloseAllLiveStreams();
 }
 
 int CRecordedLink::GetDivision() const {
-    return m_pDlg ? m_pDlg->VideoScreen().GetDivision() : 16;
+    CMyPellamDlg* dlg = Dlg();
+    return dlg ? dlg->VideoScreen().GetDivision() : 16;
 }
 
 void CRecordedLink::SetDivision(int cells) {
-    if (m_pDlg) m_pDlg->VideoScreen().SetDivision(cells, 1);
+    if (CMyPellamDlg* dlg = Dlg()) dlg->VideoScreen().SetDivision(cells, 1);
 }
 
 void CRecordedLink::InitPlaybackScreen(int channel) {
-    if (m_pDlg) m_pDlg->VideoScreen().InitPlaybackScreen(channel);
+    if (CMyPellamDlg* dlg = Dlg()) dlg->VideoScreen().InitPlaybackScreen(channel);
 }
 
 void CRecordedLink::SetImageFormat(int modelCode, bool pal) {
-    if (m_pDlg) m_pDlg->VideoScreen().SetImageFormat(modelCode, pal ? 1 : 0);
+    if (CMyPellamDlg* dlg = Dlg()) dlg->VideoScreen().SetImageFormat(modelCode, pal ? 1 : 0);
 }
 
 void CRecordedLink::RefreshScreen() {
-    if (m_pDlg) m_pDlg->VideoScreen().RefreshScreen();
+    if (CMyPellamDlg* dlg = Dlg()) dlg->VideoScreen().RefreshScreen();
 }
 
 void CRecordedLink::EnablePositionSlider(bool enable) {
-    if (m_pDlg) m_pDlg->EnablePositionSlider(enable);
+    if (CMyPellamDlg* dlg = Dlg()) dlg->EnablePositionSlider(enable);
 }
 
 void CRecordedLink::SetStatusStopped() {
-    if (!m_pDlg) return;
-    if (auto* status = qobject_cast<QLabel*>(m_pDlg->Control(kStatusTextId))) status->setText(LoadText(IDS_STATUS_STOPPED));
+    CMyPellamDlg* dlg = Dlg();
+    if (!dlg) return;
+    if (auto* status = qobject_cast<QLabel*>(dlg->Control(kStatusTextId))) status->setText(LoadText(IDS_STATUS_STOPPED));
 }
 
 void CRecordedLink::ShowMessage(int stringId, MessageIcon icon) {
-    ::ShowMessageBox(m_pDlg, LoadText(static_cast<uint32_t>(stringId)), icon);
+    ::ShowMessageBox(Dlg(), LoadText(static_cast<uint32_t>(stringId)), icon);
 }
 
 void CRecordedLink::ShowMessage(int stringId) {
@@ -176,26 +185,29 @@ void CRecordedLink::ShowMessage(int stringId) {
 }
 
 void CRecordedLink::DrawLocalFrame(bool divided, bool right, const uint32_t* picture) {
-    if (m_pDlg) m_pDlg->VideoScreen().DrawLocalFrame(divided ? 1 : 0, right ? 1 : 0, picture);
+    if (CMyPellamDlg* dlg = Dlg()) dlg->VideoScreen().DrawLocalFrame(divided ? 1 : 0, right ? 1 : 0, picture);
 }
 
 void CRecordedLink::ShowLiveChannel(int unitSlot, int channel) {
-    if (!m_pDlg) return;
-    m_pDlg->VideoScreen().InitScreen(unitSlot, channel);
+    CMyPellamDlg* dlg = Dlg();
+    if (!dlg) return;
+    dlg->VideoScreen().InitScreen(unitSlot, channel);
     for (int i = 0; i < CLiveSlots::kStreamSlots; ++i)
-        if (CDownloader* p = m_pDlg->Live().GetDownloader(i)) p->ResetChannelRequests();
+        if (CDownloader* p = dlg->Live().GetDownloader(i)) p->ResetChannelRequests();
 }
 
 bool CRecordedLink::IsMediaPageActive() const {
-    return m_pDlg && m_pDlg->TabSheet() && m_pDlg->TabSheet()->currentIndex() == kMediaTab;
+    const CMyPellamDlg* dlg = Dlg();
+    return dlg && dlg->TabSheet() && dlg->TabSheet()->currentIndex() == kMediaTab;
 }
 
 bool CRecordedLink::IsPlaybackPageActive() const {
-    return m_pDlg && m_pDlg->TabSheet() && m_pDlg->TabSheet()->currentIndex() == kPlaybackTab;
+    const CMyPellamDlg* dlg = Dlg();
+    return dlg && dlg->TabSheet() && dlg->TabSheet()->currentIndex() == kPlaybackTab;
 }
 
 void CRecordedLink::MakeMediaPageActive() {
-    if (m_pDlg && m_pDlg->TabSheet()) m_pDlg->TabSheet()->setCurrentIndex(kMediaTab);
+    if (CMyPellamDlg* dlg = Dlg(); dlg && dlg->TabSheet()) dlg->TabSheet()->setCurrentIndex(kMediaTab);
 }
 
 void CRecordedLink::ConnectPlaybackPage() {
@@ -207,5 +219,5 @@ void CRecordedLink::DrawSearchAreas() {
 }
 
 void CRecordedLink::StopRemoteView() {
-    if (m_pDlg && m_pDlg->Hooks().pStreams) m_pDlg->Hooks().pStreams->StopView();
+    if (CMyPellamDlg* dlg = Dlg(); dlg && dlg->Hooks().pStreams) dlg->Hooks().pStreams->StopView();
 }

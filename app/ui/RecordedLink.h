@@ -75,7 +75,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    CMyPellamDlg* m_pDlg = nullptr;
+    // The window as a QDialog: while its destructor runs, Dlg() is null
+    // (qobject_cast sees only a QDialog then), so no event reaches a half-gone window.
+    CMyPellamDlg* Dlg() const;
     QPointer<QObject> m_pDlgObject;
     std::unique_ptr<CRecordingOpener> m_pOpener;
     std::unique_ptr<CTransportControl> m_pTransport;

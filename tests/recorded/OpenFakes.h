@@ -2,6 +2,7 @@
 // The open and transport commands without a window: a view that records what
 // the commands asked of the screen and the left pane, a Media page with a
 // settable selection, and an engine factory that only notes the request.
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -103,7 +104,11 @@ struct OpenFixture : ::testing::Test {
     }
     std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) {
         const std::string path = dir.File(name);
-        EXPECT_TRUE(WriteBytes(path, bytes));
+        if (bytes.empty()) {
+            std::ofstream(path, std::ios::binary | std::ios::trunc);
+        } else {
+            EXPECT_TRUE(WriteBytes(path, bytes));
+        }
         return path;
     }
 };

@@ -77,12 +77,16 @@ struct RecordedWindow {
         QTest::mouseClick(s, Qt::LeftButton, {}, at);
         QApplication::processEvents();
     }
-    QRgb CellPixel(int cell) {
+    // The centre of a cell: in the screen's off-screen picture while polling
+    // (cheap), in a grab of the whole window when asked.
+    QRgb CellPixel(int cell, bool grab = false) {
         CVideoScreen& screen = dlg->VideoScreen();
         const int n = CVideoScreen::CellsPerRow(screen.GetDivision());
         const CellRect r = screen.GetCellRect(n, cell / n, cell % n);
-        const QImage img = dlg->grab().toImage();
-        return img.pixel(screen.mapTo(dlg.get(), QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2)));
+        const QPoint centre((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        if (!grab) return screen.CopyScreenImage().pixel(centre);
+        QApplication::processEvents();
+        return dlg->grab().toImage().pixel(screen.mapTo(dlg.get(), centre));
     }
 };
 
@@ -172,6 +176,7 @@ TEST(RecordedEndToEnd, OpenPlaySeekPauseStepFromTheWindow) {
     EXPECT_LE(paused, seen + 2) << "a paused recording stays on its picture";
     QTest::qWait(700);
     EXPECT_EQ(NearestRecord(colours, w.CellPixel(0)), paused);
+    EXPECT_EQ(NearestRecord(colours, w.CellPixel(0, true)), paused) << "the window shows it";
     SaveGrab(dlg, "recorded-paused-English");
 
     // Step: play on until the next picture, pause again.
