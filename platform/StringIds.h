@@ -301,7 +301,14 @@
     /* alarm setup page: input items and recording times */                                              \
     X(IDS_SETUP_CHANNEL_ITEM, 61740)   /* number */                                                        \
     X(IDS_SETUP_SECOND, 61741)         /* number */                                                        \
-    X(IDS_SETUP_SECONDS, 61742)        /* number */
+    X(IDS_SETUP_SECONDS, 61742)        /* number */                                                        \
+    /* Opening, closing and playing local recordings */                                                    \
+    X(IDS_DELETED_EMPTY_MEDIA, 41455)                                                                      \
+    X(IDS_FILE_IN_USE, 41456)                                                                              \
+    X(IDS_CANNOT_DECODE_IMAGE, 41458)                                                                      \
+    X(IDS_NO_FILE_PLAY_PERMISSION, 41550)                                                                  \
+    X(IDS_OPEN_FILE_FILTER, 61800)                                                                         \
+    X(IDS_STATUS_STOPPED, 61801)
 
 #define QDVR_DEFINE_STRING_ID(name, value) constexpr uint32_t name = value;
 QDVR_STRING_IDS(QDVR_DEFINE_STRING_ID)

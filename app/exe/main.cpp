@@ -15,6 +15,8 @@
 #include "app/ui/StartupUi.h"
 #include "platform/DataFiles.h"
 #include "platform/DescriptorLimit.h"
+// Local recordings: File Open/Close, transport buttons and sliders.
+#include "app/ui/RecordedLink.h"
 
 int main(int argc, char** argv) {
     CMyPellamApp& app = CMyPellamApp::Instance();
@@ -51,12 +53,17 @@ int main(int argc, char** argv) {
     // Motion search: its commands, toolbar boxes, search areas and result thumbnails.
     CMotionSearchLink search;
     entries.searchResults = [&search] { search.OnSearchResults(); };
+    // Local recordings: File Open/Close, transport buttons and sliders.
+    CRecordedLink recorded;
     CStartupUi ui(app, hooks, [&](CMyPellamDlg& dlg) {
         accounts.Attach(dlg);
         events.Attach(dlg);
         menu.Attach(dlg);
         live.Attach(dlg, events);
         search.Attach(dlg);
+        recorded.Attach(dlg, entries);
+        recorded.SetSearchHooks([&search] { search.OnPlaybackCommand(); }, [&search] { search.ClearSearchResults(); },
+                                [&search] { search.RedrawSearchAreas(); });
         entries.fullScreen = [&dlg](bool enter, bool secondSize) {
             if (enter) dlg.OnFullScreen(secondSize ? ID_FULL_SCREEN2 : ID_FULL_SCREEN);
             else dlg.LeaveFullScreen();

@@ -114,11 +114,7 @@ void CMotionSearchLink::PullFlags() {
     if (r != m_pLastReader) {
         // Another recording (or none): the old hits point into the old file.
         m_pLastReader = r;
-        OnPlaybackCommand();
-        m_State.bHasSearchResults.store(false);
-        m_State.ClearHits();
-        m_pDlg->Playback().SetSearchHits({});
-        m_bPlayedSinceResults = false;
+        ClearSearchResults();
     }
     const bool mode = m_pDlg->m_bSearchView.load();
     if (m_State.bSearchMode.load() && !mode) m_bPlayedSinceResults = true;
@@ -220,6 +216,18 @@ void CMotionSearchLink::PlaySearchHit(int hit) {
     PullFlags();
     PushFlags();
     UpdateCommands();
+}
+
+void CMotionSearchLink::ClearSearchResults() {
+    OnPlaybackCommand();
+    m_State.bHasSearchResults.store(false);
+    m_State.ClearHits();
+    if (m_pDlg) m_pDlg->Playback().SetSearchHits({});
+    m_bPlayedSinceResults = false;
+}
+
+void CMotionSearchLink::RedrawSearchAreas() {
+    if (m_pScreen) m_pScreen->DrawSearchAreas(m_State.areas);
 }
 
 void CMotionSearchLink::OnPlaybackCommand() {

@@ -36,6 +36,10 @@ public:
     // Play, reverse, pause, stop and opening a recording: the next Start is a
     // new search of page 1 from the paused picture.
     void OnPlaybackCommand();
+    // A recording closed or another opened: its hits point into the old file.
+    void ClearSearchResults();
+    // The areas again over the paused picture (after the screen was rebuilt).
+    void RedrawSearchAreas();
 
     // IMotionSearchOwner (the search jobs; some calls come from the worker)
     CMotionSearchState& SearchState() override { return m_State; }
