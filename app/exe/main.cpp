@@ -11,6 +11,8 @@
 #include "app/ui/MainMenu.h"
 #include "app/ui/MyPellamDlg.h"
 #include "app/ui/LiveLink.h"
+// Media and Playback pages, Download Location
+#include "app/ui/RecordedPagesLink.h"
 #include "app/ui/StartupUi.h"
 #include "platform/DataFiles.h"
 #include "platform/DescriptorLimit.h"
@@ -36,6 +38,8 @@ int main(int argc, char** argv) {
     CEventWatchLink events(book, app.Settings());
     hooks.pEvents = &events;
     CLiveLink live(book);
+    // Media and Playback pages, Download Location
+    CRecordedPagesLink recordedPages(book, live);
     CMainMenu menu(accounts, &events);
     CMainMenu::Entries& entries = menu.EntryPoints();
     entries.unitDialog = RunUnitDialog;
@@ -52,6 +56,7 @@ int main(int argc, char** argv) {
         events.Attach(dlg);
         menu.Attach(dlg);
         live.Attach(dlg, events);
+        recordedPages.Attach(dlg, menu);
         entries.fullScreen = [&dlg](bool enter, bool secondSize) {
             if (enter) dlg.OnFullScreen(secondSize ? ID_FULL_SCREEN2 : ID_FULL_SCREEN);
             else dlg.LeaveFullScreen();
