@@ -71,6 +71,7 @@ void CRecordedPagesLink::EnsurePages() {
     auto* media = new CPagePlayer(*dlg, m_Book, &dlg->VideoScreen());
     media->SetActions(m_pActions);
     media->SetDiskSource(m_pDisks);
+    media->SetPlacer([dlg](int place) { return dlg->PagePlace(place); });
     media->SetActivate([dlg] {
         if (dlg->TabSheet() && dlg->TabSheet()->currentIndex() != kMediaTab) dlg->TabSheet()->setCurrentIndex(kMediaTab);
     });

@@ -13,6 +13,7 @@
 #include <QTreeWidget>
 
 #include "addressbook/AddressBook.h"
+#include "app/MainLayout.h"
 #include "app/MainDialogState.h"
 #include "platform/CommandIds.h"
 #include "platform/StringIds.h"
@@ -24,10 +25,6 @@ namespace {
 constexpr int kDataRole = Qt::UserRole;
 constexpr int kImageRole = Qt::UserRole + 1;
 const char* const kDragMime = "application/x-qdvr-playback-item";
-// The main window's layout places (app/MainLayout.h): tree and pickers.
-constexpr int kPlaceTree = -5;
-constexpr int kPlaceDate = 1024;
-constexpr int kPlaceTime = 1023;
 
 QIcon MakeIcon(int index) {
     QPixmap pm(16, 16);
@@ -137,9 +134,9 @@ void CPagePlayback::resizeEvent(QResizeEvent* e) {
 }
 
 void CPagePlayback::Place() {
-    QRect date = m_fnPlace ? m_fnPlace(kPlaceDate) : QRect();
-    QRect time = m_fnPlace ? m_fnPlace(kPlaceTime) : QRect();
-    QRect tree = m_fnPlace ? m_fnPlace(kPlaceTree) : QRect();
+    QRect date = m_fnPlace ? m_fnPlace(LAYOUT_DATE_PICKER) : QRect();
+    QRect time = m_fnPlace ? m_fnPlace(LAYOUT_TIME_PICKER) : QRect();
+    QRect tree = m_fnPlace ? m_fnPlace(LAYOUT_PLAYBACK_TREE) : QRect();
     if (date.isEmpty() || time.isEmpty() || tree.isEmpty()) {
         date = DluRect(0, 1, 54, 14);
         time = DluRect(55, 1, 58, 14);
@@ -402,8 +399,6 @@ bool CPagePlayback::eventFilter(QObject* watched, QEvent* event) {
                     StartDrag(item);
                     return true;
                 }
-        } else if (event->type() == QEvent::MouseButtonDblClick) {
-            return true;
         }
     } else if (watched == m_pScreen) {
         if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {

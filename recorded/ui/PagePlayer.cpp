@@ -11,6 +11,7 @@
 #include <QTreeWidget>
 
 #include "addressbook/UserRec.h"
+#include "app/MainLayout.h"
 #include "app/MainDialogState.h"
 #include "platform/CommandIds.h"
 #include "platform/SessionState.h"
@@ -119,7 +120,12 @@ void CPagePlayer::OnInitDialog() {
 
 void CPagePlayer::resizeEvent(QResizeEvent* e) {
     CPageBase::resizeEvent(e);
-    m_pTree->setGeometry(0, 0, width(), height());
+    QRect tree = m_fnPlace ? m_fnPlace(LAYOUT_MEDIA_TREE) : QRect();
+    if (tree.isEmpty())
+        tree = QRect(0, 0, width(), height());
+    else
+        tree.setHeight(std::max(0, height() - tree.top()));
+    m_pTree->setGeometry(tree);
 }
 
 int CPagePlayer::ImageOf(const QTreeWidgetItem* p) {
@@ -138,6 +144,8 @@ void CPagePlayer::SetImage(QTreeWidgetItem* p, int image) {
 QTreeWidgetItem* CPagePlayer::NewItem(QTreeWidgetItem* parent, const QString& text, int image, int data) {
     auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(m_pTree);
     item->setText(0, text);
+    // Folder paths are often wider than the pane.
+    if (!parent) item->setToolTip(0, text);
     item->setData(0, kDataRole, data);
     SetImage(item, image);
     return item;
@@ -505,9 +513,6 @@ bool CPagePlayer::eventFilter(QObject* watched, QEvent* event) {
                     StartDrag(item);
                     return true;
                 }
-        } else if (event->type() == QEvent::MouseButtonDblClick) {
-            // A double click neither opens nor expands: playing is the drag's or the buttons'.
-            return true;
         }
     } else if (watched == m_pScreen) {
         if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {

@@ -5,6 +5,7 @@
 // dragged onto the screen to play or to move a channel; a disk log's menu
 // plays or converts it. Opening is the opener's (IMediaPageActions).
 #include <QIcon>
+#include <QRect>
 #include <functional>
 #include <string>
 #include <vector>
@@ -33,6 +34,8 @@ public:
     void SetDiskSource(IMediaDiskSource* pDisks) { m_pDisks = pDisks; }
     // Makes the page the left pane's active one (after the Media-selection open).
     void SetActivate(std::function<void()> fn) { m_fnActivate = std::move(fn); }
+    // The tree's place from the main window's layout (page coordinates), when it has one.
+    void SetPlacer(std::function<QRect(int place)> fn) { m_fnPlace = std::move(fn); }
 
     // Rebuilds the tree for the download folder (ending in '/').
     void FillTree(const std::string& strFolder);
@@ -98,6 +101,7 @@ private:
     IMediaPageActions* m_pActions = nullptr;
     IMediaDiskSource* m_pDisks = nullptr;
     std::function<void()> m_fnActivate;
+    std::function<QRect(int)> m_fnPlace;
     QTreeWidget* m_pTree;
     std::vector<QIcon> m_Images;
     QTreeWidgetItem* m_hDragItem = nullptr;

@@ -635,7 +635,8 @@ TEST_F(RecordedPagesWindow, APlaybackUnitOfTheSimulatorPlaysForwardAndReverseInt
     ASSERT_TRUE(dlg->IsConnected());
     EXPECT_EQ(dlg->GetViewMode(), VIEW_REMOTE_PLAYBACK);
     EXPECT_EQ(CPagePlayback::ImageOf(unit), PB_IMG_UNIT_CONNECTED);
-    EXPECT_EQ(sim.Unit(0).State<CSimSearchState>().BaseTime(), "N20240301123000");
+    // The stream's thread sends the time picked as the base time.
+    EXPECT_TRUE(WaitUntil([&] { return sim.Unit(0).State<CSimSearchState>().BaseTime() == "N20240301123000"; }));
     CSearchStream* stream = dlg->Live().GetSearchStream();
     ASSERT_NE(stream, nullptr);
     ASSERT_TRUE(WaitUntil([&] { return stream->FieldsQueued() >= 48; }));
