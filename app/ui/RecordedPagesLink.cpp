@@ -21,6 +21,9 @@ CRecordedPagesLink::CRecordedPagesLink(CAddressBook& book, CLiveLink& live) : m_
 
 CRecordedPagesLink::~CRecordedPagesLink() {
     m_Book.RemoveSessionListener(this);
+    m_Live.SetStreamsClosedHook({});
+    m_Live.SetPlaybackStartedHook({});
+    if (m_pDlg) m_pDlg->Playback().SetMediaTab({});
 }
 
 void CRecordedPagesLink::Attach(CMyPellamDlg& dlg, CMainMenu& menu) {
@@ -28,7 +31,12 @@ void CRecordedPagesLink::Attach(CMyPellamDlg& dlg, CMainMenu& menu) {
     QObject::connect(&dlg, &QObject::destroyed, this, [this] { m_pDlg = nullptr; });
     dlg.Playback().SetMediaTab([this] { return m_pMedia ? m_pMedia->UpdateMediaTab() : 0; });
     m_Live.SetStreamsClosedHook([this] {
-        if (m_pPlayback) m_pPlayback->OnSessionClosed();
+        // The tree is the window thread's, whoever closed the streams.
+        QMetaObject::invokeMethod(
+            this, [this] {
+                if (m_pPlayback) m_pPlayback->OnSessionClosed();
+            },
+            Qt::AutoConnection);
     });
     m_Live.SetPlaybackStartedHook([this](int unit) {
         if (m_pPlayback) m_pPlayback->MarkConnectedUnit(unit);
