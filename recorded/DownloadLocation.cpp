@@ -1,7 +1,8 @@
 #include "recorded/DownloadLocation.h"
 
-#include <cerrno>
 #include <sys/stat.h>
+
+#include <cerrno>
 
 bool IsPlainFolderName(const std::string& name) {
     if (name.empty() || name == "." || name == "..") return false;

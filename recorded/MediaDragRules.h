@@ -16,15 +16,15 @@ enum MediaImage : int {
 };
 
 struct MediaDragFacts {
-    bool bFirstIsDisk = false;          // the tree's first top-level item is a disk (no folder listed)
-    int nImage = MEDIA_IMG_FILE;        // the dragged item
-    int nParentImage = -1;              // its parent's, for a channel
-    bool bJobRunning = false;           // an export or disk analysis runs
+    bool bFirstIsDisk = false;    // the tree's first top-level item is a disk (no folder listed)
+    int nImage = MEDIA_IMG_FILE;  // the dragged item
+    int nParentImage = -1;        // its parent's, for a channel
+    bool bJobRunning = false;     // an export or disk analysis runs
     PlayState nPlayState = PLAY_STOPPED;
-    bool bNamedLikePlayFile = false;    // a file, or a channel's file, has the name being played
-    bool bEnginePlaysThatLog = false;   // a disk log's channel: the engine plays that log of that disk
-    int nLogData = -1;                  // the log number of a log, or of a channel's log
-    int nCurrentLog = -1;               // the main dialog's current disk-log index
+    bool bNamedLikePlayFile = false;   // a file, or a channel's file, has the name being played
+    bool bEnginePlaysThatLog = false;  // a disk log's channel: the engine plays that log of that disk
+    int nLogData = -1;                 // the log number of a log, or of a channel's log
+    int nCurrentLog = -1;              // the main dialog's current disk-log index
 };
 
 // True when a drop of the item will act.

@@ -33,7 +33,8 @@ void CRecordedPagesLink::Attach(CMyPellamDlg& dlg, CMainMenu& menu) {
     m_Live.SetStreamsClosedHook([this] {
         // The tree is the window thread's, whoever closed the streams.
         QMetaObject::invokeMethod(
-            this, [this] {
+            this,
+            [this] {
                 if (m_pPlayback) m_pPlayback->OnSessionClosed();
             },
             Qt::AutoConnection);
@@ -81,7 +82,8 @@ void CRecordedPagesLink::EnsurePages() {
     media->SetDiskSource(m_pDisks);
     media->SetPlacer([dlg](int place) { return dlg->PagePlace(place); });
     media->SetActivate([dlg] {
-        if (dlg->TabSheet() && dlg->TabSheet()->currentIndex() != kMediaTab) dlg->TabSheet()->setCurrentIndex(kMediaTab);
+        if (dlg->TabSheet() && dlg->TabSheet()->currentIndex() != kMediaTab)
+            dlg->TabSheet()->setCurrentIndex(kMediaTab);
     });
     QTabWidget* tabs = dlg->TabSheet();
     const int current = tabs->currentIndex();
@@ -118,7 +120,8 @@ void CRecordedPagesLink::DisconnectPlayback() {
 void CRecordedPagesLink::OnSessionChanged() {
     // Told before the log-in has loaded the user's book: rebuilt once it is done.
     QMetaObject::invokeMethod(
-        this, [this] {
+        this,
+        [this] {
             if (m_pPlayback) m_pPlayback->InitPlaybackTree();
             if (m_pMedia) {
                 m_pMedia->ClearTree();

@@ -13,8 +13,8 @@
 #include <QTreeWidget>
 
 #include "addressbook/AddressBook.h"
-#include "app/MainLayout.h"
 #include "app/MainDialogState.h"
+#include "app/MainLayout.h"
 #include "platform/CommandIds.h"
 #include "platform/StringIds.h"
 #include "recorded/MediaListing.h"
@@ -64,7 +64,9 @@ QIcon MakeIcon(int index) {
             tapes(1);
             tapes(8);
             break;
-        case PB_IMG_CH_VIEWED: camcorder(QColor(60, 120, 210)); break;
+        case PB_IMG_CH_VIEWED:
+            camcorder(QColor(60, 120, 210));
+            break;
         case PB_IMG_CH_BOTH:
             camcorder(QColor(60, 120, 210));
             tapes(9);
@@ -82,7 +84,8 @@ QIcon MakeIcon(int index) {
             p.drawLine(3, 7, 3, 11);
             p.drawLine(3, 11, 9, 11);
             break;
-        default: break;
+        default:
+            break;
     }
     p.end();
     return QIcon(pm);
@@ -228,7 +231,8 @@ void CPagePlayback::OnSessionClosed() {
 void CPagePlayback::UpdateChannelImage(QTreeWidgetItem* pChannel) {
     const int ch = DataOf(pChannel);
     if (!pChannel || ch < 0 || ch > 15) return;
-    SetImage(pChannel, PlaybackChannelImage(m_State.m_wViewMask.load() >> ch & 1, m_State.m_wSaveMask.load() >> ch & 1));
+    SetImage(pChannel,
+             PlaybackChannelImage(m_State.m_wViewMask.load() >> ch & 1, m_State.m_wSaveMask.load() >> ch & 1));
 }
 
 SearchStartTime CPagePlayback::GetSearchStartTime() const {
@@ -304,7 +308,8 @@ void CPagePlayback::OnSave() {
     // Switching saving on needs the right; the menu disables it, the command checks again.
     const bool saving = m_State.m_wSaveMask.load() >> ch & 1;
     if (!MenuFor(item).bSaveEnabled && !saving) return;
-    const uint16_t mask = m_State.m_wSaveMask.fetch_xor(static_cast<uint16_t>(1u << ch)) ^ static_cast<uint16_t>(1u << ch);
+    const uint16_t mask =
+        m_State.m_wSaveMask.fetch_xor(static_cast<uint16_t>(1u << ch)) ^ static_cast<uint16_t>(1u << ch);
     UpdateChannelImage(item);
     // The clips just written show in the Media page.
     if (mask == 0 && m_fnMediaRefresh) m_fnMediaRefresh();

@@ -1,7 +1,6 @@
 #include "recorded/ui/PagePlayer.h"
 
 #include <QApplication>
-#include <algorithm>
 #include <QDrag>
 #include <QDropEvent>
 #include <QMenu>
@@ -9,10 +8,11 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTreeWidget>
+#include <algorithm>
 
 #include "addressbook/UserRec.h"
-#include "app/MainLayout.h"
 #include "app/MainDialogState.h"
+#include "app/MainLayout.h"
 #include "platform/CommandIds.h"
 #include "platform/SessionState.h"
 #include "platform/StringIds.h"
@@ -62,10 +62,18 @@ QIcon MakeIcon(int index) {
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
     switch (index) {
-        case MEDIA_IMG_FOLDER_SELECTED: DrawFolder(p, false); break;
-        case MEDIA_IMG_FOLDER: DrawFolder(p, true); break;
-        case MEDIA_IMG_OPEN_FILE: DrawCamera(p, QColor(40, 150, 220), true); break;
-        case MEDIA_IMG_CHANNEL: DrawCamera(p, QColor(60, 120, 210), false); break;
+        case MEDIA_IMG_FOLDER_SELECTED:
+            DrawFolder(p, false);
+            break;
+        case MEDIA_IMG_FOLDER:
+            DrawFolder(p, true);
+            break;
+        case MEDIA_IMG_OPEN_FILE:
+            DrawCamera(p, QColor(40, 150, 220), true);
+            break;
+        case MEDIA_IMG_CHANNEL:
+            DrawCamera(p, QColor(60, 120, 210), false);
+            break;
         case MEDIA_IMG_DISK:
             p.setPen(QColor(40, 40, 60));
             p.setBrush(QColor(130, 130, 160));
@@ -79,8 +87,11 @@ QIcon MakeIcon(int index) {
             p.drawEllipse(3, 1, 9, 10);
             p.drawRect(4, 11, 7, 4);
             break;
-        case MEDIA_IMG_FILE: DrawCamera(p, QColor(150, 150, 150), true); break;
-        default: break;
+        case MEDIA_IMG_FILE:
+            DrawCamera(p, QColor(150, 150, 150), true);
+            break;
+        default:
+            break;
     }
     p.end();
     QIcon icon(pm);
@@ -153,7 +164,8 @@ QTreeWidgetItem* CPagePlayer::NewItem(QTreeWidgetItem* parent, const QString& te
 
 void CPagePlayer::AddChannelItems(QTreeWidgetItem* p, int nCount) {
     const QString word = LoadText(IDS_CHANNEL);
-    for (int ch = 0; ch < nCount; ++ch) NewItem(p, QStringLiteral("%1 %2").arg(word).arg(ch + 1), MEDIA_IMG_CHANNEL, ch);
+    for (int ch = 0; ch < nCount; ++ch)
+        NewItem(p, QStringLiteral("%1 %2").arg(word).arg(ch + 1), MEDIA_IMG_CHANNEL, ch);
 }
 
 QString CPagePlayer::DownloadFolderText() const {

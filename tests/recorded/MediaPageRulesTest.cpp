@@ -38,9 +38,9 @@ TEST(MediaListing, NamesEndingIn602Or603AreRecordingsWhateverTheirKind) {
     struct Case {
         const char* name;
         bool listed;
-    } cases[] = {{"a.602", true},   {"b.603", true},  {"clip602", true}, {"603", true},     {"x.603", true},
-                 {"c.601", false},  {"d.6020", false}, {"e.60", false},  {"02", false},     {".", false},
-                 {"..", false},     {"f.602.txt", false}, {"G.PAL603", true}};
+    } cases[] = {{"a.602", true},  {"b.603", true},      {"clip602", true}, {"603", true}, {"x.603", true},
+                 {"c.601", false}, {"d.6020", false},    {"e.60", false},   {"02", false}, {".", false},
+                 {"..", false},    {"f.602.txt", false}, {"G.PAL603", true}};
     for (const Case& c : cases) EXPECT_EQ(IsRecordingName(c.name), c.listed) << c.name;
 
     TempFolder dir;
@@ -48,7 +48,8 @@ TEST(MediaListing, NamesEndingIn602Or603AreRecordingsWhateverTheirKind) {
     fs::create_directory(dir.path / "x.603");
     fs::create_directory(dir.path / "sub");
     const std::vector<std::string> listed = ListRecordings(dir.path.string());
-    EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()), (std::set<std::string>{"clip602", "a.602", "x.603"}));
+    EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()),
+              (std::set<std::string>{"clip602", "a.602", "x.603"}));
     EXPECT_TRUE(ListRecordings((dir.path / "missing").string()).empty());
 }
 
@@ -108,18 +109,42 @@ TEST(MediaDragRules, TheDropIsAllowedOnlyWhereItActs) {
         {facts(MEDIA_IMG_OPEN_FILE, PLAY_FORWARD), false, "the open recording"},
         {facts(MEDIA_IMG_FILE, PLAY_STOPPED), true, "a file while stopped"},
         {facts(MEDIA_IMG_FILE, PLAY_FORWARD), true, "another file while playing"},
-        {[&] { auto f = facts(MEDIA_IMG_FILE, PLAY_FORWARD); f.bNamedLikePlayFile = true; return f; }(), false,
-         "the playing file's plain item after a refill"},
-        {[&] { auto f = facts(MEDIA_IMG_FILE, PLAY_STOPPED); f.bNamedLikePlayFile = true; return f; }(), true,
-         "the stopped file's item"},
-        {[&] { auto f = facts(MEDIA_IMG_FILE, PLAY_STOPPED); f.bJobRunning = true; return f; }(), false,
-         "any item while a job runs"},
-        {[&] { auto f = facts(MEDIA_IMG_CHANNEL, PLAY_FORWARD); f.nParentImage = MEDIA_IMG_OPEN_FILE; return f; }(),
+        {[&] {
+             auto f = facts(MEDIA_IMG_FILE, PLAY_FORWARD);
+             f.bNamedLikePlayFile = true;
+             return f;
+         }(),
+         false, "the playing file's plain item after a refill"},
+        {[&] {
+             auto f = facts(MEDIA_IMG_FILE, PLAY_STOPPED);
+             f.bNamedLikePlayFile = true;
+             return f;
+         }(),
+         true, "the stopped file's item"},
+        {[&] {
+             auto f = facts(MEDIA_IMG_FILE, PLAY_STOPPED);
+             f.bJobRunning = true;
+             return f;
+         }(),
+         false, "any item while a job runs"},
+        {[&] {
+             auto f = facts(MEDIA_IMG_CHANNEL, PLAY_FORWARD);
+             f.nParentImage = MEDIA_IMG_OPEN_FILE;
+             return f;
+         }(),
          true, "a channel of the open recording"},
-        {[&] { auto f = facts(MEDIA_IMG_CHANNEL, PLAY_STOPPED); f.nParentImage = MEDIA_IMG_OPEN_FILE; return f; }(),
+        {[&] {
+             auto f = facts(MEDIA_IMG_CHANNEL, PLAY_STOPPED);
+             f.nParentImage = MEDIA_IMG_OPEN_FILE;
+             return f;
+         }(),
          false, "a channel while stopped"},
-        {[&] { auto f = facts(MEDIA_IMG_CHANNEL, PLAY_PAUSED); f.nParentImage = MEDIA_IMG_FILE; return f; }(), false,
-         "a channel of a file not being played"},
+        {[&] {
+             auto f = facts(MEDIA_IMG_CHANNEL, PLAY_PAUSED);
+             f.nParentImage = MEDIA_IMG_FILE;
+             return f;
+         }(),
+         false, "a channel of a file not being played"},
         {[&] {
              auto f = facts(MEDIA_IMG_CHANNEL, PLAY_PAUSED);
              f.nParentImage = MEDIA_IMG_DISK_LOG;
@@ -127,13 +152,32 @@ TEST(MediaDragRules, TheDropIsAllowedOnlyWhereItActs) {
              return f;
          }(),
          true, "a channel of the log being played"},
-        {[&] { auto f = facts(MEDIA_IMG_CHANNEL, PLAY_PAUSED); f.nParentImage = MEDIA_IMG_DISK_LOG; return f; }(),
+        {[&] {
+             auto f = facts(MEDIA_IMG_CHANNEL, PLAY_PAUSED);
+             f.nParentImage = MEDIA_IMG_DISK_LOG;
+             return f;
+         }(),
          false, "a channel of another log"},
-        {[&] { auto f = facts(MEDIA_IMG_DISK_LOG, PLAY_FORWARD); f.nLogData = 2; f.nCurrentLog = 2; return f; }(),
+        {[&] {
+             auto f = facts(MEDIA_IMG_DISK_LOG, PLAY_FORWARD);
+             f.nLogData = 2;
+             f.nCurrentLog = 2;
+             return f;
+         }(),
          false, "the log being played"},
-        {[&] { auto f = facts(MEDIA_IMG_DISK_LOG, PLAY_FORWARD); f.nLogData = 1; f.nCurrentLog = 2; return f; }(),
+        {[&] {
+             auto f = facts(MEDIA_IMG_DISK_LOG, PLAY_FORWARD);
+             f.nLogData = 1;
+             f.nCurrentLog = 2;
+             return f;
+         }(),
          true, "another log while one plays"},
-        {[&] { auto f = facts(MEDIA_IMG_DISK_LOG, PLAY_STOPPED); f.nLogData = 2; f.nCurrentLog = 2; return f; }(),
+        {[&] {
+             auto f = facts(MEDIA_IMG_DISK_LOG, PLAY_STOPPED);
+             f.nLogData = 2;
+             f.nCurrentLog = 2;
+             return f;
+         }(),
          true, "the current log while stopped"},
         // A tree of disks alone (the disk view): channels follow the current log.
         {[&] {
@@ -152,10 +196,18 @@ TEST(MediaDragRules, TheDropIsAllowedOnlyWhereItActs) {
              return f;
          }(),
          false, "disk view: a channel of another log"},
-        {[&] { auto f = facts(MEDIA_IMG_DISK, PLAY_STOPPED); f.bFirstIsDisk = true; return f; }(), false,
-         "disk view: a disk"},
-        {[&] { auto f = facts(MEDIA_IMG_DISK_LOG, PLAY_STOPPED); f.bFirstIsDisk = true; return f; }(), true,
-         "disk view: a log while stopped"},
+        {[&] {
+             auto f = facts(MEDIA_IMG_DISK, PLAY_STOPPED);
+             f.bFirstIsDisk = true;
+             return f;
+         }(),
+         false, "disk view: a disk"},
+        {[&] {
+             auto f = facts(MEDIA_IMG_DISK_LOG, PLAY_STOPPED);
+             f.bFirstIsDisk = true;
+             return f;
+         }(),
+         true, "disk view: a log while stopped"},
     };
     for (const Case& c : cases) EXPECT_EQ(MediaDropAllowed(c.f), c.allowed) << c.what;
 }
@@ -261,8 +313,12 @@ TEST(DvrDiskListing, ARefillDoesNotRescanWhileAJobHoldsAReader) {
     CDvrDiskSet disks;
     ASSERT_TRUE(disks.Add(std::make_shared<HddReader>()));
     int scans = 0;
-    CDvrDiskListing listing(
-        disks, [&] { ++scans; return std::vector<std::string>{}; }, {});
+    CDvrDiskListing listing(disks,
+                            [&] {
+                                ++scans;
+                                return std::vector<std::string>{};
+                            },
+                            {});
     {
         std::shared_ptr<HddReader> held = disks.Get(0);  // a disk-log playback reads it
         EXPECT_TRUE(listing.IsReaderHeld());

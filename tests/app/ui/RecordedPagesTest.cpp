@@ -94,7 +94,8 @@ std::vector<std::string> Unnamed(QWidget* w) {
                 if (i->text(QAccessible::Name).trimmed().isEmpty())
                     out.push_back(i->object() ? i->object()->objectName().toStdString() : "?");
                 break;
-            default: break;
+            default:
+                break;
         }
         for (int k = 0; k < i->childCount(); ++k) walk(i->child(k), depth + 1);
     };
@@ -653,7 +654,8 @@ TEST_F(RecordedPagesWindow, APlaybackUnitOfTheSimulatorPlaysForwardAndReverseInt
     auto cellColour = [&](int cell) {
         const CellRect r = dlg->VideoScreen().GetCellRect(4, cell / 4, cell % 4);
         // Near the cell's left edge, above the picture's texts.
-        const QPoint p = dlg->VideoScreen().mapTo(dlg.get(), QPoint(r.left + (r.right - r.left) / 10, r.top + (r.bottom - r.top) / 6));
+        const QPoint p = dlg->VideoScreen().mapTo(
+            dlg.get(), QPoint(r.left + (r.right - r.left) / 10, r.top + (r.bottom - r.top) / 6));
         return QColor(img.pixel(p));
     };
     ASSERT_TRUE(WaitUntil([&] {
