@@ -30,6 +30,38 @@ public:
     virtual void SetCurrentDiskLog(int nLog) = 0;
 };
 
+// The actions as functions, for joining openers that are not classes of
+// this interface; an action left empty does nothing (opens: false).
+struct CMediaPageActionFns : IMediaPageActions {
+    std::function<bool(const std::string&, PlayState)> openRecordingFile;
+    std::function<bool(PlayState)> openCurrentRecording;
+    std::function<void()> stop;
+    std::function<void(int, int, PlayState)> playDiskLog;
+    std::function<bool(int, int)> isSameDiskLog;
+    std::function<void(const std::string&, int, int)> convertDiskLog;
+    std::function<int()> getCurrentDiskLog;
+    std::function<void(int)> setCurrentDiskLog;
+
+    bool OpenRecordingFile(const std::string& strPath, PlayState nState) override {
+        return openRecordingFile && openRecordingFile(strPath, nState);
+    }
+    bool OpenCurrentRecording(PlayState nState) override { return openCurrentRecording && openCurrentRecording(nState); }
+    void Stop() override {
+        if (stop) stop();
+    }
+    void PlayDiskLog(int nDisk, int nLog, PlayState nState) override {
+        if (playDiskLog) playDiskLog(nDisk, nLog, nState);
+    }
+    bool IsSameDiskLog(int nDisk, int nLog) const override { return isSameDiskLog && isSameDiskLog(nDisk, nLog); }
+    void ConvertDiskLog(const std::string& strLogText, int nDisk, int nLog) override {
+        if (convertDiskLog) convertDiskLog(strLogText, nDisk, nLog);
+    }
+    int GetCurrentDiskLog() const override { return getCurrentDiskLog ? getCurrentDiskLog() : -1; }
+    void SetCurrentDiskLog(int nLog) override {
+        if (setCurrentDiskLog) setCurrentDiskLog(nLog);
+    }
+};
+
 // The DVR disks the page lists.
 class IMediaDiskSource {
 public:
