@@ -163,6 +163,9 @@ QTreeWidgetItem* CPagePlayer::NewItem(QTreeWidgetItem* parent, const QString& te
 }
 
 void CPagePlayer::AddChannelItems(QTreeWidgetItem* p, int nCount) {
+    // Marked twice, an item still lists its channels once.
+    if (m_hDragItem && m_hDragItem->parent() == p) m_hDragItem = nullptr;
+    qDeleteAll(p->takeChildren());
     const QString word = LoadText(IDS_CHANNEL);
     for (int ch = 0; ch < nCount; ++ch)
         NewItem(p, QStringLiteral("%1 %2").arg(word).arg(ch + 1), MEDIA_IMG_CHANNEL, ch);

@@ -271,6 +271,8 @@ TEST_F(RecordedPagesWindow, MediaTreeListsTheDownloadFolderTheDisksAndFoldersOpe
     EXPECT_EQ(Media()->OpenItem(), a);
     EXPECT_EQ(CPagePlayer::ImageOf(a), MEDIA_IMG_OPEN_FILE);
     EXPECT_EQ(a->childCount(), 16);
+    Media()->AddUserFile(folder + "/a.602");
+    EXPECT_EQ(a->childCount(), 16);
     // A file of another folder lists that folder with all its recordings.
     const std::string other = JoinPath(root, "elsewhere-" + std::to_string(::getpid()));
     fs::create_directories(other);
