@@ -81,6 +81,8 @@ enum CommandId : int {
     ID_LIVE_SAVE = 32816,
     ID_LIVE_WATCH = 32818,
     ID_LOAD_ADDR = 32836,
+    // Media page: a disk log's context menu (its Save is ID_LIVE_SAVE's 32816)
+    ID_MEDIA_VIEW = 32844,
 };
 
 // The system menu's About item (masked with 0xFFF0).

@@ -308,7 +308,17 @@
     X(IDS_CANNOT_DECODE_IMAGE, 41458)                                                                      \
     X(IDS_NO_FILE_PLAY_PERMISSION, 41550)                                                                  \
     X(IDS_OPEN_FILE_FILTER, 61800)                                                                         \
-    X(IDS_STATUS_STOPPED, 61801)
+    X(IDS_STATUS_STOPPED, 61801)                                                                           \
+    /* Media and Playback pages, Download Location */                                                     \
+    X(IDS_TREE_UNITS, 41644)                                                                               \
+    X(IDS_NO_BACKUP_LOG_INFO, 41490)                                                                       \
+    X(IDS_ASK_STOP_PLAYBACK, 41491)                                                                        \
+    X(IDS_DIRECTORY_OPEN_FAILED, 41493)                                                                    \
+    X(IDS_FOLDER_EXISTS, 41494)                                                                            \
+    X(IDS_CANNOT_CREATE_DIRECTORY, 41495) /* path */                                                       \
+    X(IDS_BROWSE_DIRECTORY, 61830)                                                                         \
+    X(IDS_PLAYBACK_START_DATE, 61831)                                                                      \
+    X(IDS_PLAYBACK_START_TIME, 61832)
 
 #define QDVR_DEFINE_STRING_ID(name, value) constexpr uint32_t name = value;
 QDVR_STRING_IDS(QDVR_DEFINE_STRING_ID)

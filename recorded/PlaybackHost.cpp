@@ -47,8 +47,7 @@ void CPlaybackHost::FreeHddIndex() {
 }
 
 int CPlaybackHost::UpdateMediaTab() {
-    // The Media page is not part of this build.
-    return 0;
+    return m_fnMediaTab ? m_fnMediaTab() : 0;
 }
 
 void CPlaybackHost::StopLocalPlayback() {

@@ -33,6 +33,8 @@ public:
     // the wait cursor around a blocking stop on the window's thread.
     void SetMessageBox(MessageBoxFn fn) { m_fnMessageBox = std::move(fn); }
     void SetBusyCursor(std::function<void(bool)> fn) { m_fnBusy = std::move(fn); }
+    // The Media page's listing anew (UpdateMediaTab); 0 while it has no window.
+    void SetMediaTab(std::function<int()> fn) { m_fnMediaTab = std::move(fn); }
 
     // Takes over a new engine; one still there is stopped and deleted first
     // (its destructor sets the play state to stopped).
@@ -88,4 +90,5 @@ private:
     std::function<void(bool)> m_fnBusy;
     std::function<void(int)> m_fnSliderPos;
     std::function<bool()> m_fnSliderDragging;
+    std::function<int()> m_fnMediaTab;
 };

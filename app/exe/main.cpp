@@ -9,9 +9,12 @@
 #include "app/ui/AppResources.h"
 #include "app/ui/EventWatchLink.h"
 #include "app/ui/MainMenu.h"
+#include "app/ui/MediaPageJoin.h"
 #include "app/ui/MyPellamDlg.h"
 #include "app/ui/LiveLink.h"
 #include "app/ui/MotionSearchLink.h"
+// Media and Playback pages, Download Location
+#include "app/ui/RecordedPagesLink.h"
 #include "app/ui/StartupUi.h"
 #include "platform/DataFiles.h"
 #include "platform/DescriptorLimit.h"
@@ -39,6 +42,8 @@ int main(int argc, char** argv) {
     CEventWatchLink events(book, app.Settings());
     hooks.pEvents = &events;
     CLiveLink live(book);
+    // Media and Playback pages, Download Location
+    CRecordedPagesLink recordedPages(book, live);
     CMainMenu menu(accounts, &events);
     CMainMenu::Entries& entries = menu.EntryPoints();
     entries.unitDialog = RunUnitDialog;
@@ -55,6 +60,7 @@ int main(int argc, char** argv) {
     entries.searchResults = [&search] { search.OnSearchResults(); };
     // Local recordings: File Open/Close, transport buttons and sliders.
     CRecordedLink recorded;
+    CMediaPageJoin mediaJoin(recorded, recordedPages);
     CStartupUi ui(app, hooks, [&](CMyPellamDlg& dlg) {
         accounts.Attach(dlg);
         events.Attach(dlg);
@@ -64,6 +70,8 @@ int main(int argc, char** argv) {
         recorded.Attach(dlg, entries);
         recorded.SetSearchHooks([&search] { search.OnPlaybackCommand(); }, [&search] { search.ClearSearchResults(); },
                                 [&search] { search.RedrawSearchAreas(); });
+        recordedPages.Attach(dlg, menu);
+        mediaJoin.Attach();
         entries.fullScreen = [&dlg](bool enter, bool secondSize) {
             if (enter) dlg.OnFullScreen(secondSize ? ID_FULL_SCREEN2 : ID_FULL_SCREEN);
             else dlg.LeaveFullScreen();

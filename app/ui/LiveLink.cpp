@@ -55,6 +55,7 @@ void CLiveLink::Attach(CMyPellamDlg& dlg, CEventWatch* pWatch) {
         m_pDlg->VideoScreen().RefreshScreen();
         m_pConnect->ForgetLiveFlags();
         RefreshLiveTree();
+        if (m_fnStreamsClosed) m_fnStreamsClosed();
     });
     // A double click on a live channel shows it alone.
     dlg.VideoScreen().SetShowSingleChannel([this](int unit, int channel) {
@@ -90,7 +91,9 @@ void CLiveLink::Attach(CMyPellamDlg& dlg, CEventWatchLink& events) {
         start.nHour = t.nHour;
         start.nMinute = t.nMinute;
         start.nSecond = t.nSecond;
-        return m_pConnect->ConnectPlaybackUnit(unit, start, partition) == 1;
+        const bool ok = m_pConnect->ConnectPlaybackUnit(unit, start, partition) == 1;
+        if (ok && m_fnPlaybackStarted) m_fnPlaybackStarted(unit);
+        return ok;
     };
     events.SetLiveSteps(std::move(steps));
 }
@@ -134,7 +137,8 @@ CPageLive* CLiveLink::EnsurePage() {
         start.nHour = t.nHour;
         start.nMinute = t.nMinute;
         start.nSecond = t.nSecond;
-        m_pConnect->ConnectPlaybackUnit(book, start, motion != 0);
+        if (m_pConnect->ConnectPlaybackUnit(book, start, motion != 0) == 1 && m_fnPlaybackStarted)
+            m_fnPlaybackStarted(book);
     };
     hooks.logView = [this](int site, int unit) { m_pSetup->OnLogView(site, unit); };
     hooks.remoteSetup = [this](int site, int unit) { m_pSetup->OnTreeConfigure(site, unit); };
@@ -162,6 +166,14 @@ void CLiveLink::SetDivision(int nCells) {
 
 void CLiveLink::InitScreen(int nSlot, int nStartChannel) {
     if (m_pDlg) m_pDlg->VideoScreen().InitScreen(nSlot, nStartChannel);
+}
+
+void CLiveLink::InitPlaybackScreen(int nStartChannel) {
+    if (m_pDlg) m_pDlg->VideoScreen().InitPlaybackScreen(nStartChannel);
+}
+
+void CLiveLink::SetImageFormat(int nModelCode, int bPal) {
+    if (m_pDlg) m_pDlg->VideoScreen().SetImageFormat(nModelCode, bPal);
 }
 
 void CLiveLink::RefreshScreen() {

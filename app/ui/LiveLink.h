@@ -5,6 +5,7 @@
 // and the messages are the window's, and the tree follows the session.
 #include <QObject>
 #include <QPointer>
+#include <functional>
 #include <memory>
 
 #include "addressbook/AddressBook.h"
@@ -50,6 +51,15 @@ public:
     // ISessionListener: the tree is rebuilt for whoever is logged in.
     void OnSessionChanged() override;
 
+    // Told after the streams were closed, by anyone, and after the event
+    // list or the Log View started the remote playback of a unit (its
+    // address-book index).
+    void SetStreamsClosedHook(std::function<void()> fn) { m_fnStreamsClosed = std::move(fn); }
+    void SetPlaybackStartedHook(std::function<void(int nBookIndex)> fn) { m_fnPlaybackStarted = std::move(fn); }
+    // The playback cell map and picture format of the playback unit.
+    void InitPlaybackScreen(int nStartChannel) override;
+    void SetImageFormat(int nModelCode, int bPal) override;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -64,4 +74,6 @@ private:
     std::unique_ptr<CRemoteSetupLauncher> m_pSetup;
     QPointer<CPageLive> m_pPage;
     int m_nBusy = 0;
+    std::function<void()> m_fnStreamsClosed;
+    std::function<void(int)> m_fnPlaybackStarted;
 };
