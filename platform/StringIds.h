@@ -301,7 +301,11 @@
     /* alarm setup page: input items and recording times */                                              \
     X(IDS_SETUP_CHANNEL_ITEM, 61740)   /* number */                                                        \
     X(IDS_SETUP_SECOND, 61741)         /* number */                                                        \
-    X(IDS_SETUP_SECONDS, 61742)        /* number */
+    X(IDS_SETUP_SECONDS, 61742)        /* number */                                                        \
+    /* Make Video Clip: its file dialogs and the movie name check (avi21) */ \
+    X(IDS_VIDEO_CLIP_SOURCE_FILTER, 61930) \
+    X(IDS_AVI_FILE_FILTER, 61931) \
+    X(IDS_AVI_REPLACES_RECORDING, 61932) /* "%s": the movie file */
 
 #define QDVR_DEFINE_STRING_ID(name, value) constexpr uint32_t name = value;
 QDVR_STRING_IDS(QDVR_DEFINE_STRING_ID)

@@ -12,6 +12,7 @@
 #include "app/ui/MyPellamDlg.h"
 #include "app/ui/LiveLink.h"
 #include "app/ui/StartupUi.h"
+#include "app/ui/VideoClipLink.h"
 #include "platform/DataFiles.h"
 #include "platform/DescriptorLimit.h"
 
@@ -47,11 +48,14 @@ int main(int argc, char** argv) {
     entries.ptz = [&live](int button, bool down) {
         if (CPtzControl* ptz = live.Ptz()) down ? ptz->OnButtonDown(button) : ptz->OnButtonUp(button);
     };
+    // Make Video Clip: its dialogs and the export's progress window.
+    CVideoClipLink videoClip;
     CStartupUi ui(app, hooks, [&](CMyPellamDlg& dlg) {
         accounts.Attach(dlg);
         events.Attach(dlg);
         menu.Attach(dlg);
         live.Attach(dlg, events);
+        videoClip.Attach(dlg, entries);
         entries.fullScreen = [&dlg](bool enter, bool secondSize) {
             if (enter) dlg.OnFullScreen(secondSize ? ID_FULL_SCREEN2 : ID_FULL_SCREEN);
             else dlg.LeaveFullScreen();
