@@ -2,6 +2,7 @@
 // chooser and the progress window answered as a user would, the movie read
 // back by ffprobe, and Cancel from the progress window.
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -134,6 +135,19 @@ CModalAnswers::Answer ChooseCodec(AviCodec codec, std::string grab = {}) {
         for (auto* b : chooser->findChildren<QPushButton*>())
             if (b->text() == chooser->ControlText(1)) b->click();
     };
+}
+
+// The controls of a window that a screen reader would find without a name.
+std::vector<std::string> UnnamedControls(QWidget& window) {
+    std::vector<std::string> unnamed;
+    for (QWidget* c : window.findChildren<QWidget*>()) {
+        if (!qobject_cast<QAbstractButton*>(c) && !qobject_cast<QComboBox*>(c) && !qobject_cast<QProgressBar*>(c))
+            continue;
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(c);
+        if (!iface || iface->text(QAccessible::Name).trimmed().isEmpty())
+            unnamed.push_back(c->metaObject()->className() + (" " + c->objectName().toStdString()));
+    }
+    return unnamed;
 }
 
 std::string Val(const std::map<std::string, std::string>& m, const char* k) {
@@ -295,7 +309,7 @@ TEST(VideoClip, WindowsInBothLanguages) {
         chooser.show();
         EXPECT_EQ(chooser.windowTitle(), DialogCaption(CCodecChooserDlg::IDD));
         EXPECT_EQ(chooser.Compressor()->itemText(1), LoadText(IDS_CODEC_MOTION_JPEG));
-        EXPECT_FALSE(chooser.Compressor()->accessibleName().isEmpty());
+        EXPECT_EQ(UnnamedControls(chooser), std::vector<std::string>{});
         chooser.hide();
 
         CProgressDlg progress(w.dlg.get());
@@ -304,6 +318,7 @@ TEST(VideoClip, WindowsInBothLanguages) {
         progress.SetStatusText(QStringLiteral("37 %"));
         progress.SetPos(37);
         progress.show();
+        EXPECT_EQ(UnnamedControls(progress), std::vector<std::string>{});
         Grab(progress, tag + "-progress");
         progress.hide();
         for (uint32_t id : {IDS_NO_COMPRESS_WARNING, IDS_CHANNEL_NO_IMAGE, IDS_FILE_CORRUPTED}) {
