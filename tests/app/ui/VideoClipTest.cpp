@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -108,28 +109,37 @@ struct Window {
     }
 };
 
+// A window the script did not expect fails the test and is closed, so nothing waits for a click.
+void Unexpected(QWidget* w) {
+    auto* box = qobject_cast<QMessageBox*>(w);
+    ADD_FAILURE() << "unexpected " << w->metaObject()->className() << " " << (box ? box->text().toStdString() : "");
+    if (auto* d = qobject_cast<QDialog*>(w)) d->reject();
+}
+
 // The file dialog's answer: the file given, after a grab when a name is given.
 CModalAnswers::Answer PickFile(const std::string& path, std::string grab = {}, QString* shownName = nullptr) {
     return [=](QWidget* w) {
         auto* fd = qobject_cast<QFileDialog*>(w);
-        ASSERT_NE(fd, nullptr) << w->metaObject()->className();
+        if (!fd) return Unexpected(w);
         if (shownName) {
             auto* edit = fd->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
             if (edit) *shownName = edit->text();
         }
-        fd->selectFile(QString::fromStdString(path));
-        // The grab lets the dialog list its folder: choose again after it.
+        // The name is taken in the dialog's folder: go there first.
+        const QFileInfo fi(QString::fromStdString(path));
+        fd->setDirectory(fi.absolutePath());
+        fd->selectFile(fi.fileName());
         if (!grab.empty()) Grab(*fd, grab);
-        fd->selectFile(QString::fromStdString(path));
+        fd->selectFile(fi.fileName());
         static_cast<QDialog*>(fd)->accept();
-
+        if (fd->isVisible()) Unexpected(fd);
     };
 }
 
 CModalAnswers::Answer ChooseCodec(AviCodec codec, std::string grab = {}) {
     return [=](QWidget* w) {
         auto* chooser = qobject_cast<CCodecChooserDlg*>(w);
-        ASSERT_NE(chooser, nullptr) << w->metaObject()->className();
+        if (!chooser) return Unexpected(w);
         if (!grab.empty()) Grab(*chooser, grab);
         chooser->Compressor()->setCurrentIndex(codec == AviCodec::MotionJpeg ? 1 : 0);
         for (auto* b : chooser->findChildren<QPushButton*>())
@@ -137,7 +147,6 @@ CModalAnswers::Answer ChooseCodec(AviCodec codec, std::string grab = {}) {
     };
 }
 
-// The controls of a window that a screen reader would find without a name.
 std::vector<std::string> UnnamedControls(QWidget& window) {
     std::vector<std::string> unnamed;
     for (QWidget* c : window.findChildren<QWidget*>()) {
@@ -227,12 +236,15 @@ TEST(VideoClip, BlockFileAndClipExportFromTheCommand) {
     answers.Then(PickFile(w.dir.File("old.avi")));
     answers.Then([](QWidget* box) {
         auto* mb = qobject_cast<QMessageBox*>(box);
-        ASSERT_NE(mb, nullptr);
+        if (!mb) return Unexpected(box);
         EXPECT_EQ(mb->text(), LoadText(IDS_FILE_EXISTS_REPLACE));
         for (QAbstractButton* b : mb->buttons())
             if (mb->buttonRole(b) == QMessageBox::NoRole || mb->standardButton(b) == QMessageBox::No) b->click();
     });
-    answers.Then([](QWidget* fd) { qobject_cast<QFileDialog*>(fd)->reject(); });
+    answers.Then([](QWidget* fd) {
+        if (!qobject_cast<QFileDialog*>(fd)) return Unexpected(fd);
+        static_cast<QDialog*>(fd)->reject();
+    });
     ASSERT_TRUE(w.RunCommand());
     EXPECT_TRUE(answers.Done());
     EXPECT_EQ(std::filesystem::file_size(w.dir.File("old.avi")), 4u);
@@ -296,7 +308,11 @@ TEST(VideoClip, WindowsInBothLanguages) {
         // The dialogs on the way to an empty movie of channel 16: the part goes with its message.
         w.dlg->ToolBar()->List(CMainToolBar::kChannelId)->setCurrentIndex(15);
         CModalAnswers answers;
-        answers.Then(PickFile(src, tag + "-open"));
+        QString title;
+        answers.Then([&, pick = PickFile(src, tag + "-open")](QWidget* fd) {
+            title = fd->windowTitle();
+            pick(fd);
+        });
         answers.Then(PickFile(w.dir.File("empty.avi"), tag + "-save"));
         answers.Then(ChooseCodec(AviCodec::MotionJpeg, tag + "-codec"));
         ASSERT_TRUE(w.RunCommand());
@@ -304,6 +320,9 @@ TEST(VideoClip, WindowsInBothLanguages) {
         ASSERT_TRUE(WaitUntil([&] { return !w.boxes.empty(); }, 5000));
         EXPECT_EQ(w.boxes.back(), LoadText(IDS_CHANNEL_NO_IMAGE));
         EXPECT_FALSE(std::filesystem::exists(w.dir.File("empty.avi")));
+        // The menu item's words, without its accelerator and dots.
+        EXPECT_EQ(title, std::string(lang) == "English" ? QStringLiteral("Make Video Clip")
+                                                        : QStringLiteral("동영상 클립 만들기"));
 
         CCodecChooserDlg chooser(w.dlg.get());
         chooser.show();
