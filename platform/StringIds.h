@@ -318,7 +318,11 @@
     X(IDS_CANNOT_CREATE_DIRECTORY, 41495) /* path */                                                       \
     X(IDS_BROWSE_DIRECTORY, 61830)                                                                         \
     X(IDS_PLAYBACK_START_DATE, 61831)                                                                      \
-    X(IDS_PLAYBACK_START_TIME, 61832)
+    X(IDS_PLAYBACK_START_TIME, 61832)                                                                      \
+    /* Make Video Clip: its file dialogs and the movie name check */ \
+    X(IDS_VIDEO_CLIP_SOURCE_FILTER, 61930) \
+    X(IDS_AVI_FILE_FILTER, 61931) \
+    X(IDS_AVI_REPLACES_RECORDING, 61932) /* "%s": the movie file */
 
 #define QDVR_DEFINE_STRING_ID(name, value) constexpr uint32_t name = value;
 QDVR_STRING_IDS(QDVR_DEFINE_STRING_ID)

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "app/MainDialogState.h"
 #include "platform/ByteIO.h"
 #include "platform/LocalTime.h"
 #include "recorded/ClipFile.h"
@@ -409,6 +410,34 @@ bool MultiReader::StartAviClipExport() {
     return StartAviJob(&MultiReader::RunAviClipExport);
 }
 
+AviSourceCheck CheckAviSource(const std::string& path) {
+    AviSourceCheck c;
+    c.info = RecogniseRecordingFile(path);
+    if (c.info.kind == RecordingKind::None) return c;
+    c.nSrcHeight = c.info.bPal ? 281 : 236;
+    if (c.info.kind == RecordingKind::BlockFile) {
+        c.nModelCode = c.info.nDvrType == DVR_TYPE_1600 ? 1600 : 1610;
+        c.nSrcWidth = c.nModelCode == 1600 ? 680 : 704;
+        c.bOk = true;
+        return c;
+    }
+    uint8_t tail[8] = {};
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const bool magic = fd >= 0 && c.info.nFileSize >= 16 &&
+                       ReadAtFd(fd, uint64_t(c.info.nFileSize - 8), tail, 8) == 8 && LoadLE32(tail) == BLOCK_MAGIC_1 &&
+                       LoadLE32(tail + 4) == BLOCK_MAGIC_2;
+    if (fd >= 0) ::close(fd);
+    if (!magic) {
+        c.nMessage = IDS_FILE_CORRUPTED;
+        return c;
+    }
+    c.nModelCode = c.info.nModelCode;
+    // Models 1600 and 900 decode 680 pixels wide, as the decoder does.
+    c.nSrcWidth = (c.info.nModelCode == 1600 || c.info.nModelCode == 900) ? 680 : 704;
+    c.bOk = true;
+    return c;
+}
+
 std::unique_ptr<MultiReader> ExportAvi(IPlaybackOwner& owner, const AviExportRequest& req) {
     owner.SetViewMode(VIEW_AVI_EXPORT);
     auto fail = [&](int message) -> std::unique_ptr<MultiReader> {
@@ -416,32 +445,18 @@ std::unique_ptr<MultiReader> ExportAvi(IPlaybackOwner& owner, const AviExportReq
         owner.SetViewMode(VIEW_NONE);
         return nullptr;
     };
-    RecordingFileInfo info = RecogniseRecordingFile(req.strSourcePath);
-    if (info.kind == RecordingKind::None) return fail(0);
-    const int h = info.bPal ? 281 : 236;
-    int w = 704;
-    if (info.kind == RecordingKind::BlockFile) {
-        w = info.nDvrType == DVR_TYPE_1600 ? 680 : 704;
-    } else {
-        uint8_t tail[8] = {};
-        int fd = ::open(req.strSourcePath.c_str(), O_RDONLY | O_CLOEXEC);
-        bool magic = fd >= 0 && info.nFileSize >= 16 && ReadAtFd(fd, uint64_t(info.nFileSize - 8), tail, 8) == 8 &&
-                     LoadLE32(tail) == BLOCK_MAGIC_1 && LoadLE32(tail + 4) == BLOCK_MAGIC_2;
-        if (fd >= 0) ::close(fd);
-        if (!magic) return fail(IDS_FILE_CORRUPTED);
-        // Models 1600 and 900 decode 680 pixels wide, as the decoder does.
-        w = (info.nModelCode == 1600 || info.nModelCode == 900) ? 680 : 704;
-    }
-    static const int sizes[3][2] = {{320, 240}, {400, 300}, {640, 480}};
+    const AviSourceCheck src = CheckAviSource(req.strSourcePath);
+    if (!src.bOk) return fail(int(src.nMessage));
+    const RecordingFileInfo& info = src.info;
     const int si = std::clamp(req.nSizeIndex, 0, 2);
     AviExportParams p;
     p.strSourcePath = req.strSourcePath;
     p.bPal = info.bPal;
-    p.nOutWidth = sizes[si][0];
-    p.nOutHeight = sizes[si][1];
+    p.nOutWidth = ImageDimensionTable[size_t(si)].nWidth;
+    p.nOutHeight = ImageDimensionTable[size_t(si)].nHeight;
     p.nChannel = std::clamp(req.nChannel, 0, 15);
-    p.nSrcWidth = w;
-    p.nSrcHeight = h;
+    p.nSrcWidth = src.nSrcWidth;
+    p.nSrcHeight = src.nSrcHeight;
     p.strAviPath = req.strAviPath;
     const size_t slash = req.strAviPath.rfind('/');
     p.strAviName = slash == std::string::npos ? req.strAviPath : req.strAviPath.substr(slash + 1);

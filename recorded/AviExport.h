@@ -82,6 +82,17 @@ struct CAviJob {
 // The name of part n of an export to firstName: "clip.avi", "clip(1).avi", ...
 std::string AviPartName(const std::string& firstName, int part);
 
+// What the export reads of a recording before it asks for the AVI name: its
+// kind, the decoded picture size and the model the screen is set to.
+struct AviSourceCheck {
+    bool bOk = false;
+    uint32_t nMessage = 0;  // shown when not ok (0: nothing to say, the file cannot be read)
+    RecordingFileInfo info;
+    int nModelCode = 1610;  // block files: their DVR type; clips: the trailer's model
+    int nSrcWidth = 704, nSrcHeight = 236;
+};
+AviSourceCheck CheckAviSource(const std::string& path);
+
 // File/Make Video Clip once the recording and the AVI path are chosen: checks
 // the recording, builds the export engine and starts the job. The view mode is
 // 5 while the job runs and back at 0 on every way out that starts nothing.

@@ -16,6 +16,7 @@
 // Media and Playback pages, Download Location
 #include "app/ui/RecordedPagesLink.h"
 #include "app/ui/StartupUi.h"
+#include "app/ui/VideoClipLink.h"
 #include "platform/DataFiles.h"
 #include "platform/DescriptorLimit.h"
 // Local recordings: File Open/Close, transport buttons and sliders.
@@ -61,6 +62,8 @@ int main(int argc, char** argv) {
     // Local recordings: File Open/Close, transport buttons and sliders.
     CRecordedLink recorded;
     CMediaPageJoin mediaJoin(recorded, recordedPages);
+    // Make Video Clip: its dialogs and the export's progress window.
+    CVideoClipLink videoClip;
     CStartupUi ui(app, hooks, [&](CMyPellamDlg& dlg) {
         accounts.Attach(dlg);
         events.Attach(dlg);
@@ -72,6 +75,7 @@ int main(int argc, char** argv) {
                                 [&search] { search.RedrawSearchAreas(); });
         recordedPages.Attach(dlg, menu);
         mediaJoin.Attach();
+        videoClip.Attach(dlg, entries);
         entries.fullScreen = [&dlg](bool enter, bool secondSize) {
             if (enter) dlg.OnFullScreen(secondSize ? ID_FULL_SCREEN2 : ID_FULL_SCREEN);
             else dlg.LeaveFullScreen();
