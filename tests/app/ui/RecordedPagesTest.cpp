@@ -613,7 +613,7 @@ TEST_F(RecordedPagesWindow, PagesAndDialogAreNamedAndGrabbedInEnglishAndKorean) 
             CDownloadLocationDlg location(dlg.get());
             location.m_strPath = dlg->GetFullPath();
             location.show();
-            EXPECT_TRUE(Unnamed(&location).empty());
+            { const auto u = Unnamed(&location); EXPECT_TRUE(u.empty()) << (u.empty() ? "" : u.front()); }
             Grab(&location, "download-location-" + lang);
             location.reject();
         }
