@@ -301,7 +301,9 @@
     /* alarm setup page: input items and recording times */                                              \
     X(IDS_SETUP_CHANNEL_ITEM, 61740)   /* number */                                                        \
     X(IDS_SETUP_SECOND, 61741)         /* number */                                                        \
-    X(IDS_SETUP_SECONDS, 61742)        /* number */
+    X(IDS_SETUP_SECONDS, 61742)        /* number */                                                        \
+    /* Remote Download, Watermark Proof */                                                                 \
+    X(IDS_WM_FILE_FILTER, 61960)
 
 #define QDVR_DEFINE_STRING_ID(name, value) constexpr uint32_t name = value;
 QDVR_STRING_IDS(QDVR_DEFINE_STRING_ID)

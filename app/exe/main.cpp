@@ -11,6 +11,7 @@
 #include "app/ui/MainMenu.h"
 #include "app/ui/MyPellamDlg.h"
 #include "app/ui/LiveLink.h"
+#include "app/ui/RecordedDialogsLink.h"  // Remote Download, Watermark Proof
 #include "app/ui/StartupUi.h"
 #include "platform/DataFiles.h"
 #include "platform/DescriptorLimit.h"
@@ -36,6 +37,7 @@ int main(int argc, char** argv) {
     CEventWatchLink events(book, app.Settings());
     hooks.pEvents = &events;
     CLiveLink live(book);
+    CRecordedDialogsLink recordedDialogs(book);  // Remote Download, Watermark Proof
     CMainMenu menu(accounts, &events);
     CMainMenu::Entries& entries = menu.EntryPoints();
     entries.unitDialog = RunUnitDialog;
@@ -52,6 +54,7 @@ int main(int argc, char** argv) {
         events.Attach(dlg);
         menu.Attach(dlg);
         live.Attach(dlg, events);
+        recordedDialogs.Attach(dlg, entries);
         entries.fullScreen = [&dlg](bool enter, bool secondSize) {
             if (enter) dlg.OnFullScreen(secondSize ? ID_FULL_SCREEN2 : ID_FULL_SCREEN);
             else dlg.LeaveFullScreen();
