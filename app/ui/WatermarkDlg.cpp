@@ -11,11 +11,12 @@
 CWatermarkDlg::CWatermarkDlg(QWidget* parent) : CDialogBase(IDD, parent), m_Proof(*this) {
     m_pView = new CProofFrameView(this);
     m_pView->setObjectName("picture1115");
-    m_pView->setGeometry(DluRect(7, 7, 250, 130));
+    // Large enough for the percentage, which the view draws at a fixed place.
+    m_pView->setGeometry(DluRect(7, 7, 280, 150));
     m_pView->setAccessibleName(CaptionText());
     m_pList = new QListWidget(this);
     m_pList->setObjectName("list1261");
-    m_pList->setGeometry(DluRect(7, 142, 250, 60));
+    m_pList->setGeometry(DluRect(7, 162, 280, 60));
     m_pList->setAccessibleName(CaptionText());
     m_pStop = new QPushButton(ControlText(4), this);
     m_pContinue = new QPushButton(ControlText(5), this);
@@ -25,7 +26,7 @@ CWatermarkDlg::CWatermarkDlg(QWidget* parent) : CDialogBase(IDD, parent), m_Proo
     QPushButton* buttons[] = {m_pStop, m_pContinue, m_pLoad, m_pClose};
     for (int i = 0; i < 4; ++i) {
         buttons[i]->setObjectName(QStringLiteral("button%1").arg(ids[i]));
-        buttons[i]->setGeometry(DluRect(265, 7 + i * 18, 52, 14));
+        buttons[i]->setGeometry(DluRect(295, 7 + i * 18, 52, 14));
         // Enter does not close the dialog, nor press the focused button.
         buttons[i]->setAutoDefault(false);
     }
@@ -34,7 +35,7 @@ CWatermarkDlg::CWatermarkDlg(QWidget* parent) : CDialogBase(IDD, parent), m_Proo
     connect(m_pContinue, &QPushButton::clicked, this, [this] { OnContinue(); });
     connect(m_pLoad, &QPushButton::clicked, this, [this] { OnLoad(); });
     connect(m_pClose, &QPushButton::clicked, this, [this] { OnCancel(); });
-    setFixedSize(DluX(324), DluY(209));
+    setFixedSize(DluX(354), DluY(229));
 }
 
 CWatermarkDlg::~CWatermarkDlg() { m_Proof.Close(); }

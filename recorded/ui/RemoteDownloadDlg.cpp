@@ -47,16 +47,16 @@ CRemoteDownloadDlg::CRemoteDownloadDlg(Owner owner, QWidget* parent, std::unique
     unitLabel->setGeometry(DluRect(7, 9, 24, 8));
     m_pUnit = new QComboBox(this);
     m_pUnit->setObjectName("combo1417");
-    m_pUnit->setGeometry(DluRect(34, 7, 120, 14));
+    m_pUnit->setGeometry(DluRect(34, 7, 150, 14));
     unitLabel->setBuddy(m_pUnit);
     m_pEventPartition = new QCheckBox(ControlText(kEventPartition), this);
     m_pEventPartition->setObjectName("check1418");
-    m_pEventPartition->setGeometry(DluRect(164, 8, 90, 12));
+    m_pEventPartition->setGeometry(DluRect(200, 8, 120, 12));
 
     for (int i = 0; i < 16; ++i) {
         m_pChannel[i] = new QCheckBox(ControlText(kFirstChannel + i), this);
         m_pChannel[i]->setObjectName(QStringLiteral("check%1").arg(kFirstChannel + i));
-        m_pChannel[i]->setGeometry(DluRect(7 + (i % 8) * 31, 28 + (i / 8) * 14, 31, 12));
+        m_pChannel[i]->setGeometry(DluRect(7 + (i % 8) * 40, 28 + (i / 8) * 14, 40, 12));
         connect(m_pChannel[i], &QCheckBox::clicked, this, [this, i] { OnChannelBox(i); });
     }
     m_pAll = new QPushButton(ControlText(kAllButton), this);
@@ -100,7 +100,7 @@ CRemoteDownloadDlg::CRemoteDownloadDlg(Owner owner, QWidget* parent, std::unique
 
     m_pAnimation = new QLabel(this);
     m_pAnimation->setObjectName("animate1422");
-    m_pAnimation->setGeometry(DluRect(180, 80, 74, 30));
+    m_pAnimation->setGeometry(DluRect(200, 80, 120, 30));
     m_pAnimation->setAlignment(Qt::AlignCenter);
     m_pAnimTimer = new QTimer(this);
     m_pAnimTimer->setInterval(150);
@@ -111,26 +111,26 @@ CRemoteDownloadDlg::CRemoteDownloadDlg(Owner owner, QWidget* parent, std::unique
 
     m_pProgress = new QProgressBar(this);
     m_pProgress->setObjectName("progress1100");
-    m_pProgress->setGeometry(DluRect(7, 120, 247, 10));
+    m_pProgress->setGeometry(DluRect(7, 120, 320, 10));
     m_pProgress->setTextVisible(false);
     m_pStatus = new QLabel(ControlText(kStatus), this);
     m_pStatus->setObjectName("static1420");
-    m_pStatus->setGeometry(DluRect(7, 134, 247, 10));
+    m_pStatus->setGeometry(DluRect(7, 134, 320, 10));
 
     m_pStop = new QPushButton(ControlText(kStop), this);
     m_pStop->setObjectName("button4");
-    m_pStop->setGeometry(DluRect(94, 150, 50, 14));
+    m_pStop->setGeometry(DluRect(167, 150, 50, 14));
     m_pStart = new QPushButton(ControlText(kStart), this);
     m_pStart->setObjectName("button1259");
-    m_pStart->setGeometry(DluRect(149, 150, 50, 14));
+    m_pStart->setGeometry(DluRect(222, 150, 50, 14));
     m_pClose = new QPushButton(ControlText(kClose), this);
     m_pClose->setObjectName("button1");
-    m_pClose->setGeometry(DluRect(204, 150, 50, 14));
+    m_pClose->setGeometry(DluRect(277, 150, 50, 14));
     for (QPushButton* b : {m_pAll, m_pStop, m_pStart, m_pClose}) b->setAutoDefault(false);
     connect(m_pStop, &QPushButton::clicked, this, [this] { OnStop(); });
     connect(m_pStart, &QPushButton::clicked, this, [this] { OnStart(); });
     connect(m_pClose, &QPushButton::clicked, this, [this] { OnOK(); });
-    setFixedSize(DluX(261), DluY(171));
+    setFixedSize(DluX(334), DluY(171));
 }
 
 CRemoteDownloadDlg::~CRemoteDownloadDlg() { m_Download.Stop(); }
