@@ -49,10 +49,11 @@ public:
     QPushButton* StopButton() const { return m_pStop; }
     const CWatermarkProof& Proof() const { return m_Proof; }
 
-protected:
-    bool OnInitDialog() override;
     // Escape and the close box: the walk is told to end, the worker joined.
     void reject() override;
+
+protected:
+    bool OnInitDialog() override;
 
 private:
     void Post(std::function<void()> fn);

@@ -75,10 +75,11 @@ public:
     // The texts sent for the last Start.
     const RemoteDownloadParams& LastParams() const { return m_Params; }
 
-protected:
-    bool OnInitDialog() override;
     // Escape and the close box stop a running download before the dialog goes.
     void reject() override;
+
+protected:
+    bool OnInitDialog() override;
 
 private:
     void OnChannelBox(int i);

@@ -11,18 +11,29 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimeEdit>
+#include <QTimer>
 
+#include "addressbook/AddressBook.h"
+#include "addressbook/UserRec.h"
+#include "app/MyPellamApp.h"
+#include "app/ui/AddressBookLink.h"
+#include "app/ui/MainMenu.h"
+#include "app/ui/MyPellamDlg.h"
 #include "app/ui/ProofFrameView.h"
+#include "app/ui/RecordedDialogsLink.h"
 #include "app/ui/WatermarkDlg.h"
 #include "platform/ByteIO.h"
 #include "platform/DataFiles.h"
 #include "recorded/RecordFormat.h"
 #include "recorded/ui/RemoteDownloadDlg.h"
+#include "tests/app/ui/UiTestEnv.h"
+#include "tests/app/ui/WindowTestGuard.h"
 #include "tests/common/LoopbackPort.h"
 #include "tests/common/TestApplication.h"
 #include "tests/common/UseLanguage.h"
 #include "tests/recorded/PlaybackFakes.h"
 #include "tools/dvrsim/SimServer.h"
+#include "uikit/CommandTable.h"
 #include "uikit/MessageBox.h"
 
 using namespace std::chrono_literals;
@@ -316,4 +327,70 @@ TEST(RecordedDialogs, GrabsInBothLanguages) {
         GrabWindow(w, std::string("watermark-") + lang);
     }
     UseLanguage("English");
+}
+
+TEST(RecordedDialogs, CommandsOpenTheDialogsOnlyForTheirPermission) {
+    UiApp();
+    UseLanguage("English");
+    Boxes boxes;
+    CWindowTestGuard guard;
+    CSettingsStore settings{JoinPath(UiTestRoot(), "recorded-commands.ini")};
+    CMyPellamApp app{settings, ResourceDirectory()};
+    CAddressBook book;
+    CAddressBookLink accounts{book};
+    CMainMenu menu{accounts, nullptr};
+    CRecordedDialogsLink recorded{book};
+    CMainDialogHooks hooks;
+    hooks.pAccounts = &accounts;
+    CMyPellamDlg dlg(app, hooks);
+    accounts.Attach(dlg);
+    dlg.SetLoginDialog([](CMyPellamDlg&) { return false; });
+    menu.Attach(dlg);
+    recorded.Attach(dlg, menu.EntryPoints());
+    dlg.OnInitDialog();
+    for (int k = 0; k < 2; ++k) {
+        UnitInfo u;
+        u.address = "192.168.0." + std::to_string(20 + k);
+        u.port = 80 + k;
+        book.m_UnitRecArray.push_back(u);
+    }
+
+    // Runs a command and reports the modal dialog it opened (closed at once).
+    auto run = [&](int id) -> std::string {
+        std::string seen;
+        QTimer::singleShot(20, [&] {
+            if (auto* d = qobject_cast<CRemoteDownloadDlg*>(QApplication::activeModalWidget())) {
+                seen = "download " + std::to_string(d->UnitCombo()->count()) + " " +
+                       d->UnitCombo()->itemText(1).toStdString();
+                EXPECT_EQ(d->parentWidget(), &dlg);
+                d->reject();
+            } else if (auto* p = qobject_cast<CWatermarkDlg*>(QApplication::activeModalWidget())) {
+                seen = "proof";
+                p->reject();
+            }
+        });
+        dlg.Commands()->Update(id);
+        if (QAction* a = dlg.Commands()->Action(id)) a->trigger();
+        UiWait([] { return false; }, 60);
+        return seen;
+    };
+    struct Case {
+        int permission;
+        const char* download;
+        const char* proof;
+    } cases[] = {
+        {CLIENT_PERM_DOWNLOAD, "download 2 192.168.0.21:81", ""},
+        {CLIENT_PERM_PRINT, "", "proof"},
+        {CLIENT_PERM_PLAYFILE | CLIENT_PERM_HDD, "", ""},
+    };
+    for (const auto& c : cases) {
+        book.m_bLoggedIn = true;
+        book.m_bAdminLoggedIn = false;
+        book.m_strUserName = "operator";
+        book.m_nClientPermission = c.permission;
+        accounts.OnSessionChanged();
+        EXPECT_EQ(run(ID_REMOTE_DOWNLOAD), c.download) << c.permission;
+        EXPECT_EQ(run(ID_WATERMARK_PROOFER), c.proof) << c.permission;
+    }
+    EXPECT_TRUE(boxes.texts.empty());
 }
