@@ -31,6 +31,7 @@
 #include "tests/common/LoopbackPort.h"
 #include "tests/common/TestApplication.h"
 #include "tests/common/UseLanguage.h"
+#include "tests/recorded/DownloadFakes.h"
 #include "tests/recorded/PlaybackFakes.h"
 #include "tools/dvrsim/SimServer.h"
 #include "uikit/CommandTable.h"
@@ -259,6 +260,55 @@ TEST(RecordedDialogs, DownloadDialogRules) {
     EXPECT_EQ(d.LastParams().strBaseUrl, "http://127.0.0.1:" + std::to_string(port));
     ASSERT_TRUE(UiWait([&] { return d.StartButton()->isEnabled(); })) << d.StatusText().toStdString();
     EXPECT_EQ(d.StatusText(), "Network failed ...");
+}
+
+TEST(RecordedDialogs, EveryEndOfADownloadIsShownInTheStatus) {
+    App();
+    UseLanguage("English");
+    Boxes boxes;
+    struct Case {
+        const char* name;
+        const char* config;
+        uint64_t freeBytes;
+        bool missingFolder;
+        const char* status;  // "%s": the file's path
+        bool file;
+    } cases[] = {
+        {"refused with -6", "fault.download.backup_answer = -6\n", uint64_t(1) << 40, false,
+         "Can not proccess remote backup. Please check dvr status.", false},
+        {"no data (-7)", "fault.download.backup_answer = -7\n", uint64_t(1) << 40, false, "Can not find data ...", false},
+        {"disk low after the block", "", uint64_t(50) << 20, false, "Insufficient disk ...", true},
+        {"a file that cannot be made", "", uint64_t(1) << 40, true, "Error writing to a file %s.", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CSimServer sim;
+        std::string err;
+        ASSERT_TRUE(sim.LoadConfigText(std::string("[unit]\nvideo = empty\n") + c.config, err)) << err;
+        ASSERT_TRUE(sim.Start(err)) << err;
+        CTempFolder dir;
+        auto storage = std::make_unique<CTestDownloadStorage>();
+        storage->m_nFree = c.freeBytes;
+        CRemoteDownloadDlg::Owner owner;
+        owner.units = {{sim.Unit(0).Host(), sim.Unit(0).Port()}};
+        owner.strFolder = c.missingFolder ? dir.File("missing") : dir.Path();
+        CRemoteDownloadDlg d(owner, nullptr, std::move(storage));
+        d.show();
+        SetRange(d, QDateTime(QDate(2005, 1, 1), QTime(9, 30, 0)), QDateTime(QDate(2005, 1, 1), QTime(9, 30, 4)));
+        d.StartButton()->click();
+        ASSERT_TRUE(UiWait([&] { return d.StartButton()->isEnabled(); }));
+        const std::string path = owner.strFolder + "/" + kFileName;
+        EXPECT_EQ(d.StatusText(), QString(c.status).replace("%s", QString::fromStdString(path)));
+        EXPECT_EQ(FileExists(path), c.file);
+        // Stop after the end keeps the end's own message.
+        if (c.missingFolder) {
+            d.StopButton()->setEnabled(true);
+            d.StopButton()->click();
+            EXPECT_EQ(d.StatusText(), QString(c.status).replace("%s", QString::fromStdString(path)));
+        }
+        sim.Stop();
+    }
+    EXPECT_TRUE(boxes.texts.empty());
 }
 
 TEST(RecordedDialogs, StopAndCloseDuringADownloadJoinTheWorker) {
