@@ -322,7 +322,9 @@
     /* Make Video Clip: its file dialogs and the movie name check */ \
     X(IDS_VIDEO_CLIP_SOURCE_FILTER, 61930) \
     X(IDS_AVI_FILE_FILTER, 61931) \
-    X(IDS_AVI_REPLACES_RECORDING, 61932) /* "%s": the movie file */
+    X(IDS_AVI_REPLACES_RECORDING, 61932) /* "%s": the movie file */                                        \
+    /* Remote Download, Watermark Proof */                                                                 \
+    X(IDS_WM_FILE_FILTER, 61960)
 
 #define QDVR_DEFINE_STRING_ID(name, value) constexpr uint32_t name = value;
 QDVR_STRING_IDS(QDVR_DEFINE_STRING_ID)

@@ -15,6 +15,7 @@
 #include "app/ui/MotionSearchLink.h"
 // Media and Playback pages, Download Location
 #include "app/ui/RecordedPagesLink.h"
+#include "app/ui/RecordedDialogsLink.h"  // Remote Download, Watermark Proof
 #include "app/ui/StartupUi.h"
 #include "app/ui/VideoClipLink.h"
 #include "platform/DataFiles.h"
@@ -45,6 +46,7 @@ int main(int argc, char** argv) {
     CLiveLink live(book);
     // Media and Playback pages, Download Location
     CRecordedPagesLink recordedPages(book, live);
+    CRecordedDialogsLink recordedDialogs(book);  // Remote Download, Watermark Proof
     CMainMenu menu(accounts, &events);
     CMainMenu::Entries& entries = menu.EntryPoints();
     entries.unitDialog = RunUnitDialog;
@@ -76,6 +78,7 @@ int main(int argc, char** argv) {
         recordedPages.Attach(dlg, menu);
         mediaJoin.Attach();
         videoClip.Attach(dlg, entries);
+        recordedDialogs.Attach(dlg, entries);
         entries.fullScreen = [&dlg](bool enter, bool secondSize) {
             if (enter) dlg.OnFullScreen(secondSize ? ID_FULL_SCREEN2 : ID_FULL_SCREEN);
             else dlg.LeaveFullScreen();

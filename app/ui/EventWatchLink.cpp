@@ -11,7 +11,7 @@
 #include "app/ui/EventWindowSide.h"
 #include "dvr/EventHandler.h"
 #include "dvr/ui/AlertPopupWnd.h"
-#include "dvr/ui/EventListBox.h"
+#include "app/ui/SkinEventList.h"
 #include "platform/CommandIds.h"
 #include "platform/Trace.h"
 
@@ -46,7 +46,7 @@ void CEventWatchLink::Attach(CMyPellamDlg& dlg) {
     });
     m_pSide = std::make_unique<CEventWindowSide>(dlg, [this](const std::string& t) { m_strPopupText = FromUtf8(t); });
     m_pHandler = std::make_unique<CEventHandler>(m_Book, *m_pSide, *m_pSide);
-    m_pList = new CEventListBox(&dlg);
+    m_pList = new CSkinEventList(&dlg);
     m_pList->InitEventList();
     m_pHandler->List().SetView(m_pList);
     QObject::connect(m_pList, &QObject::destroyed, [this] {

@@ -15,7 +15,7 @@
 class CAddressBook;
 class CAlertPopupWnd;
 class CEventHandler;
-class CEventListBox;
+class CSkinEventList;
 class IEventLiveRoad;
 class QMenu;
 class QPoint;
@@ -50,7 +50,7 @@ public:
 
     // The event list (control 1261) and its handling, made by Attach.
     CEventHandler* Handler() const { return m_pHandler.get(); }
-    CEventListBox* EventList() const { return m_pList; }
+    CSkinEventList* EventList() const { return m_pList; }
     CEventWindowSide* WindowSide() const { return m_pSide.get(); }
     // The live connection management's steps (nullptr: the window's own).
     void SetLiveRoad(IEventLiveRoad* pRoad);
@@ -96,7 +96,7 @@ private:
     int m_nEventsReceived = 0;
     std::unique_ptr<CEventWindowSide> m_pSide;
     std::unique_ptr<CEventHandler> m_pHandler;
-    CEventListBox* m_pList = nullptr;  // a child of the main window
+    CSkinEventList* m_pList = nullptr;  // a child of the main window
     bool m_bHandlingScheduled = false;
     static constexpr int kHandlingSliceMs = 10;
 };

@@ -35,8 +35,10 @@
 #include "app/ui/AddressBookLink.h"
 #include "app/ui/LanguageDlg.h"
 #include "app/ui/MyPellamDlg.h"
+#include "app/ui/WatermarkDlg.h"
 #include "dvr/ui/AlertPopupWnd.h"
 #include "platform/DataFiles.h"
+#include "recorded/ui/RemoteDownloadDlg.h"
 #include "platform/StringIds.h"
 #include "setup/ChannelImageFetch.h"
 #include "setup/RemoteSetupSession.h"
@@ -235,6 +237,18 @@ void OpenEveryWindow(const std::string& lang, const std::function<void(const See
         CAlertPopupWnd::ShowEventPopup(popup, FromUtf8(LoadFormatted(41610)) + " 3", CAlertPopupWnd::kMotion);
         see({"alert", popup.get()});
         SeeEditors(book, &dlg, see);
+        {
+            CRemoteDownloadDlg::Owner owner;
+            for (const UnitInfo& u : book.m_UnitRecArray) owner.units.emplace_back(u.address, u.port);
+            CRemoteDownloadDlg download(owner, &dlg);
+            download.show();
+            see({"remotedownload", &download});
+        }
+        {
+            CWatermarkDlg proof(&dlg);
+            proof.show();
+            see({"watermark", &proof});
+        }
         dlg.close();
     }
     EXPECT_TRUE(boxes.empty()) << boxes.front().toStdString();
@@ -311,7 +325,8 @@ void WalkEveryWindow(const std::string& lang) {
         Grab(s, lang);
     });
     std::set<std::string> expected{"login", "main", "language", "about", "messagebox", "alert", "unit", "site",
-                                   "adduser", "changepassword", "usermanage", "userpermission"};
+                                   "adduser", "changepassword", "usermanage", "userpermission",
+                                   "remotedownload", "watermark"};
     for (int page = 0; page < 10; ++page) expected.insert("setup-" + std::to_string(page));
     expected.insert("logview");
     EXPECT_EQ(seen, expected);

@@ -19,10 +19,11 @@
 #include "app/ui/AddressBookLink.h"
 #include "app/ui/EventWatchLink.h"
 #include "app/ui/EventWindowSide.h"
+#include "app/ui/LiveLink.h"
 #include "app/ui/MyPellamDlg.h"
 #include "dvr/EventHandler.h"
 #include "dvr/ui/AlertPopupWnd.h"
-#include "dvr/ui/EventListBox.h"
+#include "app/ui/SkinEventList.h"
 #include "platform/DataFiles.h"
 #include "platform/Settings.h"
 #include "tests/app/ui/SimWindowLinks.h"
@@ -32,6 +33,7 @@
 #include "tests/dvr/RecordingLiveRoad.h"
 #include "tests/dvr/SimUnits.h"
 #include "tools/dvrsim/SimEvents.h"
+#include "tools/dvrsim/SimSearch.h"
 #include "tools/dvrsim/SimServer.h"
 #include "uikit/UiText.h"
 #include "platform/LanguageFile.h"
@@ -68,6 +70,10 @@ protected:
         events = &links->events;
         dlg = std::make_unique<CMyPellamDlg>(*app, links->hooks);
         links->Attach(*dlg);
+        if (WithLiveRoad()) {
+            live = std::make_unique<CLiveLink>(*book);
+            live->Attach(*dlg, *events);
+        }
         dlg->SetLoginDialog([this](CMyPellamDlg&) { return book->Login(book->m_strAdminName, adminPw) == 1; });
         ASSERT_TRUE(dlg->OnInitDialog());
         dlg->show();
@@ -80,7 +86,10 @@ protected:
     void TearDown() override {
         if (dlg) dlg->close();
         dlg.reset();
+        live.reset();
     }
+    // The real live road of the window (the Live page and its connections).
+    virtual bool WithLiveRoad() const { return false; }
     CSimEventState& Unit(int i) { return sim.Unit(static_cast<size_t>(i)).State<CSimEventState>(); }
     bool WaitForRows(int n) {
         return WaitUntil([&] { return list && list->RowCount() == n; });
@@ -97,8 +106,14 @@ protected:
     CMyPellamApp* app = nullptr;
     CAddressBook* book = nullptr;
     CEventWatchLink* events = nullptr;
+    std::unique_ptr<CLiveLink> live;
     std::unique_ptr<CMyPellamDlg> dlg;
-    CEventListBox* list = nullptr;
+    CSkinEventList* list = nullptr;
+};
+
+class EventListSimLive : public EventListSim {
+protected:
+    bool WithLiveRoad() const override { return true; }
 };
 
 }  // namespace
@@ -304,4 +319,40 @@ TEST_F(EventListSim, ListInTheWindowInEnglishAndKorean) {
         menu->adjustSize();
         menu->grab().save(QString::fromStdString(JoinPath(QDVR_GRAB_DIR, std::string("event-menu-") + lang + ".png")));
     }
+}
+
+TEST_F(EventListSimLive, PlaybackFromTheListOpensTheUnitsRecordingsAtTheEventsTime) {
+    // Unit 1 reports motion on its own channel; with its alarm connection off
+    // the view stays, and the row is all that changes.
+    book->m_UnitRecArray[1].alarmOption = 0;
+    Unit(1).Send(SimEventRecord(1, 2026, 12, 19, 9, 15, 7, 7, 5));
+    ASSERT_TRUE(WaitForRows(1));
+    Unit(0).Send(SimEventRecord(0, 2026, 12, 19, 9, 16, 0, 1, 0));
+    ASSERT_TRUE(WaitForRows(2));
+    ASSERT_EQ(list->RowText(1, 0), "Unit1");
+    EXPECT_EQ(dlg->GetViewMode(), VIEW_NONE);
+
+    // A double click on Unit1's row: remote playback of Unit1 from 09:15:07 in
+    // the event partition, through the live road's playback stream.
+    list->scrollToTop();
+    list->setCurrentItem(list->topLevelItem(1));
+    emit list->itemDoubleClicked(list->topLevelItem(1), 0);
+    ASSERT_TRUE(WaitUntil([&] { return sim.Unit(1).State<CSimSearchState>().BaseTime() == "A20261219091507"; }));
+    EXPECT_EQ(dlg->GetViewMode(), VIEW_REMOTE_PLAYBACK);
+    EXPECT_TRUE(WaitUntil([&] { return dlg->IsConnected(); }));
+    EXPECT_TRUE(sim.Unit(0).State<CSimSearchState>().BaseTime().empty());
+    EXPECT_TRUE(boxes.empty()) << boxes.front().toStdString();
+
+    // The other row, from its context menu: the first playback is stopped and
+    // Unit0 plays from 09:16:00 outside the event partition.
+    QTimer::singleShot(50, [&] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            menu->actions()[0]->trigger();
+            menu->close();
+        }
+    });
+    events->OnContextMenu(list->visualItemRect(list->topLevelItem(0)).center());
+    ASSERT_TRUE(WaitUntil([&] { return sim.Unit(0).State<CSimSearchState>().BaseTime() == "N20261219091600"; }));
+    EXPECT_EQ(dlg->GetViewMode(), VIEW_REMOTE_PLAYBACK);
+    EXPECT_EQ(list->RowCount(), 2);  // playback keeps the rows
 }

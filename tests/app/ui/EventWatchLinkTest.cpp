@@ -25,7 +25,7 @@
 #include "uikit/MessageBox.h"
 #include "app/ui/MyPellamDlg.h"
 #include "dvr/ui/AlertPopupWnd.h"
-#include "dvr/ui/EventListBox.h"
+#include "app/ui/SkinEventList.h"
 #include "platform/DataFiles.h"
 #include "platform/ProcessGlobals.h"
 #include "platform/Settings.h"
