@@ -81,6 +81,8 @@ enum CommandId : int {
     ID_LIVE_SAVE = 32816,
     ID_LIVE_WATCH = 32818,
     ID_LOAD_ADDR = 32836,
+    // HDD Analysis chart's context menu
+    ID_HDD_CHART_PLAY = 32791,
 };
 
 // The system menu's About item (masked with 0xFFF0).

@@ -301,7 +301,15 @@
     /* alarm setup page: input items and recording times */                                              \
     X(IDS_SETUP_CHANNEL_ITEM, 61740)   /* number */                                                        \
     X(IDS_SETUP_SECOND, 61741)         /* number */                                                        \
-    X(IDS_SETUP_SECONDS, 61742)        /* number */
+    X(IDS_SETUP_SECONDS, 61742)        /* number */                                                        \
+    /* Analyze Hard Disk Drives, HDD Analysis and the disk jobs' progress */                               \
+    X(IDS_NO_HARD_DISKS, 41446)                                                                            \
+    X(IDS_SELECT_DRIVES_TO_ANALYZE, 41479)                                                                 \
+    X(IDS_DRIVES_ANALYZED_ALREADY, 41480) /* "%s": the disks' numbers */                                   \
+    X(IDS_ANALYZING_DRIVES, 41641)                                                                         \
+    X(IDS_ANALYZING_LOG, 61870) /* "%s": disk, "%d": log number, "%d": log count */                        \
+    X(IDS_PERCENT_TEXT, 61871)  /* "%d": whole percent */                                                  \
+    X(IDS_HDD_CHART, 61872)
 
 #define QDVR_DEFINE_STRING_ID(name, value) constexpr uint32_t name = value;
 QDVR_STRING_IDS(QDVR_DEFINE_STRING_ID)

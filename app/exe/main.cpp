@@ -7,6 +7,7 @@
 #include "app/MyPellamApp.h"
 #include "app/ui/AddressBookLink.h"
 #include "app/ui/AppResources.h"
+#include "app/ui/DiskLink.h"
 #include "app/ui/EventWatchLink.h"
 #include "app/ui/MainMenu.h"
 #include "app/ui/MyPellamDlg.h"
@@ -14,6 +15,7 @@
 #include "app/ui/StartupUi.h"
 #include "platform/DataFiles.h"
 #include "platform/DescriptorLimit.h"
+#include "platform/RawDisk.h"
 
 int main(int argc, char** argv) {
     CMyPellamApp& app = CMyPellamApp::Instance();
@@ -36,6 +38,8 @@ int main(int argc, char** argv) {
     CEventWatchLink events(book, app.Settings());
     hooks.pEvents = &events;
     CLiveLink live(book);
+    // Raw DVR disks; --disk-image PATH adds an image file to the scan.
+    CDiskLink disks(app.Settings(), DiskImagesFromArgs(argc, argv));
     CMainMenu menu(accounts, &events);
     CMainMenu::Entries& entries = menu.EntryPoints();
     entries.unitDialog = RunUnitDialog;
@@ -52,6 +56,7 @@ int main(int argc, char** argv) {
         events.Attach(dlg);
         menu.Attach(dlg);
         live.Attach(dlg, events);
+        disks.Attach(dlg, menu);
         entries.fullScreen = [&dlg](bool enter, bool secondSize) {
             if (enter) dlg.OnFullScreen(secondSize ? ID_FULL_SCREEN2 : ID_FULL_SCREEN);
             else dlg.LeaveFullScreen();
