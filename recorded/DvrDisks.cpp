@@ -32,6 +32,9 @@ void CDvrDisks::ReleaseDvrDisks() {
 }
 
 void CDvrDisks::FreeHddIndex() {
+    // A running analysis appends through handles into the index: it ends first.
+    const MultiReader* reader = m_Host.Reader();
+    if (reader && reader->IsAnalysisRunning()) m_Host.DeleteReader();
     m_Index.FreeHddIndex();
 }
 

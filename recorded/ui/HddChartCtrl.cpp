@@ -98,7 +98,7 @@ void CHddChartCtrl::OnContextMenu(const QPoint& screenPoint) {
     popup.setObjectName(QStringLiteral("menu233"));
     popup.setTitle(MenuText(kMenuId, CLanguageFile::PopupKey(0)));
     QAction* play = popup.addAction(MenuText(kMenuId, ID_HDD_CHART_PLAY));
-    if (popup.exec(screenPoint) == play) OnPlay();
+    if ((m_fnPopup ? m_fnPopup(popup, screenPoint) : popup.exec(screenPoint)) == play) OnPlay();
 }
 
 void CHddChartCtrl::OnPlay() {

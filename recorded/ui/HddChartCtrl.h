@@ -4,11 +4,14 @@
 // A click selects a log; the context menu's Play asks the owner to play it.
 #include <QImage>
 #include <QWidget>
+#include <functional>
 #include <vector>
 
 #include "recorded/HddChart.h"
 
 class CHddAnalysisDlg;
+class QAction;
+class QMenu;
 class HddReader;
 
 class CHddChartCtrl : public QWidget {
@@ -31,6 +34,9 @@ public:
     static double Percent(uint64_t part, uint64_t whole);
     const QImage& Picture() const { return m_Picture; }
 
+    // Runs the context menu and returns the chosen item; unset: exec() (tests choose).
+    void SetPopupRunner(std::function<QAction*(QMenu&, const QPoint&)> fn) { m_fnPopup = std::move(fn); }
+
     void OnLButtonDown(const QPoint& point);
     void OnContextMenu(const QPoint& screenPoint);
     void OnPlay();
@@ -48,4 +54,5 @@ private:
     QImage m_Picture;
     int m_nSelDisk = 0;
     int m_nSelLog = 0;
+    std::function<QAction*(QMenu&, const QPoint&)> m_fnPopup;
 };

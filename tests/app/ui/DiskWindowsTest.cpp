@@ -3,6 +3,7 @@
 // and the conversion with their progress windows.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
@@ -17,6 +18,7 @@
 #include "app/ui/MyPellamDlg.h"
 #include "app/ui/ProgressDlg.h"
 #include "platform/DataFiles.h"
+#include "platform/LanguageFile.h"
 #include "platform/Settings.h"
 #include "recorded/DiskConvert.h"
 #include "recorded/DvrDisks.h"
@@ -82,23 +84,38 @@ std::vector<GenLogEntry> MakeDisk(const std::string& path, uint32_t id, const st
     return logs;
 }
 
-// Chooses the first item of the context menu once it shows (Return on it);
-// a menu that never shows gives up after two seconds.
-void ChooseFirstPopupItem() {
-    auto* timer = new QTimer;
-    auto tries = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, tries] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            auto* m = qobject_cast<QMenu*>(w);
-            if (!m || !m->isVisible() || m->actions().isEmpty()) continue;
-            m->setActiveAction(m->actions().front());
-            QTest::keyClick(m, Qt::Key_Return);
-            timer->deleteLater();
-            return;
+// Every button and combo box of a window has a name of its own for
+// accessibility (a combo's is not merely its current line).
+void ExpectNamedControls(QWidget* window) {
+    std::vector<QWidget*> controls;
+    for (QAbstractButton* b : window->findChildren<QAbstractButton*>()) controls.push_back(b);
+    for (QComboBox* c : window->findChildren<QComboBox*>()) controls.push_back(c);
+    for (QWidget* w : controls) {
+        if (!w->isVisibleTo(window)) continue;
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);
+        ASSERT_NE(iface, nullptr);
+        const QString name = iface->text(QAccessible::Name).trimmed();
+        EXPECT_FALSE(name.isEmpty()) << w->objectName().toStdString();
+        if (auto* combo = qobject_cast<QComboBox*>(w)) {
+            EXPECT_NE(name, combo->currentText()) << "combo unnamed";
         }
-        if (++*tries > 200) timer->deleteLater();
-    });
-    timer->start(10);
+    }
+}
+
+// The texts looked up since StartRecordingTextKeys are in English and Korean.
+void ExpectKeysInBothTables() {
+    CLanguageFile ko;
+    std::string err;
+    ASSERT_TRUE(ko.Load(JoinPath(ResourceDirectory(), "Korean.lng"), &err)) << err;
+    for (const UiTextKey& k : RecordedTextKeys()) {
+        for (const CLanguageFile* table : {&CStringTable::BuiltInEnglish(), static_cast<const CLanguageFile*>(&ko)}) {
+            std::string s;
+            const bool found = k.kind == UiTextKey::String ? table->FindString(k.id, s)
+                               : k.kind == UiTextKey::Menu ? table->FindMenu(k.id, k.key, s)
+                                                           : table->FindDialog(k.id, k.key, s);
+            EXPECT_TRUE(found) << k.kind << " " << k.id << " key " << k.key;
+        }
+    }
 }
 
 struct DiskWindows : ::testing::Test {
@@ -107,6 +124,7 @@ struct DiskWindows : ::testing::Test {
         SetMessageBoxHandler([this](const QString& t, MessageIcon) { m_Boxes.push_back(t); });
         std::filesystem::create_directories(m_strDir);
         std::filesystem::create_directories(m_strDownloads);
+        std::filesystem::create_directories(QDVR_GRAB_DIR);
     }
     ~DiskWindows() override {
         if (m_pDlg) {
@@ -253,9 +271,18 @@ TEST_F(DiskWindows, ChartSelectsShowsTimesAndPlays) {
     ASSERT_TRUE(Disks().ScanDvrDisks());
     for (const char* lang : {"English", "Korean"}) {
         UseLanguage(lang);
+        StartRecordingTextKeys();
+        {
+            CAnalyzeDrivesDlg drives(Disks(), m_pDlg.get());
+            drives.show();
+            ExpectNamedControls(&drives);
+            const std::string png = JoinPath(QDVR_GRAB_DIR, std::string("analyze-drives-") + lang + ".png");
+            EXPECT_TRUE(drives.grab().save(QString::fromStdString(png)));
+        }
         CHddAnalysisDlg dlg(Disks(), m_pDlg.get());
         dlg.show();
         ASSERT_TRUE(dlg.IsInitialised());
+        ExpectNamedControls(&dlg);
         CHddChartCtrl& chart = *dlg.Chart();
         EXPECT_EQ(dlg.RowLabel(1)->text(), "second.img");
         EXPECT_EQ(dlg.RowLabel(3)->text(), "----------");
@@ -293,15 +320,22 @@ TEST_F(DiskWindows, ChartSelectsShowsTimesAndPlays) {
         EXPECT_EQ(dlg.SelectedDisk(), 1);
 
         const std::string png = JoinPath(QDVR_GRAB_DIR, std::string("hdd-analysis-") + lang + ".png");
-        std::filesystem::create_directories(QDVR_GRAB_DIR);
         EXPECT_TRUE(dlg.grab().save(QString::fromStdString(png)));
 
         // Right click on disk 2's bar, then Play: the dialog ends with that log current.
-        ChooseFirstPopupItem();
+        QStringList items;
+        chart.SetPopupRunner([&](QMenu& menu, const QPoint&) {
+            for (QAction* a : menu.actions()) items << a->text();
+            return menu.actions().value(0);
+        });
+        chart.OnContextMenu(chart.mapToGlobal(QPoint(10, 5 * CHART_ROW_PITCH + 5)));
+        EXPECT_TRUE(items.isEmpty()) << "no menu off the segments";
         chart.OnContextMenu(chart.mapToGlobal(QPoint(10, 2 * CHART_ROW_PITCH + 5)));
+        EXPECT_EQ(items, QStringList{MenuText(CHddChartCtrl::kMenuId, ID_HDD_CHART_PLAY)});
         EXPECT_EQ(dlg.result(), QDialog::Accepted);
         EXPECT_EQ(Disks().GetCurrentDisk(), 2);
         EXPECT_EQ(Disks().GetCurrentDiskLog(), 0);
+        ExpectKeysInBothTables();
     }
     UseLanguage("English");
 
@@ -422,6 +456,31 @@ TEST_F(DiskWindows, ConversionWithProgressCancelReplaceAndErrors) {
     EXPECT_EQ(m_Boxes[0], LoadText(IDS_FILE_NOT_FOUND_RELOAD));
     EXPECT_EQ(files().size(), 2u);
     EXPECT_EQ(refreshed, 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DiskWindows, FreeHddIndexEndsARunningAnalysisFirst) {
+    // One log over 2 GiB of mostly unwritten disk: the analysis is still walking.
+    const uint64_t blocks = (2ull << 30) / (SECTORS_PER_BLOCK * RAW_SECTOR_SIZE);
+    {
+        CRawDiskImageBuilder img(File("big.img"), (DATA_AREA_SECTOR + (blocks + 1) * SECTORS_PER_BLOCK) * RAW_SECTOR_SIZE);
+        GenRecord r;
+        r.video = MakeEmptyBandField(1);
+        img.WriteLog(DATA_AREA_SECTOR, {{r, r}}, DATA_AREA_SECTOR + blocks * SECTORS_PER_BLOCK);
+        ASSERT_TRUE(img.Finish());
+    }
+    OpenWindow({File("big.img")});
+    ASSERT_TRUE(Disks().ScanDvrDisks());
+    ASSERT_TRUE(Disks().StartHddAnalysis(0x0001, m_pLink.get()));
+    ASSERT_TRUE(WaitUntil([&] { return Disks().Index().DiskCount() == 1; }));
+    ASSERT_TRUE(m_pDlg->Playback().Reader()->IsAnalysisRunning());
+    m_pDlg->Playback().FreeHddIndex();
+    EXPECT_EQ(m_pDlg->Playback().Reader(), nullptr);
+    EXPECT_EQ(Disks().Index().DiskCount(), 0);
+    EXPECT_FALSE(m_pDlg->IsJobRunning());
 }
 
 }  // namespace
