@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
+#include <QLayout>
 #include <QMenu>
 #include <QPushButton>
 #include <QTimer>
@@ -417,7 +418,13 @@ TEST_F(DiskWindows, ConversionWithProgressCancelReplaceAndErrors) {
 
     // Cancel from the progress window after the first block: no file.
     QTimer::singleShot(0, [this] {
-        if (CProgressDlg* p = m_pLink->ConvertProgress()) p->CancelButton()->click();
+        CProgressDlg* p = m_pLink->ConvertProgress();
+        if (!p) return;
+        EXPECT_EQ(p->windowTitle(), LoadText(IDS_BACKUP_HDD_CONVERT));
+        EXPECT_EQ(p->StatusLabel()->text(), FormatText(IDS_PERCENT_TEXT, 16)) << "one block of six";
+        p->layout()->activate();  // the text just set is laid out at the next pass
+        EXPECT_TRUE(p->grab().save(QString::fromStdString(JoinPath(QDVR_GRAB_DIR, "convert-progress-English.png"))));
+        p->CancelButton()->click();
     });
     m_pLink->ConvertHddToFile(0, 0);
     EXPECT_EQ(m_pLink->ConvertProgress(), nullptr);
