@@ -469,17 +469,42 @@ TEST_F(DiskWindows, ConversionWithProgressCancelReplaceAndErrors) {
 
 namespace {
 
-TEST_F(DiskWindows, FreeHddIndexEndsARunningAnalysisFirst) {
-    // One log over 2 GiB of mostly unwritten disk: the analysis is still walking.
+// One log over 2 GiB of mostly unwritten disk: an analysis of it takes a while.
+std::string MakeBigDisk(const std::string& path) {
     const uint64_t blocks = (2ull << 30) / (SECTORS_PER_BLOCK * RAW_SECTOR_SIZE);
-    {
-        CRawDiskImageBuilder img(File("big.img"), (DATA_AREA_SECTOR + (blocks + 1) * SECTORS_PER_BLOCK) * RAW_SECTOR_SIZE);
-        GenRecord r;
-        r.video = MakeEmptyBandField(1);
-        img.WriteLog(DATA_AREA_SECTOR, {{r, r}}, DATA_AREA_SECTOR + blocks * SECTORS_PER_BLOCK);
-        ASSERT_TRUE(img.Finish());
-    }
-    OpenWindow({File("big.img")});
+    CRawDiskImageBuilder img(path, (DATA_AREA_SECTOR + (blocks + 1) * SECTORS_PER_BLOCK) * RAW_SECTOR_SIZE);
+    GenRecord r;
+    r.video = MakeEmptyBandField(1);
+    img.WriteLog(DATA_AREA_SECTOR, {{r, r}}, DATA_AREA_SECTOR + blocks * SECTORS_PER_BLOCK);
+    EXPECT_TRUE(img.Finish());
+    return path;
+}
+
+TEST_F(DiskWindows, CancelInTheProgressWindowLeavesNoNode) {
+    OpenWindow({MakeBigDisk(File("big.img"))});
+    m_pLink->SetDialogRunner([](QDialog& d) {
+        auto& dlg = dynamic_cast<CAnalyzeDrivesDlg&>(d);
+        dlg.EnsureInitialised();
+        dlg.OnAnalyze();
+        return dlg.result();
+    });
+    m_pLink->OnAnalyzeHdd();
+    CProgressDlg* progress = m_pLink->AnalysisProgress();
+    ASSERT_NE(progress, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return progress->isVisible(); }));
+    EXPECT_TRUE(m_pDlg->IsJobRunning());
+    progress->CancelButton()->click();
+    EXPECT_FALSE(m_pDlg->IsJobRunning());
+    EXPECT_FALSE(m_pDlg->Playback().Reader()->IsAnalysisRunning());
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(progress->isVisible()) << "a late report does not show it again";
+    EXPECT_EQ(Disks().Index().DiskCount(), 0) << "the first log was cancelled: its disk is gone too";
+    EXPECT_EQ(m_pDlg->GetViewMode(), VIEW_NONE);
+}
+
+TEST_F(DiskWindows, FreeHddIndexEndsARunningAnalysisFirst) {
+    OpenWindow({MakeBigDisk(File("big.img"))});
     ASSERT_TRUE(Disks().ScanDvrDisks());
     ASSERT_TRUE(Disks().StartHddAnalysis(0x0001, m_pLink.get()));
     ASSERT_TRUE(WaitUntil([&] { return Disks().Index().DiskCount() == 1; }));
