@@ -83,6 +83,8 @@ enum CommandId : int {
     ID_LOAD_ADDR = 32836,
     // Media page: a disk log's context menu (its Save is ID_LIVE_SAVE's 32816)
     ID_MEDIA_VIEW = 32844,
+    // HDD Analysis chart's context menu
+    ID_HDD_CHART_PLAY = 32791,
 };
 
 // The system menu's About item (masked with 0xFFF0).

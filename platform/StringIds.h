@@ -324,7 +324,15 @@
     X(IDS_AVI_FILE_FILTER, 61931) \
     X(IDS_AVI_REPLACES_RECORDING, 61932) /* "%s": the movie file */                                        \
     /* Remote Download, Watermark Proof */                                                                 \
-    X(IDS_WM_FILE_FILTER, 61960)
+    X(IDS_WM_FILE_FILTER, 61960)                                                                           \
+    /* Analyze Hard Disk Drives, HDD Analysis and the disk jobs' progress */                               \
+    X(IDS_NO_HARD_DISKS, 41446)                                                                            \
+    X(IDS_SELECT_DRIVES_TO_ANALYZE, 41479)                                                                 \
+    X(IDS_DRIVES_ANALYZED_ALREADY, 41480) /* "%s": the disks' numbers */                                   \
+    X(IDS_ANALYZING_DRIVES, 41641)                                                                         \
+    X(IDS_ANALYZING_LOG, 61870) /* "%s": disk, "%d": log number, "%d": log count */                        \
+    X(IDS_PERCENT_TEXT, 61871)  /* "%d": whole percent */                                                  \
+    X(IDS_HDD_CHART, 61872)
 
 #define QDVR_DEFINE_STRING_ID(name, value) constexpr uint32_t name = value;
 QDVR_STRING_IDS(QDVR_DEFINE_STRING_ID)

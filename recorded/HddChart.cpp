@@ -1,5 +1,7 @@
 #include "recorded/HddChart.h"
 
+#include <cstdio>
+#include <ctime>
 #include <string>
 
 #include "platform/StringIds.h"
@@ -104,4 +106,20 @@ std::string AnalysedDiskList(uint16_t mask, const std::vector<uint64_t>& diskKey
         list += std::to_string(i + 1);
     }
     return list;
+}
+
+namespace {
+std::string WallClockText(uint32_t seconds) {
+    const time_t t = static_cast<time_t>(seconds);
+    struct tm tm {};
+    gmtime_r(&t, &tm);
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%04d/%02d/%02d %02d:%02d:%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+                  tm.tm_hour, tm.tm_min, tm.tm_sec);
+    return buf;
+}
+}  // namespace
+
+std::string LogTimeRangeText(uint32_t startTime, uint32_t endTime) {
+    return "< " + WallClockText(startTime) + " - " + WallClockText(endTime) + " >";
 }

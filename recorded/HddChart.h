@@ -54,3 +54,7 @@ std::vector<std::vector<uint64_t>> ChartSpans(const std::vector<const HddReader*
 uint16_t InitialDriveMask(int diskCount);
 // The selected disks already in the index, as "1, 3" (numbers from 1); empty when none.
 std::string AnalysedDiskList(uint16_t mask, const std::vector<uint64_t>& diskKeys, const CHddIndex& index);
+
+// "< yyyy/mm/dd hh:mm:ss - yyyy/mm/dd hh:mm:ss >" of a log's times, the
+// DVR's wall clock shown as it is (no zone offset).
+std::string LogTimeRangeText(uint32_t startTime, uint32_t endTime);

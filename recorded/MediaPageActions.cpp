@@ -7,8 +7,8 @@ bool CDvrDiskListing::IsReaderHeld() const {
 }
 
 bool CDvrDiskListing::RescanForListing() {
-    if (IsReaderHeld() || !m_fnCandidates) return m_Disks.Count() > 0;
-    return ScanDvrDisks(m_fnCandidates(), m_fnDecode, m_Disks);
+    if (IsReaderHeld() || !m_fnScan) return m_Disks.Count() > 0;
+    return m_fnScan();
 }
 
 std::string CDvrDiskListing::DiskName(int nDisk) const {

@@ -79,8 +79,8 @@ public:
 // that a disk-log playback, analysis or conversion reads.
 class CDvrDiskListing : public IMediaDiskSource {
 public:
-    CDvrDiskListing(CDvrDiskSet& disks, std::function<std::vector<std::string>()> candidates, FieldDecodeFn decode)
-        : m_Disks(disks), m_fnCandidates(std::move(candidates)), m_fnDecode(std::move(decode)) {}
+    // scan: the program's one disk scan into the same array.
+    CDvrDiskListing(CDvrDiskSet& disks, std::function<bool()> scan) : m_Disks(disks), m_fnScan(std::move(scan)) {}
 
     bool RescanForListing() override;
     int DiskCount() const override { return m_Disks.Count(); }
@@ -91,6 +91,5 @@ public:
 
 private:
     CDvrDiskSet& m_Disks;
-    std::function<std::vector<std::string>()> m_fnCandidates;
-    FieldDecodeFn m_fnDecode;
+    std::function<bool()> m_fnScan;
 };

@@ -7,7 +7,13 @@
 
 CPlaybackHost::CPlaybackHost(CMainDialogState& state, CScreenTarget* screen, CWaveletCodec& codec,
                              std::function<void()> redrawNow)
-    : CViewFactsLink(state), m_State(state), m_Codec(codec), m_Sink(screen, std::move(redrawNow)) {}
+    : CViewFactsLink(state),
+      m_State(state),
+      m_Codec(codec),
+      m_Sink(screen, std::move(redrawNow)),
+      m_Disks(state, *this, [this](uint8_t* field, int bytes, uint32_t* out, bool pal, int modelCode) {
+          return DecodeField(field, bytes, out, pal, modelCode, 1);
+      }) {}
 
 CPlaybackHost::~CPlaybackHost() {
     StopEngine();
@@ -39,11 +45,11 @@ void CPlaybackHost::DeleteReader() {
 }
 
 void CPlaybackHost::ReleaseDvrDisks() {
-    // No raw-disk reader is opened by this build: nothing to release.
+    m_Disks.ReleaseDvrDisks();
 }
 
 void CPlaybackHost::FreeHddIndex() {
-    // No raw disk is analysed by this build: there is no index to free.
+    m_Disks.FreeHddIndex();
 }
 
 int CPlaybackHost::UpdateMediaTab() {

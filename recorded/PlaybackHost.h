@@ -13,6 +13,7 @@
 
 #include "app/MainDialogState.h"
 #include "app/RecordedServices.h"
+#include "recorded/DvrDisks.h"
 #include "recorded/MultiReader.h"
 #include "recorded/PlaybackOwner.h"
 #include "recorded/ScreenTargetSink.h"
@@ -43,6 +44,8 @@ public:
     // Motion-search results (the engine reads them while it plays one).
     void SetSearchHits(std::vector<SearchHit> hits);
     int GetPositionSlider() const { return m_nPositionSlider.load(); }
+    // The raw DVR disks, their HDD index and the jobs on them.
+    CDvrDisks& Disks() { return m_Disks; }
 
     // IRecordedServices
     void BuildCrc32Table() override;
@@ -82,6 +85,8 @@ private:
     CMainDialogState& m_State;
     CWaveletCodec& m_Codec;
     CScreenTargetSink m_Sink;
+    // Before the engine: a job's index and disks outlive it.
+    CDvrDisks m_Disks;
     std::unique_ptr<MultiReader> m_pReader;
     mutable std::mutex m_csSearchHits;
     std::vector<SearchHit> m_SearchHitArray;

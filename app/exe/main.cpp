@@ -7,6 +7,7 @@
 #include "app/MyPellamApp.h"
 #include "app/ui/AddressBookLink.h"
 #include "app/ui/AppResources.h"
+#include "app/ui/DiskLink.h"
 #include "app/ui/EventWatchLink.h"
 #include "app/ui/MainMenu.h"
 #include "app/ui/MediaPageJoin.h"
@@ -22,6 +23,7 @@
 #include "platform/DescriptorLimit.h"
 // Local recordings: File Open/Close, transport buttons and sliders.
 #include "app/ui/RecordedLink.h"
+#include "platform/RawDisk.h"
 
 int main(int argc, char** argv) {
     CMyPellamApp& app = CMyPellamApp::Instance();
@@ -47,6 +49,8 @@ int main(int argc, char** argv) {
     // Media and Playback pages, Download Location
     CRecordedPagesLink recordedPages(book, live);
     CRecordedDialogsLink recordedDialogs(book);  // Remote Download, Watermark Proof
+    // Raw DVR disks; --disk-image PATH adds an image file to the scan.
+    CDiskLink disks(app.Settings(), DiskImagesFromArgs(argc, argv));
     CMainMenu menu(accounts, &events);
     CMainMenu::Entries& entries = menu.EntryPoints();
     entries.unitDialog = RunUnitDialog;
@@ -79,6 +83,8 @@ int main(int argc, char** argv) {
         mediaJoin.Attach();
         videoClip.Attach(dlg, entries);
         recordedDialogs.Attach(dlg, entries);
+        disks.Attach(dlg, menu);
+        mediaJoin.AttachDisks(disks, dlg.Playback().Disks());
         entries.fullScreen = [&dlg](bool enter, bool secondSize) {
             if (enter) dlg.OnFullScreen(secondSize ? ID_FULL_SCREEN2 : ID_FULL_SCREEN);
             else dlg.LeaveFullScreen();

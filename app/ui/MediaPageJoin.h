@@ -4,9 +4,13 @@
 // recordings through the commands' opener, and the Playback page's Connect
 // is the transport's connect. The pages are made on the window's first
 // show, so every call asks for the page anew.
+#include <memory>
+
 #include "recorded/MediaPageActions.h"
 #include "recorded/MediaPageLink.h"
 
+class CDiskLink;
+class CDvrDisks;
 class CRecordedLink;
 class CRecordedPagesLink;
 
@@ -15,6 +19,8 @@ public:
     CMediaPageJoin(CRecordedLink& recorded, CRecordedPagesLink& pages);
     // After both links are attached to the dialog.
     void Attach();
+    // The DVR disks the page lists, plays and converts (after Attach).
+    void AttachDisks(CDiskLink& link, CDvrDisks& disks);
     CMediaPageActionFns& Actions() { return m_Actions; }
 
     // IMediaPageLink
@@ -28,4 +34,5 @@ private:
     CRecordedLink& m_Recorded;
     CRecordedPagesLink& m_Pages;
     CMediaPageActionFns m_Actions;
+    std::unique_ptr<CDvrDiskListing> m_pListing;
 };

@@ -313,12 +313,10 @@ TEST(DvrDiskListing, ARefillDoesNotRescanWhileAJobHoldsAReader) {
     CDvrDiskSet disks;
     ASSERT_TRUE(disks.Add(std::make_shared<HddReader>()));
     int scans = 0;
-    CDvrDiskListing listing(disks,
-                            [&] {
-                                ++scans;
-                                return std::vector<std::string>{};
-                            },
-                            {});
+    CDvrDiskListing listing(disks, [&] {
+        ++scans;
+        return ScanDvrDisks({}, {}, disks);
+    });
     {
         std::shared_ptr<HddReader> held = disks.Get(0);  // a disk-log playback reads it
         EXPECT_TRUE(listing.IsReaderHeld());
