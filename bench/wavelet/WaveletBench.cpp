@@ -217,7 +217,7 @@ void BM_WaveletReconstruct(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_WaveletReconstruct)->ArgName("simd")->Arg(0)->Arg(1)->Arg(2);
+BENCHMARK(BM_WaveletReconstruct)->ArgName("simd")->Arg(0)->Arg(1)->Arg(2)->Arg(3);
 
 std::string JpegName(int picture, int shown, int s422, int fast) {
     return "BM_TjDecompress/picture:" + std::to_string(picture) + "/shown:" + std::to_string(shown) +
