@@ -196,6 +196,54 @@ __attribute__((target("avx2"))) void ConvertSamplesAvx2(const int16_t* pY, const
     for (; k + 16 <= n; k += 16) sixteen(k);
     if (k < n) sixteen(n - 16);
 }
+
+// As StorePixelsAvx2, 32 words (64 pixels) at a time.
+alignas(64) constexpr int32_t kDoubled[4][16] = {
+    {0, 0, 1, 1, 2, 2, 3, 3, 16, 16, 17, 17, 18, 18, 19, 19},
+    {4, 4, 5, 5, 6, 6, 7, 7, 20, 20, 21, 21, 22, 22, 23, 23},
+    {8, 8, 9, 9, 10, 10, 11, 11, 24, 24, 25, 25, 26, 26, 27, 27},
+    {12, 12, 13, 13, 14, 14, 15, 15, 28, 28, 29, 29, 30, 30, 31, 31}};
+
+#define WAVELET_AVX512 __attribute__((target("avx512f,avx512bw")))
+WAVELET_AVX512 inline __m512i Term512(__m512i d, short h) {
+    return _mm512_mulhrs_epi16(d, _mm512_set1_epi16(h));
+}
+
+WAVELET_AVX512 inline void StorePixelsAvx512(__m512i dy, __m512i dcb, __m512i dcr, uint32_t* dst) {
+    const __m512i zero = _mm512_setzero_si512();
+    const __m512i l = _mm512_add_epi16(dy, Term512(dy, 5386));
+    const __m512i crRed = _mm512_add_epi16(_mm512_add_epi16(dcr, dcr), Term512(dcr, -13238));
+    const __m512i cbBlue = _mm512_add_epi16(_mm512_add_epi16(dcb, dcb), Term512(dcb, 564));
+    const __m512i crGreen = _mm512_sub_epi16(Term512(dcr, 6129), dcr);
+    const __m512i cbGreen = Term512(dcb, -12837);
+    const __m512i r = _mm512_packus_epi16(_mm512_add_epi16(l, crRed), zero);
+    const __m512i g = _mm512_packus_epi16(_mm512_add_epi16(l, _mm512_add_epi16(cbGreen, crGreen)), zero);
+    const __m512i bl = _mm512_packus_epi16(_mm512_add_epi16(l, cbBlue), zero);
+    // Per 128-bit lane j: words 8j..8j+7; p0 holds 8j..8j+3, p1 8j+4..8j+7.
+    const __m512i bg = _mm512_unpacklo_epi8(bl, g);
+    const __m512i r0 = _mm512_unpacklo_epi8(r, zero);
+    const __m512i p0 = _mm512_unpacklo_epi16(bg, r0), p1 = _mm512_unpackhi_epi16(bg, r0);
+    for (int s = 0; s < 4; ++s)
+        _mm512_storeu_si512(dst + 16 * s, _mm512_permutex2var_epi32(p0, _mm512_load_si512(kDoubled[s]), p1));
+}
+
+WAVELET_AVX512 inline __m512i SampleAvx512(const int16_t* p) {
+    const __m512i t = _mm512_srai_epi16(_mm512_loadu_si512(p), 6);
+    return _mm512_max_epi16(_mm512_min_epi16(t, _mm512_set1_epi16(127)), _mm512_set1_epi16(-128));
+}
+
+// n >= 32, as ConvertSamplesAvx2.
+WAVELET_AVX512 void ConvertSamplesAvx512(const int16_t* pY, const int16_t* pCb, const int16_t* pCr, int n,
+                                         uint32_t* dst) {
+    const __m512i c112 = _mm512_set1_epi16(112);
+    auto block = [&](int k) WAVELET_AVX512 {
+        StorePixelsAvx512(_mm512_add_epi16(SampleAvx512(pY + k), c112), SampleAvx512(pCb + k), SampleAvx512(pCr + k),
+                          dst + 2 * k);
+    };
+    int k = 0;
+    for (; k + 32 <= n; k += 32) block(k);
+    if (k < n) block(n - 32);
+}
 #endif
 
 void DoubleSse2(const uint32_t* src, int n, uint32_t* dst) {
@@ -225,6 +273,7 @@ void WaveletConvertWords(const uint32_t* pWords, int n, uint32_t* pOut, WaveletS
 void WaveletConvertSamples(const int16_t* pYOdd, const int16_t* pCb, const int16_t* pCr, int n, uint32_t* pOut,
                            WaveletSimdLevel level) {
 #ifdef WAVELET_OUTPUT_AVX2
+    if (level >= WAVELET_SIMD_AVX512 && n >= 32) return ConvertSamplesAvx512(pYOdd, pCb, pCr, n, pOut);
     if (level >= WAVELET_SIMD_AVX2 && n >= 16) return ConvertSamplesAvx2(pYOdd, pCb, pCr, n, pOut);
 #endif
 #ifdef __SSE2__

@@ -191,6 +191,44 @@ inline void Pack8Sse2(const int16_t* pY, const int16_t* pCb, const int16_t* pCr,
     } while (0)
 #include "video/WaveletSynthKernel.h"
 
+// AVX-512 body (32 lanes), only called after the processor says it has
+// AVX-512BW, and only for lines of at least 32 high samples: the dispatch
+// hands shorter ones to the AVX2 body.
+alignas(64) constexpr int16_t kInterleaveLo[32] = {0, 32, 1, 33, 2, 34, 3, 35, 4, 36, 5, 37, 6, 38, 7, 39,
+                                                   8, 40, 9, 41, 10, 42, 11, 43, 12, 44, 13, 45, 14, 46, 15, 47};
+alignas(64) constexpr int16_t kInterleaveHi[32] = {16, 48, 17, 49, 18, 50, 19, 51, 20, 52, 21, 53, 22, 54, 23, 55,
+                                                   24, 56, 25, 57, 26, 58, 27, 59, 28, 60, 29, 61, 30, 62, 31, 63};
+#define SYNTH_SUFFIX Avx512
+#define SYNTH_ATTR __attribute__((target("avx512f,avx512bw")))
+#define VEC __m512i
+#define VLANES 32
+#define VLOAD(p) _mm512_loadu_si512(reinterpret_cast<const void*>(p))
+#define VSTORE(p, v) _mm512_storeu_si512(reinterpret_cast<void*>(p), v)
+#define VADD _mm512_add_epi16
+#define VSUB _mm512_sub_epi16
+#define VMULHI _mm512_mulhi_epi16
+#define VMULLO _mm512_mullo_epi16
+#define VSHL2(v) _mm512_slli_epi16(v, 2)
+#define VSET1(c) _mm512_set1_epi16(static_cast<short>(c))
+#define VOR _mm512_or_si512
+#define VALLZERO(v) (_mm512_test_epi16_mask(v, v) == 0)
+#define VINTERLEAVE(e, o, a, b)                                                     \
+    do {                                                                            \
+        a = _mm512_permutex2var_epi16(e, _mm512_load_si512(kInterleaveLo), o);      \
+        b = _mm512_permutex2var_epi16(e, _mm512_load_si512(kInterleaveHi), o);      \
+    } while (0)
+#define VPACK(y, cb, cr, out)                                \
+    do {                                                     \
+        for (int q_ = 0; q_ < 4; ++q_)                       \
+            Pack8Sse2(y + 16 * q_, cb + 8 * q_, cr + 8 * q_, out + 8 * q_); \
+    } while (0)
+#define SYNTH_SHORT_ROW(L, H, nLow, nHigh, out)                                     \
+    do {                                                                            \
+        for (int k = 0; k < (nLow); ++k) (out)[2 * k] = SynthEven1((L) + k, (H) + k);   \
+        for (int k = 0; k < (nHigh); ++k) (out)[2 * k + 1] = SynthOdd1((L) + k, (H) + k); \
+    } while (0)
+#include "video/WaveletSynthKernel.h"
+
 #endif  // WAVELET_HAVE_X86
 
 void RowsReference(const int16_t* pLow, int nLowStride, int nLowScale, const int16_t* pHigh, int nHighStride,
@@ -245,6 +283,7 @@ void Level0SynthScalar(const int16_t* lbuf, const int16_t* hbuf, int nLow, int n
 bool Level0Lines(WaveletSimdLevel level, const int16_t* const* L, const int16_t* const* H, int r, int nLow,
                  const int16_t* pHigh, int nHigh, int m, int16_t* lbuf, int16_t* hbuf) {
 #ifdef WAVELET_HAVE_X86
+    if (level == WAVELET_SIMD_AVX512) return Level0LinesAvx512(L, H, r, nLow, pHigh, nHigh, m, lbuf, hbuf);
     if (level == WAVELET_SIMD_AVX2) return Level0LinesAvx2(L, H, r, nLow, pHigh, nHigh, m, lbuf, hbuf);
     if (level == WAVELET_SIMD_SSE2) return Level0LinesSse2(L, H, r, nLow, pHigh, nHigh, m, lbuf, hbuf);
 #endif
@@ -256,6 +295,8 @@ void Level0LinesPair(WaveletSimdLevel level, const int16_t* const* L, const int1
                      const int16_t* pHigh, int nHighStride, int nHigh, int m, int16_t* const* lbuf,
                      int16_t* const* hbuf, bool* pZero) {
 #ifdef WAVELET_HAVE_X86
+    if (level == WAVELET_SIMD_AVX512)
+        return Level0LinesPairAvx512(L, H, r, nLow, pHigh, nHighStride, nHigh, m, lbuf, hbuf, pZero);
     if (level == WAVELET_SIMD_AVX2)
         return Level0LinesPairAvx2(L, H, r, nLow, pHigh, nHighStride, nHigh, m, lbuf, hbuf, pZero);
     if (level == WAVELET_SIMD_SSE2)
@@ -269,6 +310,7 @@ void Level0LinesPair(WaveletSimdLevel level, const int16_t* const* L, const int1
 void Level0Synth(WaveletSimdLevel level, const int16_t* lbuf, const int16_t* hbuf, int nLow, int nHigh, bool bZero,
                  bool bOddOnly, int16_t* out) {
 #ifdef WAVELET_HAVE_X86
+    if (level == WAVELET_SIMD_AVX512) return Level0SynthAvx512(lbuf, hbuf, nLow, nHigh, bZero, bOddOnly, out);
     if (level == WAVELET_SIMD_AVX2) return Level0SynthAvx2(lbuf, hbuf, nLow, nHigh, bZero, bOddOnly, out);
     if (level == WAVELET_SIMD_SSE2) return Level0SynthSse2(lbuf, hbuf, nLow, nHigh, bZero, bOddOnly, out);
 #endif
@@ -306,7 +348,10 @@ void WaveletSynth1DReference(const int16_t* pLow, const int16_t* pHigh, int n, i
 
 WaveletSimdLevel WaveletSimdSupported() {
 #ifdef WAVELET_HAVE_X86
-    static const WaveletSimdLevel s_level = __builtin_cpu_supports("avx2") ? WAVELET_SIMD_AVX2 : WAVELET_SIMD_SSE2;
+    static const WaveletSimdLevel s_level = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512f")
+                                                ? WAVELET_SIMD_AVX512
+                                            : __builtin_cpu_supports("avx2") ? WAVELET_SIMD_AVX2
+                                                                             : WAVELET_SIMD_SSE2;
     return s_level;
 #else
     return WAVELET_SIMD_NONE;
@@ -317,7 +362,10 @@ void WaveletSynthRows(WaveletSimdLevel level, const int16_t* pLow, int nLowStrid
                       const int16_t* pHigh, int nHighStride, int nHighScale, int nLow, int nHigh, int nRows,
                       int16_t* pOut, int nOutStride) {
 #ifdef WAVELET_HAVE_X86
-    if (level == WAVELET_SIMD_AVX2)
+    if (level == WAVELET_SIMD_AVX512 && nHigh >= 32)
+        return RowsAvx512(pLow, nLowStride, nLowScale, pHigh, nHighStride, nHighScale, nLow, nHigh, nRows, pOut,
+                          nOutStride);
+    if (level >= WAVELET_SIMD_AVX2)
         return RowsAvx2(pLow, nLowStride, nLowScale, pHigh, nHighStride, nHighScale, nLow, nHigh, nRows, pOut,
                         nOutStride);
     if (level == WAVELET_SIMD_SSE2)
@@ -330,7 +378,8 @@ void WaveletSynthRows(WaveletSimdLevel level, const int16_t* pLow, int nLowStrid
 void WaveletSynthColumns(WaveletSimdLevel level, const int16_t* pTop, const int16_t* pBottom, int nTop, int nBottom,
                          int nCols, int16_t* pOut) {
 #ifdef WAVELET_HAVE_X86
-    if (level == WAVELET_SIMD_AVX2) return ColumnsAvx2(pTop, pBottom, nTop, nBottom, nCols, pOut);
+    if (level == WAVELET_SIMD_AVX512 && nCols >= 32) return ColumnsAvx512(pTop, pBottom, nTop, nBottom, nCols, pOut);
+    if (level >= WAVELET_SIMD_AVX2) return ColumnsAvx2(pTop, pBottom, nTop, nBottom, nCols, pOut);
     if (level == WAVELET_SIMD_SSE2) return ColumnsSse2(pTop, pBottom, nTop, nBottom, nCols, pOut);
 #endif
     ColumnsReference(pTop, pBottom, nTop, nBottom, nCols, pOut);
@@ -339,7 +388,8 @@ void WaveletSynthColumns(WaveletSimdLevel level, const int16_t* pTop, const int1
 void WaveletPackRow(WaveletSimdLevel level, const int16_t* pY, const int16_t* pCb, const int16_t* pCr, int nWords,
                     uint32_t* pOut) {
 #ifdef WAVELET_HAVE_X86
-    if (level == WAVELET_SIMD_AVX2) return PackAvx2(pY, pCb, pCr, nWords, pOut);
+    if (level == WAVELET_SIMD_AVX512) return PackAvx512(pY, pCb, pCr, nWords, pOut);
+    if (level >= WAVELET_SIMD_AVX2) return PackAvx2(pY, pCb, pCr, nWords, pOut);
     if (level == WAVELET_SIMD_SSE2) return PackSse2(pY, pCb, pCr, nWords, pOut);
 #endif
     PackScalar(pY, pCb, pCr, nWords, pOut);
@@ -423,6 +473,17 @@ void WaveletReconstructor::Rows(WaveletFieldBands& bands, WaveletSimdLevel level
     Strip& st = *m_pStrip;
     for (int r0 = nFirst; r0 <= nLast; r0 += Strip::ROWS) {
         const int n = std::min(Strip::ROWS, nLast - r0 + 1);
+#ifdef WAVELET_HAVE_X86
+        // The level-0 bands are long out of the cache by now: ask for the
+        // rows a few strips ahead.
+        if (r0 + 8 + Strip::ROWS <= nLast + 1)
+            for (int c = 0; c < 3; ++c) {
+                const BandInfo& b0 = bands.bands[c];
+                const char* p = reinterpret_cast<const char*>(b0.pCoef + static_cast<ptrdiff_t>(r0 + 8) * b0.nWidth);
+                const int bytes = Strip::ROWS * b0.nWidth * 2;
+                for (int o = 0; o < bytes; o += 64) _mm_prefetch(p + o, _MM_HINT_T0);
+            }
+#endif
         for (int c = 0; c < 3; ++c) {
             const BandInfo& b0 = bands.bands[c];
             const int16_t* pHigh = b0.pCoef + static_cast<ptrdiff_t>(r0) * b0.nWidth;

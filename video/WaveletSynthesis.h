@@ -25,7 +25,7 @@ void WaveletDequantiseHigh(BandInfo& band);
 // The LL band: (c x q) >> 2 with a 32-bit product, into pOut.
 void WaveletDequantiseLow(const BandInfo& band, int16_t* pOut);
 
-enum WaveletSimdLevel { WAVELET_SIMD_NONE = 0, WAVELET_SIMD_SSE2 = 1, WAVELET_SIMD_AVX2 = 2 };
+enum WaveletSimdLevel { WAVELET_SIMD_NONE = 0, WAVELET_SIMD_SSE2 = 1, WAVELET_SIMD_AVX2 = 2, WAVELET_SIMD_AVX512 = 3 };
 
 // Best level this processor runs.
 WaveletSimdLevel WaveletSimdSupported();

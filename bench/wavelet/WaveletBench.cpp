@@ -217,7 +217,7 @@ void BM_WaveletReconstruct(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_WaveletReconstruct)->ArgName("simd")->Arg(0)->Arg(1)->Arg(2);
+BENCHMARK(BM_WaveletReconstruct)->ArgName("simd")->Arg(0)->Arg(1)->Arg(2)->Arg(3);
 
 std::string JpegName(int picture, int shown, int s422, int fast) {
     return "BM_TjDecompress/picture:" + std::to_string(picture) + "/shown:" + std::to_string(shown) +
@@ -270,5 +270,9 @@ int main(int argc, char** argv) {
             if (r.Has(w)) std::printf("  one core decodes %.0f such fields/s (64 panes at 30 fields/s need 1920)\n",
                                       1e9 / r.Cpu(w));
         }
+        std::printf(" reconstruction by vector path:\n");
+        for (int level = 1; level <= 3; ++level)
+            r.Ratio("BM_WaveletReconstruct/simd:" + std::to_string(level),
+                    "BM_WaveletReconstruct/simd:" + std::to_string(level - 1));
     });
 }

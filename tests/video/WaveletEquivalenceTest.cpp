@@ -1,6 +1,6 @@
 // DecodeField at every vector level against the plain reference pipeline,
-// bit for bit, on random, extreme, sparse and picture fields of both
-// standards, for every model and output mode.
+// bit for bit, on random, extreme, sparse, picture and street-scene fields of
+// both standards, for every model and output mode.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/scenegen/SceneGen.h"
 #include "video/WaveletCodec.h"
 #include "video/WaveletDiagnostics.h"
 #include "video/WaveletEncoder.h"
@@ -77,6 +78,10 @@ std::vector<TestField> Fields(bool bPal) {
     const std::vector<uint32_t> pic = MakeWaveletTestPicture(H, 7);
     fields.push_back({"picture 512", CWaveletEncoder::EncodeRgb(pic.data(), bPal, 512), false});
     fields.push_back({"picture 61", CWaveletEncoder::EncodeRgb(pic.data(), bPal, 61), false});
+    // The usual live field, and fine detail with noise at the same quantiser.
+    fields.push_back({"picture 2048", CWaveletEncoder::EncodeRgb(pic.data(), bPal, 2048), false});
+    const std::vector<uint32_t> scene = MakeNaturalScene(WAVELET_FIELD_WIDTH, H, 3);
+    fields.push_back({"street scene 2048", CWaveletEncoder::EncodeRgb(scene.data(), bPal, 2048), false});
     return fields;
 }
 

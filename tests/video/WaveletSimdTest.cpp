@@ -16,6 +16,7 @@ std::vector<WaveletSimdLevel> Levels() {
     std::vector<WaveletSimdLevel> v;
     if (WaveletSimdSupported() >= WAVELET_SIMD_SSE2) v.push_back(WAVELET_SIMD_SSE2);
     if (WaveletSimdSupported() >= WAVELET_SIMD_AVX2) v.push_back(WAVELET_SIMD_AVX2);
+    if (WaveletSimdSupported() >= WAVELET_SIMD_AVX512) v.push_back(WAVELET_SIMD_AVX512);
     return v;
 }
 
