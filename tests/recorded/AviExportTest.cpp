@@ -37,9 +37,10 @@ struct ExportRig {
         req.nSizeIndex = size;
         req.nChannel = channel;
         req.codec = codec;
+        owner.m_nViewModesSet = 0;
         reader = ExportAvi(owner, req);
         if (!reader) return false;
-        EXPECT_EQ(owner.m_nViewMode.load(), 5);
+        EXPECT_TRUE(owner.m_nViewModesSet.load() & (1u << 5));
         return WaitEnd();
     }
 };

@@ -96,7 +96,10 @@ public:
     int GetRemoteSpeed() const override { return m_nSpeed.load(); }
     bool IsAutoRepeat() const override { return m_bAutoRepeat.load(); }
     ViewMode GetViewMode() const override { return static_cast<ViewMode>(m_nViewMode.load()); }
-    void SetViewMode(ViewMode m) override { m_nViewMode = m; }
+    void SetViewMode(ViewMode m) override {
+        m_nViewModesSet |= 1u << m;
+        m_nViewMode = m;
+    }
     void SetSearchMode(bool on) override { m_bSearchMode = on; }
     void SetPositionSlider(int pos) override { m_nSlider = pos; }
     bool IsPositionSliderDragging() const override { return false; }
@@ -131,6 +134,8 @@ public:
     std::atomic<int> m_nSpeed{0};
     std::atomic<bool> m_bAutoRepeat{false};
     std::atomic<int> m_nViewMode{3};
+    // Every view mode set so far, one bit each: a fast job may already have set the next.
+    std::atomic<unsigned> m_nViewModesSet{0};
     std::atomic<bool> m_bSearchMode{true};
     std::atomic<int> m_nSlider{-1};
     std::atomic<bool> m_bWatermark{true};

@@ -82,8 +82,9 @@ TEST_F(HostFixture, ANewEngineStopsTheOneBefore) {
     MultiReader& first = Play(VIEW_LOCAL_FILE);
     ASSERT_TRUE(first.IsWorkerRunning());
     // The file is in use by the first engine until it is gone.
-    host.SetReader(std::make_unique<MultiReader>(path, &host, false, 1610, size));
-    EXPECT_TRUE(host.Reader()->StartFile1610Playback(-1));
+    // The old engine's end sets the play state to stopped; the new one is started playing
+    // again, or its worker may end at once and the check below would race with it.
+    Play(VIEW_LOCAL_FILE);
     EXPECT_TRUE(host.Reader()->IsWorkerRunning());
     host.DeleteReader();
 }
