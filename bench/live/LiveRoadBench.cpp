@@ -186,11 +186,19 @@ void BM_LiveRoad64(benchmark::State& st) {
             screen.m_Latency.clear();
             screen.m_nDrawn = screen.m_nServed = 0;
         }
+        auto queueCounts = [&] {
+            std::lock_guard<std::mutex> lock(live.FrameLock());
+            return std::pair<uint64_t, uint64_t>(live.GetFrameQueue().Merged(), live.GetFrameQueue().Dropped());
+        };
+        const auto q0 = queueCounts();
+        const uint64_t decoded0 = live.CodecThread().FieldsDecoded();
         const double cpu0 = SelfCpuSeconds(), sim0 = ProcessCpuSeconds(sim);
         const auto t0 = Clock::now();
         std::this_thread::sleep_for(std::chrono::seconds(5));
         const double secs = std::chrono::duration<double>(Clock::now() - t0).count();
         const double cpu = SelfCpuSeconds() - cpu0, simCpu = ProcessCpuSeconds(sim) - sim0;
+        const auto q1 = queueCounts();
+        const uint64_t decoded = live.CodecThread().FieldsDecoded() - decoded0;
         std::vector<double> lat;
         uint64_t drawn, served;
         {
@@ -210,6 +218,11 @@ void BM_LiveRoad64(benchmark::State& st) {
         st.counters["client_cpu_per_1000_fields_s"] = rate > 0 ? (cpu / secs) / (rate / 1000.0) : 0;
         st.counters["client_cores"] = cpu / secs;
         st.counters["sim_cores"] = simCpu / secs;
+        // Where undrawn fields went: replaced in their buffer before the render
+        // thread came to them, or given up to a full queue.
+        st.counters["merged_over_served"] = served ? double(q1.first - q0.first) / double(served) : 0;
+        st.counters["dropped_over_served"] = served ? double(q1.second - q0.second) / double(served) : 0;
+        st.counters["decoded_over_served"] = served ? double(decoded) / double(served) : 0;
     }
     kill(sim, SIGTERM);
     waitpid(sim, nullptr, 0);
