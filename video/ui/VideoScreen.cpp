@@ -58,6 +58,8 @@ CVideoScreen::CVideoScreen(QWidget* pParent)
       m_TitleFont(MakeFont("Tahoma", 14, 600, true)),
       m_LabelFont(MakeFont("Tahoma", 12, 400, false)) {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    m_ShowTimer.setSingleShot(true);
+    connect(&m_ShowTimer, &QTimer::timeout, this, [this] { ShowPendingUpdates(); });
     // Painted, so no text of its own for the accessibility interface.
     setAccessibleName(LoadText(IDS_VIDEO_SCREEN_NAME));
 }
@@ -101,20 +103,24 @@ void CVideoScreen::resizeEvent(QResizeEvent* pEvent) {
 }
 
 void CVideoScreen::paintEvent(QPaintEvent* pEvent) {
-    // Only the copy of the part to show holds the screen lock; the render
-    // thread draws on while the window paints it.
-    const QRect rc = pEvent->rect();
-    QImage part;
+    // Only the copy of the parts to show holds the screen lock, and only the
+    // parts asked for are copied (not their bounding box); the render thread
+    // draws on while the window paints them. Cells are drawn whole under the
+    // lock, so a copy never shows half of one.
+    const QRegion region = pEvent->region();
+    std::vector<std::pair<QPoint, QImage>> parts;
+    parts.reserve(static_cast<size_t>(region.rectCount()));
     {
         std::lock_guard<std::mutex> lock(m_csScreen);
-        if (!m_Image.isNull()) part = m_Image.copy(rc);
+        if (!m_Image.isNull())
+            for (const QRect& rc : region) parts.emplace_back(rc.topLeft(), m_Image.copy(rc));
     }
     QPainter p(this);
-    if (part.isNull()) {
-        p.fillRect(rc, Qt::black);
+    if (parts.empty()) {
+        for (const QRect& rc : region) p.fillRect(rc, Qt::black);
         return;
     }
-    p.drawImage(rc.topLeft(), part);
+    for (const auto& [pt, part] : parts) p.drawImage(pt, part);
 }
 
 bool CVideoScreen::DeferUpdatesLocked(const DirtyRects& dirty) {
@@ -156,13 +162,21 @@ void CVideoScreen::PostUpdates(const DirtyRects& dirty) {
 }
 
 void CVideoScreen::ShowPendingUpdates() {
-    std::vector<QRect> rects;
+    // Repainting every drawn cell at once would copy the picture far more
+    // often than anyone can see it, and each copy holds the render thread.
+    if (m_LastShown.isValid() && m_LastShown.elapsed() < kPaintCycleMs) {
+        if (!m_ShowTimer.isActive()) m_ShowTimer.start(static_cast<int>(kPaintCycleMs - m_LastShown.elapsed()));
+        return;
+    }
+    QRegion region;
     {
         std::lock_guard<std::mutex> lock(m_csScreen);
-        rects.swap(m_PendingUpdates);
+        for (const QRect& rc : m_PendingUpdates) region += rc;
+        m_PendingUpdates.clear();
         m_bUpdatePosted = false;
     }
-    for (const QRect& rc : rects) update(rc);
+    m_LastShown.start();
+    if (!region.isEmpty()) update(region);
 }
 
 void CVideoScreen::BlitRect(const QRect& rc) {

@@ -5,9 +5,11 @@
 // ask the window to repaint; the window itself is touched only on its own
 // thread. Geometry and cell maps are CScreenLayout's.
 #include <QColor>
+#include <QElapsedTimer>
 #include <QFont>
 #include <QImage>
 #include <QRect>
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <mutex>
@@ -93,6 +95,8 @@ public:
     void RefreshScreen();
     // Asks the window to show that part of the off-screen picture.
     void BlitRect(const QRect& rc);
+    // The shortest time between two repaints asked for by drawing threads.
+    static constexpr int kPaintCycleMs = 20;
 
 protected:
     void paintEvent(QPaintEvent* pEvent) override;
@@ -161,6 +165,10 @@ private:
     } m_Strip;
     std::vector<QRect> m_PendingUpdates;
     bool m_bUpdatePosted = false;
+    // Workers' repaints are shown at most once per paint cycle, as one
+    // update of what they drew meanwhile (window thread only).
+    QElapsedTimer m_LastShown;
+    QTimer m_ShowTimer;
     std::function<void(int, int)> m_fnShowSingle;
     QImage m_Logo;
     QImage m_LogoCell;  // m_Logo stretched over the last inner cell size
