@@ -67,18 +67,18 @@ CVideoScreen::CVideoScreen(QWidget* pParent)
 CVideoScreen::~CVideoScreen() = default;
 
 void CVideoScreen::SetOwnerDialog(CScreenOwner* pOwner) {
-    std::lock_guard<std::mutex> lock(m_csScreen);
+    std::lock_guard<CScreenMutex> lock(m_csScreen);
     m_pOwner = pOwner;
 }
 
 void CVideoScreen::SetLogo(const QImage& logo) {
-    std::lock_guard<std::mutex> lock(m_csScreen);
+    std::lock_guard<CScreenMutex> lock(m_csScreen);
     m_Logo = logo.isNull() ? DefaultLogo() : logo.convertToFormat(QImage::Format_RGB32);
 }
 
 void CVideoScreen::InitMemoryDC(int /*bKeep*/) {
     {
-        std::lock_guard<std::mutex> lock(m_csScreen);
+        std::lock_guard<CScreenMutex> lock(m_csScreen);
         const QSize size = this->size().expandedTo(QSize(1, 1));
         m_Image = QImage(size, QImage::Format_RGB32);
         m_Image.fill(Qt::black);
@@ -95,7 +95,7 @@ void CVideoScreen::resizeEvent(QResizeEvent* pEvent) {
     QWidget::resizeEvent(pEvent);
     bool bSame;
     {
-        std::lock_guard<std::mutex> lock(m_csScreen);
+        std::lock_guard<CScreenMutex> lock(m_csScreen);
         bSame = !m_Image.isNull() && m_Image.size() == size();
     }
     // A hidden widget gets its resize late (on show or grab): keep what was drawn.
@@ -103,24 +103,35 @@ void CVideoScreen::resizeEvent(QResizeEvent* pEvent) {
 }
 
 void CVideoScreen::paintEvent(QPaintEvent* pEvent) {
-    // Only the copy of the parts to show holds the screen lock, and only the
-    // parts asked for are copied (not their bounding box); the render thread
-    // draws on while the window paints them. Cells are drawn whole under the
-    // lock, so a copy never shows half of one.
+    // Only the copy of the parts to show holds the screen lock, into a picture
+    // kept for it (a fresh one would be allocated and faulted in while the
+    // lock is held); the render thread draws on while the window paints them.
+    // Cells are drawn whole under the lock, so a copy never shows half of one.
     const QRegion region = pEvent->region();
-    std::vector<std::pair<QPoint, QImage>> parts;
-    parts.reserve(static_cast<size_t>(region.rectCount()));
+    bool bCopied = false;
     {
-        std::lock_guard<std::mutex> lock(m_csScreen);
-        if (!m_Image.isNull())
-            for (const QRect& rc : region) parts.emplace_back(rc.topLeft(), m_Image.copy(rc));
+        std::lock_guard<CScreenMutex> lock(m_csScreen);
+        if (!m_Image.isNull()) {
+            if (m_PaintCopy.size() != m_Image.size()) m_PaintCopy = QImage(m_Image.size(), m_Image.format());
+            const QRect all = m_Image.rect();
+            for (const QRect& rcIn : region) {
+                const QRect rc = rcIn.intersected(all);
+                if (rc.isEmpty()) continue;
+                const size_t nBytes = static_cast<size_t>(rc.width()) * 4;
+                for (int y = rc.top(); y <= rc.bottom(); ++y)
+                    std::memcpy(m_PaintCopy.scanLine(y) + rc.left() * 4, m_Image.constScanLine(y) + rc.left() * 4,
+                                nBytes);
+            }
+            bCopied = true;
+        }
     }
     QPainter p(this);
-    if (parts.empty()) {
-        for (const QRect& rc : region) p.fillRect(rc, Qt::black);
-        return;
+    for (const QRect& rc : region) {
+        if (bCopied)
+            p.drawImage(rc, m_PaintCopy, rc);
+        else
+            p.fillRect(rc, Qt::black);
     }
-    for (const auto& [pt, part] : parts) p.drawImage(pt, part);
 }
 
 bool CVideoScreen::DeferUpdatesLocked(const DirtyRects& dirty) {
@@ -155,7 +166,7 @@ void CVideoScreen::RequestUpdates(const DirtyRects& dirty, bool bPost) {
 void CVideoScreen::PostUpdates(const DirtyRects& dirty) {
     bool bPost;
     {
-        std::lock_guard<std::mutex> lock(m_csScreen);
+        std::lock_guard<CScreenMutex> lock(m_csScreen);
         bPost = DeferUpdatesLocked(dirty);
     }
     RequestUpdates(dirty, bPost);
@@ -170,7 +181,7 @@ void CVideoScreen::ShowPendingUpdates() {
     }
     QRegion region;
     {
-        std::lock_guard<std::mutex> lock(m_csScreen);
+        std::lock_guard<CScreenMutex> lock(m_csScreen);
         for (const QRect& rc : m_PendingUpdates) region += rc;
         m_PendingUpdates.clear();
         m_bUpdatePosted = false;
@@ -186,36 +197,36 @@ void CVideoScreen::BlitRect(const QRect& rc) {
 }
 
 QImage CVideoScreen::CopyScreenImage() const {
-    std::lock_guard<std::mutex> lock(m_csScreen);
+    std::lock_guard<CScreenMutex> lock(m_csScreen);
     return m_Image.copy();
 }
 
 void CVideoScreen::SetDivision(int nCount, int bRedraw) {
     {
-        std::lock_guard<std::mutex> lock(m_csScreen);
+        std::lock_guard<CScreenMutex> lock(m_csScreen);
         m_Layout.SetDivision(nCount);
     }
     if (bRedraw) RefreshScreen();
 }
 
 int CVideoScreen::GetDivision() const {
-    std::lock_guard<std::mutex> lock(m_csScreen);
+    std::lock_guard<CScreenMutex> lock(m_csScreen);
     return m_Layout.GetDivision();
 }
 
 CellRect CVideoScreen::GetCellRect(int nPerRow, int nRow, int nColumn) const {
-    std::lock_guard<std::mutex> lock(m_csScreen);
+    std::lock_guard<CScreenMutex> lock(m_csScreen);
     return m_Layout.GetCellRect(nPerRow, nRow, nColumn);
 }
 
 void CVideoScreen::SetImageFormat(int nModelCode, int bPal) {
-    std::lock_guard<std::mutex> lock(m_csScreen);
+    std::lock_guard<CScreenMutex> lock(m_csScreen);
     m_Layout.SetImageFormat(nModelCode, bPal);
 }
 
 void CVideoScreen::ClearScreen() {
     {
-        std::lock_guard<std::mutex> lock(m_csScreen);
+        std::lock_guard<CScreenMutex> lock(m_csScreen);
         if (m_Image.isNull()) return;
         m_Image.fill(Qt::black);
         m_Strip.bValid = false;
@@ -224,27 +235,27 @@ void CVideoScreen::ClearScreen() {
 }
 
 void CVideoScreen::ClearFrameBuffers() {
-    std::lock_guard<std::mutex> lock(m_csScreen);
+    std::lock_guard<CScreenMutex> lock(m_csScreen);
     for (auto& buf : m_CellImages) std::fill(buf.begin(), buf.end(), 0u);
 }
 
 void CVideoScreen::ResetSelection() {
-    std::lock_guard<std::mutex> lock(m_csScreen);
+    std::lock_guard<CScreenMutex> lock(m_csScreen);
     m_nSelectedResult = -1;
 }
 
 int CVideoScreen::GetSelectedResult() const {
-    std::lock_guard<std::mutex> lock(m_csScreen);
+    std::lock_guard<CScreenMutex> lock(m_csScreen);
     return m_nSelectedResult;
 }
 
 void CVideoScreen::SetResultDivision(int nCount) {
-    std::lock_guard<std::mutex> lock(m_csScreen);
+    std::lock_guard<CScreenMutex> lock(m_csScreen);
     m_nResultDivision = nCount;
 }
 
 int CVideoScreen::GetResultDivision() const {
-    std::lock_guard<std::mutex> lock(m_csScreen);
+    std::lock_guard<CScreenMutex> lock(m_csScreen);
     return m_nResultDivision;
 }
 
@@ -260,38 +271,38 @@ uint32_t* CVideoScreen::GetDecodeBuffer() {
 // ---- cell maps ----
 
 void CVideoScreen::InitScreen(int nSlot, int nStartChannel) {
-    std::lock_guard<std::mutex> lock(m_csScreen);
+    std::lock_guard<CScreenMutex> lock(m_csScreen);
     if (m_pOwner) m_Layout.InitScreen(*m_pOwner, nSlot, nStartChannel);
 }
 
 int CVideoScreen::GetUnitScreenPosition(int nSlot, int nChannel) const {
-    std::lock_guard<std::mutex> lock(m_csScreen);
+    std::lock_guard<CScreenMutex> lock(m_csScreen);
     return m_Layout.GetUnitScreenPosition(nSlot, nChannel);
 }
 
 void CVideoScreen::PlaceChannel(int nSlot, int nChannel, int nCell, int bApply) {
-    std::lock_guard<std::mutex> lock(m_csScreen);
+    std::lock_guard<CScreenMutex> lock(m_csScreen);
     if (m_pOwner) m_Layout.PlaceChannel(*m_pOwner, nSlot, nChannel, nCell, bApply);
 }
 
 void CVideoScreen::InitPlaybackScreen(int nStartChannel) {
-    std::lock_guard<std::mutex> lock(m_csScreen);
+    std::lock_guard<CScreenMutex> lock(m_csScreen);
     m_Layout.InitPlaybackScreen(nStartChannel, m_pOwner ? m_pOwner->GetModelCode() : 0);
 }
 
 int CVideoScreen::GetScreenPosition(int nChannel) const {
-    std::lock_guard<std::mutex> lock(m_csScreen);
+    std::lock_guard<CScreenMutex> lock(m_csScreen);
     if (!m_pOwner) return -1;
     return m_Layout.GetScreenPosition(*m_pOwner, nChannel);
 }
 
 uint16_t CVideoScreen::GetVisibleChannelMask() const {
-    std::lock_guard<std::mutex> lock(m_csScreen);
+    std::lock_guard<CScreenMutex> lock(m_csScreen);
     return m_Layout.GetVisibleChannelMask();
 }
 
 void CVideoScreen::SwapScreenPosition(int nChannel, int nCell, int bApply) {
-    std::lock_guard<std::mutex> lock(m_csScreen);
+    std::lock_guard<CScreenMutex> lock(m_csScreen);
     if (m_pOwner) m_Layout.SwapScreenPosition(*m_pOwner, nChannel, nCell, bApply);
 }
 
@@ -402,7 +413,7 @@ void CVideoScreen::DrawLiveFrame(int nSlot, int nChannel, const RecordTime& time
     DirtyRects dirty;
     bool bPost;
     {
-        std::lock_guard<std::mutex> lock(m_csScreen);
+        std::lock_guard<CScreenMutex> lock(m_csScreen);
         if (!HasWindowLocked()) return;
         const int nCell = m_Layout.GetUnitScreenPosition(nSlot, nChannel);
         if (nCell < 0) return;
@@ -435,7 +446,7 @@ void CVideoScreen::DrawStreamFrame(int nChannel, const RecordTime& time, int nSt
     DirtyRects dirty;
     bool bPost;
     {
-        std::lock_guard<std::mutex> lock(m_csScreen);
+        std::lock_guard<CScreenMutex> lock(m_csScreen);
         if (!HasWindowLocked()) return;
         const int nCell = m_Layout.GetScreenPosition(*m_pOwner, nChannel);
         if (nCell < 0) return;
@@ -458,7 +469,7 @@ void CVideoScreen::DrawPlaybackFrame(int nChannel, const std::string& strTime, i
     DirtyRects dirty;
     bool bPost;
     {
-        std::lock_guard<std::mutex> lock(m_csScreen);
+        std::lock_guard<CScreenMutex> lock(m_csScreen);
         if (!HasWindowLocked() || !m_pOwner->HasMainWindow()) return;
         const PlayState nPlayState = m_pOwner->GetPlayState();
         if (nPlayState == PLAY_STOPPED || nPlayState == PLAY_SMART_SEARCH) return;
@@ -482,7 +493,7 @@ void CVideoScreen::DrawLossCell(int nSlot, int nChannel, int nStatus, const std:
     DirtyRects dirty;
     bool bPost;
     {
-        std::lock_guard<std::mutex> lock(m_csScreen);
+        std::lock_guard<CScreenMutex> lock(m_csScreen);
         if (!HasWindowLocked()) return;
         const int nCell = m_Layout.GetUnitScreenPosition(nSlot, nChannel);
         if (nCell < 0) return;
@@ -501,7 +512,7 @@ void CVideoScreen::DrawEmptyCell(int nChannel, int nStatus) {
     DirtyRects dirty;
     bool bPost;
     {
-        std::lock_guard<std::mutex> lock(m_csScreen);
+        std::lock_guard<CScreenMutex> lock(m_csScreen);
         if (!HasWindowLocked()) return;
         const int nCell = m_Layout.GetScreenPosition(*m_pOwner, nChannel);
         if (nCell < 0) return;
@@ -516,7 +527,7 @@ void CVideoScreen::DrawEmptyCell(int nChannel, int nStatus) {
 }
 
 void CVideoScreen::ClearCell(int nChannel) {
-    std::lock_guard<std::mutex> lock(m_csScreen);
+    std::lock_guard<CScreenMutex> lock(m_csScreen);
     if (!HasWindowLocked()) return;
     const int nCell = m_Layout.GetScreenPosition(*m_pOwner, nChannel);
     if (nCell < 0) return;
@@ -527,7 +538,7 @@ void CVideoScreen::DrawDateBar(const RecordTime& time) {
     DirtyRects dirty;
     bool bPost;
     {
-        std::lock_guard<std::mutex> lock(m_csScreen);
+        std::lock_guard<CScreenMutex> lock(m_csScreen);
         if (!HasWindowLocked()) return;
         m_LastDate = time;
         DrawDateStrip(FormatRecordDate(time, m_pOwner->GetDateType()), m_Layout.ClientWidth() / 2 - 85,
@@ -541,7 +552,7 @@ void CVideoScreen::DrawStreamDateBar(const std::string& strText, int bTextOnly) 
     DirtyRects dirty;
     bool bPost;
     {
-        std::lock_guard<std::mutex> lock(m_csScreen);
+        std::lock_guard<CScreenMutex> lock(m_csScreen);
         if (!HasWindowLocked()) return;
         const std::string shown =
             bTextOnly ? strText : FormatRecordDate(m_LastDate, m_pOwner->GetDateType()) + " - " + strText;
@@ -555,7 +566,7 @@ void CVideoScreen::DrawLocalFrame(int bDual, int bRight, const uint32_t* pPictur
     DirtyRects dirty;
     bool bPost;
     {
-        std::lock_guard<std::mutex> lock(m_csScreen);
+        std::lock_guard<CScreenMutex> lock(m_csScreen);
         if (!HasWindowLocked()) return;
         // The cells' area: the date strip stays the strip's.
         const QRect area(0, DATE_STRIP_HEIGHT, m_Layout.ClientWidth(), m_Layout.CellAreaHeight());
@@ -570,7 +581,7 @@ void CVideoScreen::DrawThumbnail(int bDual, int bRight, int nIndex, const uint32
     DirtyRects dirty;
     bool bPost;
     {
-        std::lock_guard<std::mutex> lock(m_csScreen);
+        std::lock_guard<CScreenMutex> lock(m_csScreen);
         if (!HasWindowLocked()) return;
         const int n = CScreenLayout::CellsPerRow(m_nResultDivision);
         if (n <= 0 || nIndex < 0 || nIndex >= n * n) return;
@@ -590,7 +601,7 @@ void CVideoScreen::DrawMotionBlocks(int bDual, int bRight, int nIndex, int nBloc
     DirtyRects dirty;
     bool bPost;
     {
-        std::lock_guard<std::mutex> lock(m_csScreen);
+        std::lock_guard<CScreenMutex> lock(m_csScreen);
         if (!HasWindowLocked() || !pBlockMap || nBlockWidth <= 0 || nBlockHeight <= 0) return;
         const int n = CScreenLayout::CellsPerRow(m_nResultDivision);
         if (n <= 0 || nIndex < 0 || nIndex >= n * n) return;
@@ -640,7 +651,7 @@ void CVideoScreen::DrawSelectionFrame(int l, int t, int r, int b, QColor colour)
     DirtyRects dirty;
     bool bPost;
     {
-        std::lock_guard<std::mutex> lock(m_csScreen);
+        std::lock_guard<CScreenMutex> lock(m_csScreen);
         if (!HasWindowLocked()) return;
         QPainter p(&m_Image);
         DrawSelectionFrameLocked(p, l, t, r, b, colour, dirty);
@@ -677,7 +688,7 @@ void CVideoScreen::DrawGridLines() {
     DirtyRects dirty;
     bool bPost;
     {
-        std::lock_guard<std::mutex> lock(m_csScreen);
+        std::lock_guard<CScreenMutex> lock(m_csScreen);
         if (!HasWindowLocked()) return;
         QPainter p(&m_Image);
         DrawGridLinesLocked(p);
@@ -689,7 +700,7 @@ void CVideoScreen::DrawGridLines() {
 
 void CVideoScreen::RefreshScreen() {
     {
-        std::lock_guard<std::mutex> lock(m_csScreen);
+        std::lock_guard<CScreenMutex> lock(m_csScreen);
         if (!HasWindowLocked()) return;
         QPainter p(&m_Image);
         const PlayState nPlay = m_pOwner->GetPlayState();
@@ -706,7 +717,7 @@ void CVideoScreen::RefreshScreen() {
 }
 
 int CVideoScreen::CellAtPoint(int x, int y) const {
-    std::lock_guard<std::mutex> lock(m_csScreen);
+    std::lock_guard<CScreenMutex> lock(m_csScreen);
     return m_Layout.CellAt(x, y);
 }
 
@@ -715,7 +726,7 @@ void CVideoScreen::OnLButtonDown(int x, int y) {
     CellRect oldRect, newRect;
     bool bOld = false;
     {
-        std::lock_guard<std::mutex> lock(m_csScreen);
+        std::lock_guard<CScreenMutex> lock(m_csScreen);
         const int cell = m_Layout.CellAt(x, y);
         const LiveChannelHit hit = FindLiveChannel(*m_pOwner, m_Layout, cell, true);
         if (!hit.Found()) return;
@@ -735,7 +746,7 @@ void CVideoScreen::OnLButtonDblClk(int x, int y) {
     if (!m_pOwner || m_pOwner->GetViewMode() != VIEW_LIVE) return;
     LiveChannelHit hit;
     {
-        std::lock_guard<std::mutex> lock(m_csScreen);
+        std::lock_guard<CScreenMutex> lock(m_csScreen);
         hit = FindLiveChannel(*m_pOwner, m_Layout, m_Layout.CellAt(x, y), false);
     }
     // Called without the screen lock: it changes the cell map.

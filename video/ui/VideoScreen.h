@@ -20,6 +20,7 @@
 #include "video/ScreenLayout.h"
 #include "video/ScreenOwner.h"
 #include "video/ScreenTarget.h"
+#include "video/ui/ScreenMutex.h"
 #include "video/ui/ShadowTextCache.h"
 
 class QPainter;
@@ -50,7 +51,7 @@ public:
     uint32_t* GetDecodeBuffer() override;
     // The off-screen picture; hold ScreenLock() while reading it.
     const QImage& GetMemoryDC() const { return m_Image; }
-    std::mutex& ScreenLock() const { return m_csScreen; }
+    CScreenMutex& ScreenLock() const { return m_csScreen; }
     // A copy of the off-screen picture taken under the lock (print, save image).
     QImage CopyScreenImage() const;
     // The picture the loss cells and the idle screen show (bitmap 356).
@@ -148,9 +149,10 @@ private:
     void ShowPendingUpdates();
 
     CScreenOwner* m_pOwner = nullptr;
-    mutable std::mutex m_csScreen;
+    mutable CScreenMutex m_csScreen;
     CScreenLayout m_Layout;
     QImage m_Image;  // the off-screen picture
+    QImage m_PaintCopy;  // what the window paints, copied from it (window thread only)
     std::vector<uint32_t> m_DecodeBuffer;
     std::vector<std::vector<uint32_t>> m_CellImages;
     CPictureScaler m_Scaler;
