@@ -418,8 +418,10 @@ void DrawCursor(QPainter& p, int glyph) {
         p.setBrush(kAccent);
         p.drawRect(badge.adjusted(0.5, 0.5, -0.5, -0.5));
         p.setPen(QPen(Qt::white, 1));
-        p.drawLine(QPointF(badge.center().x(), badge.top() + 1.5), QPointF(badge.center().x(), badge.bottom() - 1.5));
-        p.drawLine(QPointF(badge.left() + 1.5, badge.center().y()), QPointF(badge.right() - 1.5, badge.center().y()));
+        // On the pixel grid, so the lines stay sharp at 1x.
+        const qreal cx = badge.center().x() + 0.5, cy = badge.center().y() + 0.5;
+        p.drawLine(QPointF(cx, badge.top() + 1.5), QPointF(cx, badge.bottom() - 1.5));
+        p.drawLine(QPointF(badge.left() + 1.5, cy), QPointF(badge.right() - 1.5, cy));
     } else {
         p.setPen(QPen(QColor(200, 20, 20), 2));
         p.setBrush(Qt::white);
