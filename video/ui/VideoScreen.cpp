@@ -106,28 +106,40 @@ void CVideoScreen::paintEvent(QPaintEvent* pEvent) {
     // Only the copy of the parts to show holds the screen lock, into a picture
     // kept for it (a fresh one would be allocated and faulted in while the
     // lock is held); the render thread draws on while the window paints them.
-    // Cells are drawn whole under the lock, so a copy never shows half of one.
+    // The copy goes one row of cells at a time, each under its own short hold
+    // that fits between two of the render thread's cells; a cell is drawn
+    // whole under the lock and lies in one row, so no copy shows half of one.
     const QRegion region = pEvent->region();
-    bool bCopied = false;
+    std::vector<int> bands;  // top edges of the rows, then the bottom
     {
         std::lock_guard<CScreenMutex> lock(m_csScreen);
         if (!m_Image.isNull()) {
             if (m_PaintCopy.size() != m_Image.size()) m_PaintCopy = QImage(m_Image.size(), m_Image.format());
-            const QRect all = m_Image.rect();
-            for (const QRect& rcIn : region) {
-                const QRect rc = rcIn.intersected(all);
-                if (rc.isEmpty()) continue;
-                const size_t nBytes = static_cast<size_t>(rc.width()) * 4;
-                for (int y = rc.top(); y <= rc.bottom(); ++y)
-                    std::memcpy(m_PaintCopy.scanLine(y) + rc.left() * 4, m_Image.constScanLine(y) + rc.left() * 4,
-                                nBytes);
-            }
-            bCopied = true;
+            // Pictures over the whole area or another grid go in one piece.
+            const int n = m_bCellsOnly ? std::max(1, m_Layout.GetCellsPerRow()) : 1;
+            bands.push_back(0);
+            for (int row = 1; row < n; ++row) bands.push_back(m_Layout.GetCellRectOfIndex(row * n).top - 2);
+            bands.push_back(m_Image.height());
+        }
+    }
+    for (size_t i = 0; i + 1 < bands.size(); ++i) {
+        std::lock_guard<CScreenMutex> lock(m_csScreen);
+        if (m_Image.size() != m_PaintCopy.size()) {
+            bands.clear();  // resized meanwhile: the resize repaints it all
+            break;
+        }
+        const QRect band(0, bands[i], m_Image.width(), bands[i + 1] - bands[i]);
+        for (const QRect& rcIn : region) {
+            const QRect rc = rcIn.intersected(band);
+            if (rc.isEmpty()) continue;
+            const size_t nBytes = static_cast<size_t>(rc.width()) * 4;
+            for (int y = rc.top(); y <= rc.bottom(); ++y)
+                std::memcpy(m_PaintCopy.scanLine(y) + rc.left() * 4, m_Image.constScanLine(y) + rc.left() * 4, nBytes);
         }
     }
     QPainter p(this);
     for (const QRect& rc : region) {
-        if (bCopied)
+        if (!bands.empty())
             p.drawImage(rc, m_PaintCopy, rc);
         else
             p.fillRect(rc, Qt::black);
@@ -567,6 +579,7 @@ void CVideoScreen::DrawLocalFrame(int bDual, int bRight, const uint32_t* pPictur
     bool bPost;
     {
         std::lock_guard<CScreenMutex> lock(m_csScreen);
+        m_bCellsOnly = false;
         if (!HasWindowLocked()) return;
         // The cells' area: the date strip stays the strip's.
         const QRect area(0, DATE_STRIP_HEIGHT, m_Layout.ClientWidth(), m_Layout.CellAreaHeight());
@@ -582,6 +595,7 @@ void CVideoScreen::DrawThumbnail(int bDual, int bRight, int nIndex, const uint32
     bool bPost;
     {
         std::lock_guard<CScreenMutex> lock(m_csScreen);
+        m_bCellsOnly = false;
         if (!HasWindowLocked()) return;
         const int n = CScreenLayout::CellsPerRow(m_nResultDivision);
         if (n <= 0 || nIndex < 0 || nIndex >= n * n) return;
@@ -602,6 +616,7 @@ void CVideoScreen::DrawMotionBlocks(int bDual, int bRight, int nIndex, int nBloc
     bool bPost;
     {
         std::lock_guard<CScreenMutex> lock(m_csScreen);
+        m_bCellsOnly = false;
         if (!HasWindowLocked() || !pBlockMap || nBlockWidth <= 0 || nBlockHeight <= 0) return;
         const int n = CScreenLayout::CellsPerRow(m_nResultDivision);
         if (n <= 0 || nIndex < 0 || nIndex >= n * n) return;
@@ -702,6 +717,7 @@ void CVideoScreen::RefreshScreen() {
     {
         std::lock_guard<CScreenMutex> lock(m_csScreen);
         if (!HasWindowLocked()) return;
+        m_bCellsOnly = m_pOwner->GetPlayState() != PLAY_SMART_SEARCH;
         QPainter p(&m_Image);
         const PlayState nPlay = m_pOwner->GetPlayState();
         if (nPlay != PLAY_SMART_SEARCH) p.fillRect(m_Image.rect(), Qt::black);

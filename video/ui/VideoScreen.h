@@ -153,6 +153,9 @@ private:
     CScreenLayout m_Layout;
     QImage m_Image;  // the off-screen picture
     QImage m_PaintCopy;  // what the window paints, copied from it (window thread only)
+    // Only cells of the grid drawn since the last refresh: the window may copy
+    // the picture row by row of cells.
+    bool m_bCellsOnly = true;
     std::vector<uint32_t> m_DecodeBuffer;
     std::vector<std::vector<uint32_t>> m_CellImages;
     CPictureScaler m_Scaler;
