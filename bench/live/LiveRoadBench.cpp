@@ -69,6 +69,7 @@ public:
             t = {};
         }
         ++m_nDrawn;
+        ++m_CellDraws[size_t(nSlot * 16 + nChannel)];
     }
     // The end of a reply on its stream thread (after its field was queued).
     void Replied(int nSlot, int nChannel) {
@@ -80,6 +81,7 @@ public:
     std::mutex m_cs;
     std::vector<Clock::time_point> m_Replied = std::vector<Clock::time_point>(kUnits * 16);
     std::vector<double> m_Latency;
+    std::vector<uint64_t> m_CellDraws = std::vector<uint64_t>(kUnits * 16);
     uint64_t m_nDrawn = 0, m_nServed = 0;
 };
 
@@ -184,6 +186,7 @@ void BM_LiveRoad64(benchmark::State& st) {
         {
             std::lock_guard<std::mutex> lock(screen.m_cs);
             screen.m_Latency.clear();
+            std::fill(screen.m_CellDraws.begin(), screen.m_CellDraws.end(), 0);
             screen.m_nDrawn = screen.m_nServed = 0;
         }
         auto queueCounts = [&] {
@@ -200,10 +203,11 @@ void BM_LiveRoad64(benchmark::State& st) {
         const auto q1 = queueCounts();
         const uint64_t decoded = live.CodecThread().FieldsDecoded() - decoded0;
         std::vector<double> lat;
-        uint64_t drawn, served;
+        uint64_t drawn, served, fewest;
         {
             std::lock_guard<std::mutex> lock(screen.m_cs);
             lat = screen.m_Latency;
+            fewest = *std::min_element(screen.m_CellDraws.begin(), screen.m_CellDraws.end());
             drawn = screen.m_nDrawn;
             served = screen.m_nServed;
         }
@@ -222,6 +226,8 @@ void BM_LiveRoad64(benchmark::State& st) {
         // thread came to them, or given up to a full queue.
         st.counters["merged_over_served"] = served ? double(q1.first - q0.first) / double(served) : 0;
         st.counters["dropped_over_served"] = served ? double(q1.second - q0.second) / double(served) : 0;
+        // A starved cell shows here (each cell is served about 30 a second).
+        st.counters["fewest_cell_draws_per_s"] = double(fewest) / secs;
         st.counters["decoded_over_served"] = served ? double(decoded) / double(served) : 0;
     }
     kill(sim, SIGTERM);

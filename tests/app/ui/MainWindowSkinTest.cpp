@@ -521,7 +521,9 @@ TEST(MainWindowSkin, LogoOnTheMenuRowAndTheScreenCursor) {
         dlg.SetPlayState(c.play);
         dlg.VideoScreen().SetDivision(c.cells, 0);
         EXPECT_TRUE(WaitUntil([&] { return dlg.Screen()->cursor().shape() == c.shape; }, 2000)) << c.shape;
-        if (c.bPlayCursor) EXPECT_EQ(dlg.Screen()->cursor().pixmap().toImage(), play);
+        if (c.bPlayCursor) {
+            EXPECT_EQ(dlg.Screen()->cursor().pixmap().toImage(), play);
+        }
     }
     dlg.close();
 }
