@@ -78,7 +78,8 @@ void StopRefresher(CSimUnit& unit) {
 // A unit's live fields come at its own pace, one each interval, whatever the
 // time a reply and the next request take: a sleep after each request would
 // add those times to every interval and serve fewer fields than configured.
-// A unit that fell behind (nobody asked in time) makes up at most one field.
+// A request that comes late is served at once, and the next field is due an
+// interval later: like a camera, a unit never serves more than its rate.
 struct FieldPace {
     std::mutex cs;
     std::chrono::steady_clock::time_point next{};
@@ -89,7 +90,7 @@ std::chrono::steady_clock::time_point NextFieldTime(CSimUnit& unit, int nInterva
     const auto interval = std::chrono::milliseconds(nIntervalMs);
     const auto now = std::chrono::steady_clock::now();
     std::lock_guard<std::mutex> lock(pace.cs);
-    pace.next = std::max(pace.next + interval, now - interval);
+    pace.next = std::max(pace.next + interval, now);
     return pace.next;
 }
 
