@@ -7,6 +7,7 @@
 #include "addressbook/ui/UnitLoginDlg.h"
 #include "app/ui/EventWatchLink.h"
 #include "app/ui/MyPellamDlg.h"
+#include "app/ui/SkinArt.h"
 #include "dvr/EventWatch.h"
 #include "dvr/ui/PageLive.h"
 #include "platform/LocalTime.h"
@@ -143,6 +144,8 @@ CPageLive* CLiveLink::EnsurePage() {
     hooks.logView = [this](int site, int unit) { m_pSetup->OnLogView(site, unit); };
     hooks.remoteSetup = [this](int site, int unit) { m_pSetup->OnTreeConfigure(site, unit); };
     page->SetHooks(hooks);
+    const qreal dpr = m_pDlg->devicePixelRatioF();
+    page->SetDragCursors(SkinArt::Picture(IDC_DROP_CURSOR, dpr), SkinArt::Picture(IDC_NO_DROP_CURSOR, dpr));
     const int current = m_pDlg->TabSheet()->currentIndex();
     m_pDlg->SetLeftPage(0, page);
     m_pDlg->TabSheet()->setCurrentIndex(current < 0 ? 0 : current);

@@ -26,6 +26,7 @@
 #include "app/MainLayout.h"
 #include "app/ui/AboutDlg.h"
 #include "app/ui/ImageSlider.h"
+#include "app/ui/LogoMenuBar.h"
 #include "app/ui/MainToolBar.h"
 #include "app/ui/MyPropertySheet.h"
 #include "app/ui/OwnerDrawTabCtrl.h"
@@ -250,7 +251,7 @@ void CMyPellamDlg::BuildSkin() {
     setMinimumSize(kMinWindowWidth, kMinWindowHeight);
     resize(kMinWindowWidth, kMinWindowHeight);
 
-    m_pMenu = new QMenuBar(this);
+    m_pMenu = new CLogoMenuBar(this);
     m_pCommands = new CCommandTable(this);
     if (m_fnMenuBuilder) {
         m_fnMenuBuilder(*this);
@@ -275,12 +276,8 @@ void CMyPellamDlg::BuildSkin() {
     outer->setMenuBar(m_pMenu);
     outer->addWidget(m_pClient, 1);
 
-    // The logo at the right end of the menu bar.
-    auto* logo = new QLabel(m_pMenu);
-    logo->setObjectName(QStringLiteral("logo"));
-    logo->setPixmap(SkinArt::Picture(298, devicePixelRatioF()));
-    logo->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_pMenu->setCornerWidget(logo, Qt::TopRightCorner);
+    // The logo painted over the menu bar's row at the right.
+    if (auto* bar = dynamic_cast<CLogoMenuBar*>(m_pMenu)) bar->SetLogo(SkinArt::Picture(298, devicePixelRatioF()));
 
     // A toolbar that cannot be built leaves the rest of the skin in place.
     m_pToolBar = new CMainToolBar(m_pClient);
@@ -671,11 +668,17 @@ void CMyPellamDlg::OnTimer() {
     // The render thread draws off screen; this shows it.
     m_Screen.update();
     // The cursor over the screen: a cross where a search area can be drawn,
-    // the play cursor while something plays.
-    const Qt::CursorShape shape = CanSelectSearchArea() ? Qt::CrossCursor
-                                  : IsPlaybackActive()  ? Qt::PointingHandCursor
-                                                        : Qt::ArrowCursor;
-    if (m_Screen.cursor().shape() != shape) m_Screen.setCursor(shape);
+    // our play cursor while something plays.
+    const ScreenCursor kind = CanSelectSearchArea() ? ScreenCursor::Cross
+                              : IsPlaybackActive()  ? ScreenCursor::Play
+                                                    : ScreenCursor::Arrow;
+    if (kind != m_ScreenCursor) {
+        m_ScreenCursor = kind;
+        if (kind == ScreenCursor::Play)
+            m_Screen.setCursor(SkinArt::Cursor(IDC_PLAY_CURSOR, devicePixelRatioF()));
+        else
+            m_Screen.setCursor(kind == ScreenCursor::Cross ? Qt::CrossCursor : Qt::ArrowCursor);
+    }
 }
 
 void CMyPellamDlg::keyPressEvent(QKeyEvent* e) {

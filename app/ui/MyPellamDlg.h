@@ -194,4 +194,7 @@ private:
     bool m_bInitialised = false;
     bool m_bDestroyed = false;
     int m_nStartupLogins = 0;
+    // Screen cursor (perf14): the one set on the screen, so the timer sets it only on a change.
+    enum class ScreenCursor { Unset, Arrow, Cross, Play };
+    ScreenCursor m_ScreenCursor = ScreenCursor::Unset;
 };

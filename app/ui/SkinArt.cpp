@@ -25,7 +25,8 @@ enum class Kind {
     Logo,
     Header,
     HBar,
-    VBar
+    VBar,
+    Cursor
 };
 struct Art {
     Kind kind;
@@ -59,7 +60,10 @@ enum Glyph {
     G_TRACK_V,
     G_ARROW_D,
     G_CAP_BOTTOM,
-    G_THUMB_V
+    G_THUMB_V,
+    G_DROP,
+    G_NO_DROP,
+    G_PLAYING
 };
 
 const std::map<int, Art>& Table() {
@@ -144,6 +148,11 @@ const std::map<int, Art>& Table() {
         {145, {Kind::VBar, 12, 16, false, G_ARROW_D}},
         {150, {Kind::VBar, 11, 11, false, G_CAP_BOTTOM}},
         {144, {Kind::VBar, 12, 16, false, G_THUMB_V}},
+        // Cursors: a tree drag that will drop, one that will not, and the
+        // screen during playback.
+        {14368, {Kind::Cursor, 32, 32, false, G_DROP}},
+        {14366, {Kind::Cursor, 32, 32, false, G_NO_DROP}},
+        {316, {Kind::Cursor, 32, 32, false, G_PLAYING}},
     };
     return t;
 }
@@ -372,6 +381,55 @@ void DrawBarPart(QPainter& p, int glyph, const QRectF& r) {
     }
 }
 
+// The pointer, its tip at 'tip', white with a dark outline so it shows on
+// video and on the light controls alike.
+void DrawPointer(QPainter& p, QPointF tip, qreal scale) {
+    static const QPointF kShape[] = {{0, 0},   {0, 16.5}, {4, 12.8}, {6.8, 19},
+                                     {9.3, 18}, {6.6, 11.8}, {11.8, 11.8}};
+    QPainterPath path;
+    path.moveTo(tip);
+    for (const QPointF& pt : kShape) path.lineTo(tip + pt * scale);
+    path.closeSubpath();
+    p.setPen(QPen(QColor(20, 20, 24), 1.1, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin));
+    p.setBrush(Qt::white);
+    p.drawPath(path);
+}
+
+// Drag cursors have their hot spot in the middle (that is where a drag puts
+// a picture cursor), play cursor at the tip in the top left corner.
+void DrawCursor(QPainter& p, int glyph) {
+    if (glyph == G_PLAYING) {
+        DrawPointer(p, QPointF(1, 1), 1.0);
+        const QRectF badge(15, 15, 14, 14);
+        p.setPen(QPen(QColor(20, 20, 24), 1));
+        p.setBrush(QColor(0, 150, 70));
+        p.drawEllipse(badge);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::white);
+        const QPointF c = badge.center();
+        Triangle(p, c + QPointF(-2.5, -4), c + QPointF(-2.5, 4), c + QPointF(4, 0));
+        return;
+    }
+    DrawPointer(p, QPointF(16, 16), 0.8);
+    const QRectF badge(21, 21, 10, 10);
+    if (glyph == G_DROP) {
+        // A cell of the grid: where the channel lands.
+        p.setPen(QPen(QColor(20, 20, 24), 1));
+        p.setBrush(kAccent);
+        p.drawRect(badge.adjusted(0.5, 0.5, -0.5, -0.5));
+        p.setPen(QPen(Qt::white, 1));
+        // On the pixel grid, so the lines stay sharp at 1x.
+        const qreal cx = badge.center().x() + 0.5, cy = badge.center().y() + 0.5;
+        p.drawLine(QPointF(cx, badge.top() + 1.5), QPointF(cx, badge.bottom() - 1.5));
+        p.drawLine(QPointF(badge.left() + 1.5, cy), QPointF(badge.right() - 1.5, cy));
+    } else {
+        p.setPen(QPen(QColor(200, 20, 20), 2));
+        p.setBrush(Qt::white);
+        p.drawEllipse(badge.adjusted(1, 1, -1, -1));
+        p.drawLine(badge.topRight() + QPointF(-2.5, 2.5), badge.bottomLeft() + QPointF(2.5, -2.5));
+    }
+}
+
 void Draw(QPainter& p, const Art& a) {
     const QRectF r(0, 0, a.w, a.h);
     switch (a.kind) {
@@ -421,6 +479,9 @@ void Draw(QPainter& p, const Art& a) {
         case Kind::VBar:
             DrawBarPart(p, a.glyph, r);
             break;
+        case Kind::Cursor:
+            DrawCursor(p, a.glyph);
+            break;
     }
 }
 }  // namespace
@@ -451,6 +512,19 @@ QPixmap Picture(int id, qreal dpr) {
     }
     cache[key] = pm;
     return pm;
+}
+
+QPoint CursorHotSpot(int id) {
+    auto it = Table().find(id);
+    if (it == Table().end() || it->second.kind != Kind::Cursor) return {};
+    return it->second.glyph == G_PLAYING ? QPoint(1, 1) : QPoint(16, 16);
+}
+
+QCursor Cursor(int id, qreal dpr) {
+    const QPixmap pm = Picture(id, dpr);
+    if (pm.isNull()) return QCursor();
+    const QPoint hot = CursorHotSpot(id);
+    return QCursor(pm, hot.x(), hot.y());
 }
 
 std::vector<int> PictureIds() {

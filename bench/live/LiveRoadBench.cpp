@@ -69,6 +69,7 @@ public:
             t = {};
         }
         ++m_nDrawn;
+        ++m_CellDraws[size_t(nSlot * 16 + nChannel)];
     }
     // The end of a reply on its stream thread (after its field was queued).
     void Replied(int nSlot, int nChannel) {
@@ -80,6 +81,7 @@ public:
     std::mutex m_cs;
     std::vector<Clock::time_point> m_Replied = std::vector<Clock::time_point>(kUnits * 16);
     std::vector<double> m_Latency;
+    std::vector<uint64_t> m_CellDraws = std::vector<uint64_t>(kUnits * 16);
     uint64_t m_nDrawn = 0, m_nServed = 0;
 };
 
@@ -184,18 +186,28 @@ void BM_LiveRoad64(benchmark::State& st) {
         {
             std::lock_guard<std::mutex> lock(screen.m_cs);
             screen.m_Latency.clear();
+            std::fill(screen.m_CellDraws.begin(), screen.m_CellDraws.end(), 0);
             screen.m_nDrawn = screen.m_nServed = 0;
         }
+        auto queueCounts = [&] {
+            std::lock_guard<std::mutex> lock(live.FrameLock());
+            return std::pair<uint64_t, uint64_t>(live.GetFrameQueue().Merged(), live.GetFrameQueue().Dropped());
+        };
+        const auto q0 = queueCounts();
+        const uint64_t decoded0 = live.CodecThread().FieldsDecoded();
         const double cpu0 = SelfCpuSeconds(), sim0 = ProcessCpuSeconds(sim);
         const auto t0 = Clock::now();
         std::this_thread::sleep_for(std::chrono::seconds(5));
         const double secs = std::chrono::duration<double>(Clock::now() - t0).count();
         const double cpu = SelfCpuSeconds() - cpu0, simCpu = ProcessCpuSeconds(sim) - sim0;
+        const auto q1 = queueCounts();
+        const uint64_t decoded = live.CodecThread().FieldsDecoded() - decoded0;
         std::vector<double> lat;
-        uint64_t drawn, served;
+        uint64_t drawn, served, fewest;
         {
             std::lock_guard<std::mutex> lock(screen.m_cs);
             lat = screen.m_Latency;
+            fewest = *std::min_element(screen.m_CellDraws.begin(), screen.m_CellDraws.end());
             drawn = screen.m_nDrawn;
             served = screen.m_nServed;
         }
@@ -210,6 +222,13 @@ void BM_LiveRoad64(benchmark::State& st) {
         st.counters["client_cpu_per_1000_fields_s"] = rate > 0 ? (cpu / secs) / (rate / 1000.0) : 0;
         st.counters["client_cores"] = cpu / secs;
         st.counters["sim_cores"] = simCpu / secs;
+        // Where undrawn fields went: replaced in their buffer before the render
+        // thread came to them, or given up to a full queue.
+        st.counters["merged_over_served"] = served ? double(q1.first - q0.first) / double(served) : 0;
+        st.counters["dropped_over_served"] = served ? double(q1.second - q0.second) / double(served) : 0;
+        // A starved cell shows here (each cell is served about 30 a second).
+        st.counters["fewest_cell_draws_per_s"] = double(fewest) / secs;
+        st.counters["decoded_over_served"] = served ? double(decoded) / double(served) : 0;
     }
     kill(sim, SIGTERM);
     waitpid(sim, nullptr, 0);

@@ -451,16 +451,32 @@ void CPageLive::DropOnScreen(QTreeWidgetItem* pItem, int x, int y) {
     }
 }
 
-void CPageLive::StartDrag(QTreeWidgetItem* pItem) {
-    m_hDragItem = pItem;
-    m_pTree->setCurrentItem(pItem);
-    if (!DropAllowed(pItem)) return;
+void CPageLive::SetDragCursors(const QPixmap& allowed, const QPixmap& refused) {
+    m_DropCursor = allowed;
+    m_NoDropCursor = refused;
+}
+
+QDrag* CPageLive::MakeDrag(QTreeWidgetItem* pItem) {
     auto* drag = new QDrag(this);
     auto* mime = new QMimeData;
     mime->setData(QString::fromLatin1(kDragMime), QByteArray::number(DataOf(pItem)));
     drag->setMimeData(mime);
     drag->setPixmap(pItem->icon(0).pixmap(16, 16));
-    drag->exec(Qt::MoveAction);
+    // An item that may not drop shows the refusing cursor over the screen too
+    // (the screen does not accept it); one that may shows it only off the screen.
+    const bool bAllowed = DropAllowed(pItem);
+    if (!m_DropCursor.isNull() && bAllowed) drag->setDragCursor(m_DropCursor, Qt::MoveAction);
+    if (!m_NoDropCursor.isNull()) {
+        drag->setDragCursor(m_NoDropCursor, Qt::IgnoreAction);
+        if (!bAllowed) drag->setDragCursor(m_NoDropCursor, Qt::MoveAction);
+    }
+    return drag;
+}
+
+void CPageLive::StartDrag(QTreeWidgetItem* pItem) {
+    m_hDragItem = pItem;
+    m_pTree->setCurrentItem(pItem);
+    MakeDrag(pItem)->exec(Qt::MoveAction);
 }
 
 bool CPageLive::eventFilter(QObject* watched, QEvent* event) {

@@ -5,6 +5,7 @@
 // tree through the live connection controller; channels and sites are
 // dragged onto the screen.
 #include <QIcon>
+#include <QPixmap>
 #include <functional>
 #include <vector>
 
@@ -14,6 +15,7 @@ class CAddressBook;
 class CLiveConnect;
 class CMainDialogState;
 class CVideoScreen;
+class QDrag;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -62,6 +64,11 @@ public:
     bool DropAllowed(QTreeWidgetItem* pItem) const;
     // Drops the dragged item on the screen at a point of the screen window.
     void DropOnScreen(QTreeWidgetItem* pItem, int x, int y);
+    // The main window's drag cursors: a drop will act, it will not.
+    void SetDragCursors(const QPixmap& allowed, const QPixmap& refused);
+    // The drag of an item, not yet run: its cursor says from the start
+    // whether a drop will act.
+    QDrag* MakeDrag(QTreeWidgetItem* pItem);
 
     // Commands on the selected item.
     void OnConnect();
@@ -109,4 +116,6 @@ private:
     std::vector<QIcon> m_Images;
     QTreeWidgetItem* m_hDragItem = nullptr;
     QPoint m_DragStart;
+    QPixmap m_DropCursor;
+    QPixmap m_NoDropCursor;
 };

@@ -149,12 +149,15 @@ int CSimConnection::RecvSocket(void* buf, size_t size, std::chrono::steady_clock
 }
 
 bool CSimConnection::Sleep(int nMs) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(nMs);
+    return SleepUntil(std::chrono::steady_clock::now() + std::chrono::milliseconds(nMs));
+}
+
+bool CSimConnection::SleepUntil(std::chrono::steady_clock::time_point deadline) {
     while (!Cutting()) {
         auto now = std::chrono::steady_clock::now();
         if (now >= deadline) return true;
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
-        ::usleep(static_cast<useconds_t>(std::min<long long>(left, kSliceMs) * 1000));
+        auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - now).count();
+        ::usleep(static_cast<useconds_t>(std::min<long long>(left, kSliceMs * 1000)));
     }
     return false;
 }

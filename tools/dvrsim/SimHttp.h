@@ -69,6 +69,7 @@ public:
     int Recv(void* buf, size_t size, int nTimeoutMs);
     // Sleeps in short slices; false as soon as the server stops.
     bool Sleep(int nMs);
+    bool SleepUntil(std::chrono::steady_clock::time_point deadline);
     void Close();
     // Ends the connection from another thread: every wait returns at once.
     void Cut() { m_bCut.store(true, std::memory_order_release); }

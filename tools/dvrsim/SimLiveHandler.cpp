@@ -75,6 +75,25 @@ void StopRefresher(CSimUnit& unit) {
     if (cache.refresher.joinable()) cache.refresher.join();
 }
 
+// A unit's live fields come at its own pace, one each interval, whatever the
+// time a reply and the next request take: a sleep after each request would
+// add those times to every interval and serve fewer fields than configured.
+// A request that comes late is served at once, and the next field is due an
+// interval later: like a camera, a unit never serves more than its rate.
+struct FieldPace {
+    std::mutex cs;
+    std::chrono::steady_clock::time_point next{};
+};
+
+std::chrono::steady_clock::time_point NextFieldTime(CSimUnit& unit, int nIntervalMs) {
+    FieldPace& pace = unit.State<FieldPace>();
+    const auto interval = std::chrono::milliseconds(nIntervalMs);
+    const auto now = std::chrono::steady_clock::now();
+    std::lock_guard<std::mutex> lock(pace.cs);
+    pace.next = std::max(pace.next + interval, now);
+    return pace.next;
+}
+
 std::string Pad(int v, int width) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "%0*d", width, v);
@@ -99,7 +118,7 @@ void OnLive(CSimUnit& unit, const SimRequest& req, CSimConnection& conn) {
         unit.Reply(conn, req, MakeRetReply("5"));
         return;
     }
-    if (cfg.nFieldIntervalMs > 0 && !conn.Sleep(cfg.nFieldIntervalMs)) return;
+    if (cfg.nFieldIntervalMs > 0 && !conn.SleepUntil(NextFieldTime(unit, cfg.nFieldIntervalMs))) return;
 
     SimChannelConfig c = unit.Channel(ch);
     int partner = c.nDualPartner;

@@ -1,9 +1,14 @@
 // Live fields that show a picture a person can tell is live: per channel its
 // own colour, the channel number and the unit's clock in large digits, and a
 // bar that moves every second. A dual field shows both channels side by side.
+#include <condition_variable>
 #include <cstring>
 #include <ctime>
+#include <map>
+#include <mutex>
+#include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tools/dvrsim/SimRegistry.h"
@@ -76,7 +81,7 @@ void DrawChannel(Canvas& cv, int x0, int w, int ch, const std::tm& tm, std::time
     cv.Text(text, x0 + w / 2, cv.height / 2 + 2 * scale, scale * 2 / 3 + 1, 0xFFFF80);
 }
 
-void MakePictureField(const SimFieldRequest& req, std::vector<uint8_t>& out) {
+void EncodePicture(const SimFieldRequest& req, std::vector<uint8_t>& out) {
     const bool pal = req.nStandard != 0;
     const int height = pal ? 288 : 243;
     std::vector<uint32_t> px(static_cast<size_t>(kWidth * height));
@@ -90,6 +95,50 @@ void MakePictureField(const SimFieldRequest& req, std::vector<uint8_t>& out) {
         DrawChannel(cv, 0, kWidth, req.nChannel, tm, req.tTime);
     }
     out = CWaveletEncoder::EncodeRgb(px.data(), pal, kQuantiser, static_cast<int>(req.nCounter & 1));
+}
+
+// The picture shows only the channels, the standard and the second, so every
+// unit's channel n is the same field in the same second: encoding is most of
+// the simulator's work, and each such field is encoded once for all units
+// (a second asker waits for the first one's encoding).
+class CEncodedPictures {
+public:
+    void Get(const SimFieldRequest& req, std::vector<uint8_t>& out) {
+        const Key key{req.tTime, req.nStandard != 0, req.nChannel, req.nPartner, static_cast<int>(req.nCounter & 1)};
+        std::unique_lock<std::mutex> lock(m_cs);
+        for (;;) {
+            auto it = m_Done.find(key);
+            if (it != m_Done.end()) {
+                out = it->second;
+                return;
+            }
+            if (!m_Busy.count(key)) break;
+            m_cv.wait(lock);
+        }
+        m_Busy.insert(key);
+        lock.unlock();
+        std::vector<uint8_t> field;
+        EncodePicture(req, field);
+        lock.lock();
+        m_Busy.erase(key);
+        // Keyed by time first: the oldest seconds go when it is full.
+        while (m_Done.size() >= kKept) m_Done.erase(m_Done.begin());
+        out = m_Done.emplace(key, std::move(field)).first->second;
+        m_cv.notify_all();
+    }
+
+private:
+    using Key = std::tuple<std::time_t, bool, int, int, int>;
+    static constexpr size_t kKept = 256;  // a few seconds of 64 channels
+    std::mutex m_cs;
+    std::condition_variable m_cv;
+    std::map<Key, std::vector<uint8_t>> m_Done;
+    std::set<Key> m_Busy;
+};
+
+void MakePictureField(const SimFieldRequest& req, std::vector<uint8_t>& out) {
+    static CEncodedPictures* s_pPictures = new CEncodedPictures;
+    s_pPictures->Get(req, out);
 }
 
 SimRegistrar s_reg([](CSimRegistry& r) { r.SetFieldMaker(&MakePictureField, 10); });

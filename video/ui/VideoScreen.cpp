@@ -58,6 +58,8 @@ CVideoScreen::CVideoScreen(QWidget* pParent)
       m_TitleFont(MakeFont("Tahoma", 14, 600, true)),
       m_LabelFont(MakeFont("Tahoma", 12, 400, false)) {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    m_ShowTimer.setSingleShot(true);
+    connect(&m_ShowTimer, &QTimer::timeout, this, [this] { ShowPendingUpdates(); });
     // Painted, so no text of its own for the accessibility interface.
     setAccessibleName(LoadText(IDS_VIDEO_SCREEN_NAME));
 }
@@ -65,18 +67,18 @@ CVideoScreen::CVideoScreen(QWidget* pParent)
 CVideoScreen::~CVideoScreen() = default;
 
 void CVideoScreen::SetOwnerDialog(CScreenOwner* pOwner) {
-    std::lock_guard<std::mutex> lock(m_csScreen);
+    std::lock_guard<CScreenMutex> lock(m_csScreen);
     m_pOwner = pOwner;
 }
 
 void CVideoScreen::SetLogo(const QImage& logo) {
-    std::lock_guard<std::mutex> lock(m_csScreen);
+    std::lock_guard<CScreenMutex> lock(m_csScreen);
     m_Logo = logo.isNull() ? DefaultLogo() : logo.convertToFormat(QImage::Format_RGB32);
 }
 
 void CVideoScreen::InitMemoryDC(int /*bKeep*/) {
     {
-        std::lock_guard<std::mutex> lock(m_csScreen);
+        std::lock_guard<CScreenMutex> lock(m_csScreen);
         const QSize size = this->size().expandedTo(QSize(1, 1));
         m_Image = QImage(size, QImage::Format_RGB32);
         m_Image.fill(Qt::black);
@@ -93,7 +95,7 @@ void CVideoScreen::resizeEvent(QResizeEvent* pEvent) {
     QWidget::resizeEvent(pEvent);
     bool bSame;
     {
-        std::lock_guard<std::mutex> lock(m_csScreen);
+        std::lock_guard<CScreenMutex> lock(m_csScreen);
         bSame = !m_Image.isNull() && m_Image.size() == size();
     }
     // A hidden widget gets its resize late (on show or grab): keep what was drawn.
@@ -101,20 +103,47 @@ void CVideoScreen::resizeEvent(QResizeEvent* pEvent) {
 }
 
 void CVideoScreen::paintEvent(QPaintEvent* pEvent) {
-    // Only the copy of the part to show holds the screen lock; the render
-    // thread draws on while the window paints it.
-    const QRect rc = pEvent->rect();
-    QImage part;
+    // Only the copy of the parts to show holds the screen lock, into a picture
+    // kept for it (a fresh one would be allocated and faulted in while the
+    // lock is held); the render thread draws on while the window paints them.
+    // The copy goes one row of cells at a time, each under its own short hold
+    // that fits between two of the render thread's cells; a cell is drawn
+    // whole under the lock and lies in one row, so no copy shows half of one.
+    const QRegion region = pEvent->region();
+    std::vector<int> bands;  // top edges of the rows, then the bottom
     {
-        std::lock_guard<std::mutex> lock(m_csScreen);
-        if (!m_Image.isNull()) part = m_Image.copy(rc);
+        std::lock_guard<CScreenMutex> lock(m_csScreen);
+        if (!m_Image.isNull()) {
+            if (m_PaintCopy.size() != m_Image.size()) m_PaintCopy = QImage(m_Image.size(), m_Image.format());
+            // Pictures over the whole area or another grid go in one piece.
+            const int n = m_bCellsOnly ? std::max(1, m_Layout.GetCellsPerRow()) : 1;
+            bands.push_back(0);
+            for (int row = 1; row < n; ++row) bands.push_back(m_Layout.GetCellRectOfIndex(row * n).top - 2);
+            bands.push_back(m_Image.height());
+        }
+    }
+    for (size_t i = 0; i + 1 < bands.size(); ++i) {
+        std::lock_guard<CScreenMutex> lock(m_csScreen);
+        if (m_Image.size() != m_PaintCopy.size()) {
+            bands.clear();  // resized meanwhile: the resize repaints it all
+            break;
+        }
+        const QRect band(0, bands[i], m_Image.width(), bands[i + 1] - bands[i]);
+        for (const QRect& rcIn : region) {
+            const QRect rc = rcIn.intersected(band);
+            if (rc.isEmpty()) continue;
+            const size_t nBytes = static_cast<size_t>(rc.width()) * 4;
+            for (int y = rc.top(); y <= rc.bottom(); ++y)
+                std::memcpy(m_PaintCopy.scanLine(y) + rc.left() * 4, m_Image.constScanLine(y) + rc.left() * 4, nBytes);
+        }
     }
     QPainter p(this);
-    if (part.isNull()) {
-        p.fillRect(rc, Qt::black);
-        return;
+    for (const QRect& rc : region) {
+        if (!bands.empty())
+            p.drawImage(rc, m_PaintCopy, rc);
+        else
+            p.fillRect(rc, Qt::black);
     }
-    p.drawImage(rc.topLeft(), part);
 }
 
 bool CVideoScreen::DeferUpdatesLocked(const DirtyRects& dirty) {
@@ -149,20 +178,28 @@ void CVideoScreen::RequestUpdates(const DirtyRects& dirty, bool bPost) {
 void CVideoScreen::PostUpdates(const DirtyRects& dirty) {
     bool bPost;
     {
-        std::lock_guard<std::mutex> lock(m_csScreen);
+        std::lock_guard<CScreenMutex> lock(m_csScreen);
         bPost = DeferUpdatesLocked(dirty);
     }
     RequestUpdates(dirty, bPost);
 }
 
 void CVideoScreen::ShowPendingUpdates() {
-    std::vector<QRect> rects;
+    // Repainting every drawn cell at once would copy the picture far more
+    // often than anyone can see it, and each copy holds the render thread.
+    if (m_LastShown.isValid() && m_LastShown.elapsed() < kPaintCycleMs) {
+        if (!m_ShowTimer.isActive()) m_ShowTimer.start(static_cast<int>(kPaintCycleMs - m_LastShown.elapsed()));
+        return;
+    }
+    QRegion region;
     {
-        std::lock_guard<std::mutex> lock(m_csScreen);
-        rects.swap(m_PendingUpdates);
+        std::lock_guard<CScreenMutex> lock(m_csScreen);
+        for (const QRect& rc : m_PendingUpdates) region += rc;
+        m_PendingUpdates.clear();
         m_bUpdatePosted = false;
     }
-    for (const QRect& rc : rects) update(rc);
+    m_LastShown.start();
+    if (!region.isEmpty()) update(region);
 }
 
 void CVideoScreen::BlitRect(const QRect& rc) {
@@ -172,36 +209,36 @@ void CVideoScreen::BlitRect(const QRect& rc) {
 }
 
 QImage CVideoScreen::CopyScreenImage() const {
-    std::lock_guard<std::mutex> lock(m_csScreen);
+    std::lock_guard<CScreenMutex> lock(m_csScreen);
     return m_Image.copy();
 }
 
 void CVideoScreen::SetDivision(int nCount, int bRedraw) {
     {
-        std::lock_guard<std::mutex> lock(m_csScreen);
+        std::lock_guard<CScreenMutex> lock(m_csScreen);
         m_Layout.SetDivision(nCount);
     }
     if (bRedraw) RefreshScreen();
 }
 
 int CVideoScreen::GetDivision() const {
-    std::lock_guard<std::mutex> lock(m_csScreen);
+    std::lock_guard<CScreenMutex> lock(m_csScreen);
     return m_Layout.GetDivision();
 }
 
 CellRect CVideoScreen::GetCellRect(int nPerRow, int nRow, int nColumn) const {
-    std::lock_guard<std::mutex> lock(m_csScreen);
+    std::lock_guard<CScreenMutex> lock(m_csScreen);
     return m_Layout.GetCellRect(nPerRow, nRow, nColumn);
 }
 
 void CVideoScreen::SetImageFormat(int nModelCode, int bPal) {
-    std::lock_guard<std::mutex> lock(m_csScreen);
+    std::lock_guard<CScreenMutex> lock(m_csScreen);
     m_Layout.SetImageFormat(nModelCode, bPal);
 }
 
 void CVideoScreen::ClearScreen() {
     {
-        std::lock_guard<std::mutex> lock(m_csScreen);
+        std::lock_guard<CScreenMutex> lock(m_csScreen);
         if (m_Image.isNull()) return;
         m_Image.fill(Qt::black);
         m_Strip.bValid = false;
@@ -210,27 +247,27 @@ void CVideoScreen::ClearScreen() {
 }
 
 void CVideoScreen::ClearFrameBuffers() {
-    std::lock_guard<std::mutex> lock(m_csScreen);
+    std::lock_guard<CScreenMutex> lock(m_csScreen);
     for (auto& buf : m_CellImages) std::fill(buf.begin(), buf.end(), 0u);
 }
 
 void CVideoScreen::ResetSelection() {
-    std::lock_guard<std::mutex> lock(m_csScreen);
+    std::lock_guard<CScreenMutex> lock(m_csScreen);
     m_nSelectedResult = -1;
 }
 
 int CVideoScreen::GetSelectedResult() const {
-    std::lock_guard<std::mutex> lock(m_csScreen);
+    std::lock_guard<CScreenMutex> lock(m_csScreen);
     return m_nSelectedResult;
 }
 
 void CVideoScreen::SetResultDivision(int nCount) {
-    std::lock_guard<std::mutex> lock(m_csScreen);
+    std::lock_guard<CScreenMutex> lock(m_csScreen);
     m_nResultDivision = nCount;
 }
 
 int CVideoScreen::GetResultDivision() const {
-    std::lock_guard<std::mutex> lock(m_csScreen);
+    std::lock_guard<CScreenMutex> lock(m_csScreen);
     return m_nResultDivision;
 }
 
@@ -246,38 +283,38 @@ uint32_t* CVideoScreen::GetDecodeBuffer() {
 // ---- cell maps ----
 
 void CVideoScreen::InitScreen(int nSlot, int nStartChannel) {
-    std::lock_guard<std::mutex> lock(m_csScreen);
+    std::lock_guard<CScreenMutex> lock(m_csScreen);
     if (m_pOwner) m_Layout.InitScreen(*m_pOwner, nSlot, nStartChannel);
 }
 
 int CVideoScreen::GetUnitScreenPosition(int nSlot, int nChannel) const {
-    std::lock_guard<std::mutex> lock(m_csScreen);
+    std::lock_guard<CScreenMutex> lock(m_csScreen);
     return m_Layout.GetUnitScreenPosition(nSlot, nChannel);
 }
 
 void CVideoScreen::PlaceChannel(int nSlot, int nChannel, int nCell, int bApply) {
-    std::lock_guard<std::mutex> lock(m_csScreen);
+    std::lock_guard<CScreenMutex> lock(m_csScreen);
     if (m_pOwner) m_Layout.PlaceChannel(*m_pOwner, nSlot, nChannel, nCell, bApply);
 }
 
 void CVideoScreen::InitPlaybackScreen(int nStartChannel) {
-    std::lock_guard<std::mutex> lock(m_csScreen);
+    std::lock_guard<CScreenMutex> lock(m_csScreen);
     m_Layout.InitPlaybackScreen(nStartChannel, m_pOwner ? m_pOwner->GetModelCode() : 0);
 }
 
 int CVideoScreen::GetScreenPosition(int nChannel) const {
-    std::lock_guard<std::mutex> lock(m_csScreen);
+    std::lock_guard<CScreenMutex> lock(m_csScreen);
     if (!m_pOwner) return -1;
     return m_Layout.GetScreenPosition(*m_pOwner, nChannel);
 }
 
 uint16_t CVideoScreen::GetVisibleChannelMask() const {
-    std::lock_guard<std::mutex> lock(m_csScreen);
+    std::lock_guard<CScreenMutex> lock(m_csScreen);
     return m_Layout.GetVisibleChannelMask();
 }
 
 void CVideoScreen::SwapScreenPosition(int nChannel, int nCell, int bApply) {
-    std::lock_guard<std::mutex> lock(m_csScreen);
+    std::lock_guard<CScreenMutex> lock(m_csScreen);
     if (m_pOwner) m_Layout.SwapScreenPosition(*m_pOwner, nChannel, nCell, bApply);
 }
 
@@ -388,7 +425,7 @@ void CVideoScreen::DrawLiveFrame(int nSlot, int nChannel, const RecordTime& time
     DirtyRects dirty;
     bool bPost;
     {
-        std::lock_guard<std::mutex> lock(m_csScreen);
+        std::lock_guard<CScreenMutex> lock(m_csScreen);
         if (!HasWindowLocked()) return;
         const int nCell = m_Layout.GetUnitScreenPosition(nSlot, nChannel);
         if (nCell < 0) return;
@@ -421,7 +458,7 @@ void CVideoScreen::DrawStreamFrame(int nChannel, const RecordTime& time, int nSt
     DirtyRects dirty;
     bool bPost;
     {
-        std::lock_guard<std::mutex> lock(m_csScreen);
+        std::lock_guard<CScreenMutex> lock(m_csScreen);
         if (!HasWindowLocked()) return;
         const int nCell = m_Layout.GetScreenPosition(*m_pOwner, nChannel);
         if (nCell < 0) return;
@@ -444,7 +481,7 @@ void CVideoScreen::DrawPlaybackFrame(int nChannel, const std::string& strTime, i
     DirtyRects dirty;
     bool bPost;
     {
-        std::lock_guard<std::mutex> lock(m_csScreen);
+        std::lock_guard<CScreenMutex> lock(m_csScreen);
         if (!HasWindowLocked() || !m_pOwner->HasMainWindow()) return;
         const PlayState nPlayState = m_pOwner->GetPlayState();
         if (nPlayState == PLAY_STOPPED || nPlayState == PLAY_SMART_SEARCH) return;
@@ -468,7 +505,7 @@ void CVideoScreen::DrawLossCell(int nSlot, int nChannel, int nStatus, const std:
     DirtyRects dirty;
     bool bPost;
     {
-        std::lock_guard<std::mutex> lock(m_csScreen);
+        std::lock_guard<CScreenMutex> lock(m_csScreen);
         if (!HasWindowLocked()) return;
         const int nCell = m_Layout.GetUnitScreenPosition(nSlot, nChannel);
         if (nCell < 0) return;
@@ -487,7 +524,7 @@ void CVideoScreen::DrawEmptyCell(int nChannel, int nStatus) {
     DirtyRects dirty;
     bool bPost;
     {
-        std::lock_guard<std::mutex> lock(m_csScreen);
+        std::lock_guard<CScreenMutex> lock(m_csScreen);
         if (!HasWindowLocked()) return;
         const int nCell = m_Layout.GetScreenPosition(*m_pOwner, nChannel);
         if (nCell < 0) return;
@@ -502,7 +539,7 @@ void CVideoScreen::DrawEmptyCell(int nChannel, int nStatus) {
 }
 
 void CVideoScreen::ClearCell(int nChannel) {
-    std::lock_guard<std::mutex> lock(m_csScreen);
+    std::lock_guard<CScreenMutex> lock(m_csScreen);
     if (!HasWindowLocked()) return;
     const int nCell = m_Layout.GetScreenPosition(*m_pOwner, nChannel);
     if (nCell < 0) return;
@@ -513,7 +550,7 @@ void CVideoScreen::DrawDateBar(const RecordTime& time) {
     DirtyRects dirty;
     bool bPost;
     {
-        std::lock_guard<std::mutex> lock(m_csScreen);
+        std::lock_guard<CScreenMutex> lock(m_csScreen);
         if (!HasWindowLocked()) return;
         m_LastDate = time;
         DrawDateStrip(FormatRecordDate(time, m_pOwner->GetDateType()), m_Layout.ClientWidth() / 2 - 85,
@@ -527,7 +564,7 @@ void CVideoScreen::DrawStreamDateBar(const std::string& strText, int bTextOnly) 
     DirtyRects dirty;
     bool bPost;
     {
-        std::lock_guard<std::mutex> lock(m_csScreen);
+        std::lock_guard<CScreenMutex> lock(m_csScreen);
         if (!HasWindowLocked()) return;
         const std::string shown =
             bTextOnly ? strText : FormatRecordDate(m_LastDate, m_pOwner->GetDateType()) + " - " + strText;
@@ -541,7 +578,8 @@ void CVideoScreen::DrawLocalFrame(int bDual, int bRight, const uint32_t* pPictur
     DirtyRects dirty;
     bool bPost;
     {
-        std::lock_guard<std::mutex> lock(m_csScreen);
+        std::lock_guard<CScreenMutex> lock(m_csScreen);
+        m_bCellsOnly = false;
         if (!HasWindowLocked()) return;
         // The cells' area: the date strip stays the strip's.
         const QRect area(0, DATE_STRIP_HEIGHT, m_Layout.ClientWidth(), m_Layout.CellAreaHeight());
@@ -556,7 +594,8 @@ void CVideoScreen::DrawThumbnail(int bDual, int bRight, int nIndex, const uint32
     DirtyRects dirty;
     bool bPost;
     {
-        std::lock_guard<std::mutex> lock(m_csScreen);
+        std::lock_guard<CScreenMutex> lock(m_csScreen);
+        m_bCellsOnly = false;
         if (!HasWindowLocked()) return;
         const int n = CScreenLayout::CellsPerRow(m_nResultDivision);
         if (n <= 0 || nIndex < 0 || nIndex >= n * n) return;
@@ -576,7 +615,8 @@ void CVideoScreen::DrawMotionBlocks(int bDual, int bRight, int nIndex, int nBloc
     DirtyRects dirty;
     bool bPost;
     {
-        std::lock_guard<std::mutex> lock(m_csScreen);
+        std::lock_guard<CScreenMutex> lock(m_csScreen);
+        m_bCellsOnly = false;
         if (!HasWindowLocked() || !pBlockMap || nBlockWidth <= 0 || nBlockHeight <= 0) return;
         const int n = CScreenLayout::CellsPerRow(m_nResultDivision);
         if (n <= 0 || nIndex < 0 || nIndex >= n * n) return;
@@ -626,7 +666,7 @@ void CVideoScreen::DrawSelectionFrame(int l, int t, int r, int b, QColor colour)
     DirtyRects dirty;
     bool bPost;
     {
-        std::lock_guard<std::mutex> lock(m_csScreen);
+        std::lock_guard<CScreenMutex> lock(m_csScreen);
         if (!HasWindowLocked()) return;
         QPainter p(&m_Image);
         DrawSelectionFrameLocked(p, l, t, r, b, colour, dirty);
@@ -663,7 +703,7 @@ void CVideoScreen::DrawGridLines() {
     DirtyRects dirty;
     bool bPost;
     {
-        std::lock_guard<std::mutex> lock(m_csScreen);
+        std::lock_guard<CScreenMutex> lock(m_csScreen);
         if (!HasWindowLocked()) return;
         QPainter p(&m_Image);
         DrawGridLinesLocked(p);
@@ -675,8 +715,9 @@ void CVideoScreen::DrawGridLines() {
 
 void CVideoScreen::RefreshScreen() {
     {
-        std::lock_guard<std::mutex> lock(m_csScreen);
+        std::lock_guard<CScreenMutex> lock(m_csScreen);
         if (!HasWindowLocked()) return;
+        m_bCellsOnly = m_pOwner->GetPlayState() != PLAY_SMART_SEARCH;
         QPainter p(&m_Image);
         const PlayState nPlay = m_pOwner->GetPlayState();
         if (nPlay != PLAY_SMART_SEARCH) p.fillRect(m_Image.rect(), Qt::black);
@@ -692,7 +733,7 @@ void CVideoScreen::RefreshScreen() {
 }
 
 int CVideoScreen::CellAtPoint(int x, int y) const {
-    std::lock_guard<std::mutex> lock(m_csScreen);
+    std::lock_guard<CScreenMutex> lock(m_csScreen);
     return m_Layout.CellAt(x, y);
 }
 
@@ -701,7 +742,7 @@ void CVideoScreen::OnLButtonDown(int x, int y) {
     CellRect oldRect, newRect;
     bool bOld = false;
     {
-        std::lock_guard<std::mutex> lock(m_csScreen);
+        std::lock_guard<CScreenMutex> lock(m_csScreen);
         const int cell = m_Layout.CellAt(x, y);
         const LiveChannelHit hit = FindLiveChannel(*m_pOwner, m_Layout, cell, true);
         if (!hit.Found()) return;
@@ -721,7 +762,7 @@ void CVideoScreen::OnLButtonDblClk(int x, int y) {
     if (!m_pOwner || m_pOwner->GetViewMode() != VIEW_LIVE) return;
     LiveChannelHit hit;
     {
-        std::lock_guard<std::mutex> lock(m_csScreen);
+        std::lock_guard<CScreenMutex> lock(m_csScreen);
         hit = FindLiveChannel(*m_pOwner, m_Layout, m_Layout.CellAt(x, y), false);
     }
     // Called without the screen lock: it changes the cell map.

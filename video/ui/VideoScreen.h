@@ -5,9 +5,11 @@
 // ask the window to repaint; the window itself is touched only on its own
 // thread. Geometry and cell maps are CScreenLayout's.
 #include <QColor>
+#include <QElapsedTimer>
 #include <QFont>
 #include <QImage>
 #include <QRect>
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <mutex>
@@ -18,6 +20,7 @@
 #include "video/ScreenLayout.h"
 #include "video/ScreenOwner.h"
 #include "video/ScreenTarget.h"
+#include "video/ui/ScreenMutex.h"
 #include "video/ui/ShadowTextCache.h"
 
 class QPainter;
@@ -48,7 +51,7 @@ public:
     uint32_t* GetDecodeBuffer() override;
     // The off-screen picture; hold ScreenLock() while reading it.
     const QImage& GetMemoryDC() const { return m_Image; }
-    std::mutex& ScreenLock() const { return m_csScreen; }
+    CScreenMutex& ScreenLock() const { return m_csScreen; }
     // A copy of the off-screen picture taken under the lock (print, save image).
     QImage CopyScreenImage() const;
     // The picture the loss cells and the idle screen show (bitmap 356).
@@ -93,6 +96,8 @@ public:
     void RefreshScreen();
     // Asks the window to show that part of the off-screen picture.
     void BlitRect(const QRect& rc);
+    // The shortest time between two repaints asked for by drawing threads.
+    static constexpr int kPaintCycleMs = 20;
 
 protected:
     void paintEvent(QPaintEvent* pEvent) override;
@@ -144,9 +149,13 @@ private:
     void ShowPendingUpdates();
 
     CScreenOwner* m_pOwner = nullptr;
-    mutable std::mutex m_csScreen;
+    mutable CScreenMutex m_csScreen;
     CScreenLayout m_Layout;
     QImage m_Image;  // the off-screen picture
+    QImage m_PaintCopy;  // what the window paints, copied from it (window thread only)
+    // Only cells of the grid drawn since the last refresh: the window may copy
+    // the picture row by row of cells.
+    bool m_bCellsOnly = true;
     std::vector<uint32_t> m_DecodeBuffer;
     std::vector<std::vector<uint32_t>> m_CellImages;
     CPictureScaler m_Scaler;
@@ -161,6 +170,10 @@ private:
     } m_Strip;
     std::vector<QRect> m_PendingUpdates;
     bool m_bUpdatePosted = false;
+    // Workers' repaints are shown at most once per paint cycle, as one
+    // update of what they drew meanwhile (window thread only).
+    QElapsedTimer m_LastShown;
+    QTimer m_ShowTimer;
     std::function<void(int, int)> m_fnShowSingle;
     QImage m_Logo;
     QImage m_LogoCell;  // m_Logo stretched over the last inner cell size

@@ -1,6 +1,7 @@
 // The live road end to end: the real window with its accounts and live
 // links, logged in on a demo-like profile; a site is connected from the Live
 // page and every channel's decoded field shows in its own cell of the grab.
+#include <QDrag>
 #include <QImage>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -13,6 +14,7 @@
 #include "app/ui/AddressBookLink.h"
 #include "app/ui/LiveLink.h"
 #include "app/ui/MyPellamDlg.h"
+#include "app/ui/SkinArt.h"
 #include "dvr/ui/PageLive.h"
 #include "platform/DataFiles.h"
 #include "platform/LanguageFile.h"
@@ -162,6 +164,23 @@ TEST_F(LiveEndToEnd, SitesConnectedFromTheLivePageShowEveryChannelInItsCell) {
                                                                       (lang ? "-Korean.png" : "-English.png"));
             img.save(QString::fromStdString(png));
             EXPECT_EQ(grey, c.channels) << png;
+        }
+        // While live the screen shows our play cursor; a viewed channel drags
+        // with the cursor that says it will drop, the root with the one that
+        // says it will not.
+        const qreal dpr = dlg.devicePixelRatioF();
+        const QImage playCursor = SkinArt::Picture(IDC_PLAY_CURSOR, dpr).toImage();
+        EXPECT_TRUE(WaitUntil([&] { return dlg.Screen()->cursor().pixmap().toImage() == playCursor; }, 2000));
+        const QImage drop = SkinArt::Picture(IDC_DROP_CURSOR, dpr).toImage();
+        const QImage noDrop = SkinArt::Picture(IDC_NO_DROP_CURSOR, dpr).toImage();
+        struct DragCase {
+            QTreeWidgetItem* item;
+            const QImage& overScreen;
+        } drags[] = {{SiteItem(*page, "Tower")->child(0)->child(3), drop}, {page->Tree()->topLevelItem(0), noDrop}};
+        for (const DragCase& d : drags) {
+            std::unique_ptr<QDrag> drag(page->MakeDrag(d.item));
+            EXPECT_EQ(drag->dragCursor(Qt::MoveAction).toImage(), d.overScreen) << d.item->text(0).toStdString();
+            EXPECT_EQ(drag->dragCursor(Qt::IgnoreAction).toImage(), noDrop);
         }
         // A click moves the live focus to the channel of the cell; a double
         // click shows it alone.

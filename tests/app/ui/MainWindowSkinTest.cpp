@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QImage>
+#include <QLabel>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -17,6 +18,7 @@
 #include "app/MainLayout.h"
 #include "app/MyPellamApp.h"
 #include "app/ui/ImageSlider.h"
+#include "app/ui/LogoMenuBar.h"
 #include "app/ui/MainToolBar.h"
 #include "app/ui/MyPellamDlg.h"
 #include "app/ui/OwnerDrawTabCtrl.h"
@@ -461,4 +463,92 @@ TEST(SkinControls, PicturesDrawnAtTheirPixelRatio) {
                    267, 268, 323, 324, 327, 322, 325, 326, 223, 225, 226, 336, 337, 338, 306, 319, 320, 321, 130, 298})
         EXPECT_TRUE(SkinArt::PictureSize(id).isValid()) << id;
     EXPECT_FALSE(SkinArt::PictureSize(12345).isValid());
+}
+
+// The logo is painted over the menu bar's row, 30 pixels in from the right
+// edge and clear of every menu item, and follows the edge; the screen's cursor
+// follows what plays.
+TEST(MainWindowSkin, LogoOnTheMenuRowAndTheScreenCursor) {
+    UiApp();
+    CWindowTestGuard guard;
+    SetMessageBoxHandler([](const QString&, MessageIcon) {});
+    CSettingsStore settings(JoinPath(UiTestRoot(), "skin-logo.ini"));
+    CMyPellamApp app(settings, ResourceDirectory());
+    CFakeSession session;
+    CMainDialogHooks hooks;
+    hooks.pSession = &session;
+    CMyPellamDlg dlg(app, hooks);
+    ASSERT_TRUE(dlg.OnInitDialog());
+    dlg.show();
+    ASSERT_TRUE(WaitUntil([&] { return dlg.StartupLoginCount() == 1; }));
+    auto* bar = dynamic_cast<CLogoMenuBar*>(dlg.Menu());
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->findChildren<QLabel*>().size(), 0) << "no widget of its own";
+    const QSize logo = SkinArt::PictureSize(298);
+    for (int width : {1026, 1600}) {
+        dlg.resize(width, 800);
+        QApplication::processEvents();
+        const QRect rc = bar->LogoRect();
+        ASSERT_EQ(rc.size(), logo) << width;
+        EXPECT_EQ(rc.right() + 1, bar->width() - CLogoMenuBar::kRightGap);
+        EXPECT_TRUE(bar->rect().contains(rc));
+        for (QAction* a : bar->actions()) EXPECT_FALSE(bar->actionGeometry(a).intersects(rc)) << width;
+        // Its blue mark shows in the bar's own picture.
+        const QImage img = bar->grab().toImage();
+        int blue = 0;
+        for (int y = rc.top(); y <= rc.bottom(); ++y)
+            for (int x = rc.left(); x < rc.left() + 18; ++x) {
+                const QRgb c = img.pixel(QPoint(x, y) * img.devicePixelRatio());
+                if (qBlue(c) > 200 && qRed(c) < 60) ++blue;
+            }
+        EXPECT_GT(blue, 40) << width;
+    }
+
+    struct Case {
+        ViewMode view;
+        PlayState play;
+        int cells;
+        bool bPlayCursor;
+        Qt::CursorShape shape;
+    } cases[] = {
+        {VIEW_LOCAL_FILE, PLAY_FORWARD, 16, true, Qt::BitmapCursor},
+        {VIEW_LOCAL_FILE, PLAY_PAUSED, 1, false, Qt::CrossCursor},  // a search area can be drawn
+        {VIEW_NONE, PLAY_STOPPED, 1, false, Qt::ArrowCursor},
+    };
+    const QImage play = SkinArt::Picture(IDC_PLAY_CURSOR, dlg.devicePixelRatioF()).toImage();
+    for (const Case& c : cases) {
+        dlg.SetViewMode(c.view);
+        dlg.SetPlayState(c.play);
+        dlg.VideoScreen().SetDivision(c.cells, 0);
+        EXPECT_TRUE(WaitUntil([&] { return dlg.Screen()->cursor().shape() == c.shape; }, 2000)) << c.shape;
+        if (c.bPlayCursor) {
+            EXPECT_EQ(dlg.Screen()->cursor().pixmap().toImage(), play);
+        }
+    }
+    dlg.close();
+}
+
+// The cursors: drawn at 1x and 2x, the drag cursors' hot spot in their middle
+// (where a drag puts a picture cursor's) on the pointer's tip, the two drag
+// cursors told apart by their badge.
+TEST(SkinControls, CursorsPointWhereTheirHotSpotIs) {
+    UiApp();
+    struct Case {
+        int id;
+        QPoint hot;
+    } cases[] = {{IDC_DROP_CURSOR, {16, 16}}, {IDC_NO_DROP_CURSOR, {16, 16}}, {IDC_PLAY_CURSOR, {1, 1}}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(SkinArt::CursorHotSpot(c.id), c.hot) << c.id;
+        EXPECT_EQ(SkinArt::Cursor(c.id).hotSpot(), c.hot) << c.id;
+        for (qreal dpr : {1.0, 2.0}) {
+            const QImage img = SkinArt::Picture(c.id, dpr).toImage();
+            // Just inside the pointer's tip it is opaque, just outside clear.
+            const QPoint inside = (c.hot + QPoint(1, 3)) * dpr;
+            const QPoint outside = (c.hot + QPoint(-2, 2)) * dpr;
+            EXPECT_GT(qAlpha(img.pixel(inside)), 200) << c.id << " at " << dpr;
+            EXPECT_EQ(qAlpha(img.pixel(outside)), 0) << c.id << " at " << dpr;
+        }
+    }
+    EXPECT_NE(SkinArt::Picture(IDC_DROP_CURSOR).toImage(), SkinArt::Picture(IDC_NO_DROP_CURSOR).toImage());
+    EXPECT_TRUE(SkinArt::CursorHotSpot(298).isNull()) << "not a cursor";
 }

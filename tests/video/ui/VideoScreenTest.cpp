@@ -3,9 +3,13 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QElapsedTimer>
+#include <QPaintEvent>
 #include <QPixmap>
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 #include "tests/video/FakeScreenOwner.h"
@@ -126,6 +130,78 @@ TEST_F(VideoScreenTest, SixtyFourPanesOfFourUnitsDrawEveryCell) {
         const QPoint c = Centre(8, cell);
         EXPECT_EQ(Rgb(img, c.x(), c.y()), ChannelColour(cell)) << "cell " << cell;
     }
+}
+
+// A screen that notes what the window system had it paint.
+class CPaintLog : public CVideoScreen {
+public:
+    int m_nPaints = 0;
+    QRegion m_Painted;
+
+protected:
+    void paintEvent(QPaintEvent* pEvent) override {
+        ++m_nPaints;
+        m_Painted += pEvent->region();
+        CVideoScreen::paintEvent(pEvent);
+    }
+};
+
+TEST(VideoScreenRepaint, AWorkersCellsAreShownOncePerCycleAndNoneIsLeftOut) {
+    App();
+    FakeScreenOwner owner;
+    owner.m_Units.assign(4, {true, 0xFFFF, 1610});
+    CPaintLog screen;
+    screen.SetOwnerDialog(&owner);
+    screen.resize(640, 16 + 480);
+    screen.show();
+    screen.InitMemoryDC(0);
+    screen.SetImageFormat(1610, 1);
+    screen.SetDivision(64, 0);
+    screen.InitScreen(0, 0);
+    for (int i = 0; i < 10; ++i) QApplication::processEvents();
+    screen.m_nPaints = 0;
+    screen.m_Painted = QRegion();
+
+    // A render thread drawing 64 cells over and over, much faster than a
+    // window can be painted.
+    std::atomic<bool> bDone{false};
+    std::atomic<int> nDrawn{0};
+    const auto pic = Picture(0x406080);
+    std::thread worker([&] {
+        RecordTime t;
+        for (int round = 0; round < 20; ++round)
+            for (int cell = 0; cell < 64; ++cell) {
+                screen.DrawLiveFrame(cell / 16, cell % 16, t, 0, "", 0, 0, "", pic.data());
+                ++nDrawn;
+                if (cell % 8 == 0) std::this_thread::sleep_for(std::chrono::microseconds(300));
+            }
+        bDone = true;
+    });
+    QElapsedTimer clock;
+    clock.start();
+    while (!bDone) QApplication::processEvents(QEventLoop::AllEvents, 5);
+    const qint64 msDrawing = clock.elapsed();
+    worker.join();
+    EXPECT_EQ(nDrawn.load(), 20 * 64);
+    EXPECT_LE(screen.m_nPaints, msDrawing / CVideoScreen::kPaintCycleMs + 4) << "in " << msDrawing << " ms";
+    auto cellRect = [&](int cell) {
+        const CellRect r = screen.GetCellRect(8, cell / 8, cell % 8);
+        return QRect(r.left, r.top, r.Width(), r.Height());
+    };
+    ASSERT_TRUE(WaitUntil([&] {
+        for (int cell = 0; cell < 64; ++cell)
+            if (!screen.m_Painted.contains(cellRect(cell))) return false;
+        return true;
+    }, 2000));
+
+    // A cell drawn right after a repaint waits for the next cycle and is
+    // shown then, not forgotten.
+    const int nBefore = screen.m_nPaints;
+    std::thread([&] { screen.DrawLiveFrame(0, 0, RecordTime{}, 0, "", 0, 0, "", pic.data()); }).join();
+    ASSERT_TRUE(WaitUntil([&] { return screen.m_nPaints > nBefore; }, 2000));
+    screen.m_Painted = QRegion();
+    std::thread([&] { screen.DrawLiveFrame(3, 15, RecordTime{}, 0, "", 0, 0, "", pic.data()); }).join();
+    EXPECT_TRUE(WaitUntil([&] { return screen.m_Painted.contains(cellRect(63)); }, 2000));
 }
 
 TEST_F(VideoScreenTest, DateStripFollowsTheDateOrder) {
