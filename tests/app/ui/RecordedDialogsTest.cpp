@@ -353,8 +353,12 @@ TEST(RecordedDialogs, StopAndCloseDuringADownloadJoinTheWorker) {
         // The block being filled was written.
         std::vector<uint8_t> file;
         ASSERT_TRUE(ReadWholeFile(dir.File("20050101093000_20050101103000.602"), file, 16u << 20));
-        EXPECT_EQ(file.size(), size_t(BLOCK_SIZE));
-        EXPECT_EQ(file[12], d.Download().RecordsStored());
+        // Before the stall takes hold the download may have gone on into further blocks.
+        ASSERT_GE(file.size(), size_t(BLOCK_SIZE));
+        EXPECT_EQ(file.size() % BLOCK_SIZE, 0u);
+        uint64_t records = 0;
+        for (size_t b = 0; b + BLOCK_SIZE <= file.size(); b += BLOCK_SIZE) records += file[b + 12];
+        EXPECT_EQ(records, d.Download().RecordsStored());
     }
     u.UpdateFaults([](SimFaults& f) { f.nStallMs = 0; });
     sim.Stop();
