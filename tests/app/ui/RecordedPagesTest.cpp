@@ -687,7 +687,7 @@ TEST_F(RecordedPagesWindow, APlaybackUnitOfTheSimulatorPlaysForwardAndReverseInt
     EXPECT_EQ(CPagePlayback::ImageOf(unit), PB_IMG_UNIT_OFF);
 }
 
-TEST_F(RecordedPagesWindow, SaveOnAPlaybackChannelWritesItsClipAndSaveOffListsIt) {
+TEST_F(RecordedPagesWindow, SaveOnAPlaybackChannelWritesItsClipUntilTheSessionEnds) {
     Start("[unit]\nvideo = picture\nfield_interval_ms = 2\n");
     ASSERT_NO_FATAL_FAILURE(Open({sim.Unit(0).Port()}, "playback-save"));
     const std::string folder = JoinPath(root, "saved-" + std::to_string(::getpid()));
