@@ -40,7 +40,9 @@ int CLiveSlots::OpenSlotCount() const {
 CSearchStream* CLiveSlots::OpenPlaybackSlot(const SearchStreamUnit& unit, const SearchStartTime& start,
                                             bool bEventPartition) {
     CloseStreamSlot(0);
-    auto client = std::make_unique<CSearchStream>(unit, m_State, m_FrameQueue, m_Screen);
+    // The playback's saved channels go through the same clip recorder as the live ones.
+    auto client = std::make_unique<CSearchStream>(unit, m_State, m_FrameQueue, m_Screen, CDvrCgi::DefaultOptions(),
+                                                  m_pClipSink.load());
     CSearchStream* p = client.get();
     {
         std::lock_guard<std::mutex> lock(m_csFrameQueue);

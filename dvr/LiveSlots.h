@@ -20,8 +20,9 @@
 #include "video/FrameQueue.h"
 #include "video/ScreenOwner.h"
 
-// Where the live streams' saved channels are recorded (the recorded side's
-// clip recorder). Called from the stream threads.
+// Where the saved channels of the live streams and of the remote playback
+// (slot 0) are recorded (the recorded side's clip recorder). Called from the
+// stream threads.
 class ILiveClipSink {
 public:
     virtual ~ILiveClipSink() = default;
@@ -103,7 +104,7 @@ public:
     uint16_t GetViewMask(int nSite, int nSlot) const override;
     uint16_t GetSaveMask(int nSite, int nSlot) const override;
     // Clip recording, when a recorder is set (before streams start; it
-    // outlives them).
+    // outlives them). The playback stream takes it when it opens.
     void SetClipSink(ILiveClipSink* pSink) { m_pClipSink.store(pSink); }
     bool OpenClip(int nSlot, int nCounter, int nVideoStandard, const std::string& strUnitName) override {
         ILiveClipSink* p = m_pClipSink.load();

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "dvr/LiveSlots.h"
 #include "dvr/StreamFrameReply.h"
 #include "platform/DvrModelState.h"
 #include "platform/Messages.h"
@@ -22,7 +23,7 @@ HttpOptions FieldOptions() {
 }  // namespace
 
 CSearchStream::CSearchStream(SearchStreamUnit unit, CMainDialogState& state, FrameQueue& queue, CScreenTarget& screen,
-                             HttpOptions commandOptions)
+                             HttpOptions commandOptions, ILiveClipSink* pClips)
     : m_Unit(std::move(unit)),
       m_State(state),
       m_Queue(queue),
@@ -31,7 +32,8 @@ CSearchStream::CSearchStream(SearchStreamUnit unit, CMainDialogState& state, Fra
       m_strBase(MakeBaseAddress(m_Unit.strHost, m_Unit.nPort)),
       m_Commands(CDvrCgi(commandOptions)),
       m_Cgi(commandOptions),
-      m_Http(FieldOptions()) {
+      m_Http(FieldOptions()),
+      m_pClips(pClips) {
     m_nPartner.fill(-1);
     m_byStatus.fill(1);
     m_pChannelBuf.resize(static_cast<size_t>(m_nChannels));
@@ -43,7 +45,10 @@ CSearchStream::~CSearchStream() { StopAndWait(); }
 int CSearchStream::StartSearch(const SearchStartTime& start, bool bEventPartition) {
     m_strBaseTime = MakeBaseTime(start, bEventPartition);
     m_bRun = 1;
-    if (!m_Thread.Start([this] { SearchThreadProc(); })) {
+    if (!m_Thread.Start([this] {
+            SearchThreadProc();
+            CloseClip();
+        })) {
         m_bRun = 0;
         return 0;
     }
@@ -94,6 +99,12 @@ void CSearchStream::EndStream() {
     if (m_bRun.compare_exchange_strong(expected, 0)) PostToMainDialog(WM_LIVE_SLOT_ENDED, 0, 0);
 }
 
+void CSearchStream::CloseClip() {
+    if (!m_bClipOpen) return;
+    m_pClips->CloseClip(0);
+    m_bClipOpen = false;
+}
+
 bool CSearchStream::Wait(int ms) {
     return m_Thread.WaitFor(std::chrono::milliseconds(ms)) && m_bRun.load();
 }
@@ -121,6 +132,11 @@ bool CSearchStream::ProcessReply(HttpError err, const HttpResponse& resp) {
     const bool bodyOk = err == HttpError::None && resp.body.size() == r.nContentLength;
     bool emptyCell = false;
     int emptyPartner = -1;
+    bool openClip = false;   // a saved channel (or its dual partner) got a valid field
+    bool writeClip = false;  // and its body was read
+    uint8_t status = 0;
+    RecordTime time{};
+    bool result = true;
     {
         std::lock_guard<std::mutex> lock(m_Queue.m_csFrameQueue);
         if (r.nSubInfo) {
@@ -131,6 +147,7 @@ bool CSearchStream::ProcessReply(HttpError err, const HttpResponse& resp) {
             else if (dual) m_nPartner[c] = partner;
             m_bDual[c] = dual;
             m_bSecondHalf[c] = dual && partner == ch;
+            m_nSubInfo = v;
         } else {
             m_bDual[c] = 0;
         }
@@ -147,18 +164,25 @@ bool CSearchStream::ProcessReply(HttpError err, const HttpResponse& resp) {
             m_RecordTime.wHour = static_cast<uint16_t>(t.nHour);
             m_RecordTime.wMinute = static_cast<uint16_t>(t.nMinute);
             m_RecordTime.wSecond = static_cast<uint16_t>(t.nSecond);
+            time = m_RecordTime;
+            status = m_byStatus[c];
             const int partner = m_nPartner[c];
             const bool shown = bit(view, ch) && m_Screen.GetScreenPosition(ch) != -1;
             const bool partnerShown = m_bDual[c] && bit(view, partner) && m_Screen.GetScreenPosition(partner) != -1;
             const bool saved = bit(save, ch) || (m_bDual[c] && bit(save, partner));
+            openClip = saved && m_pClips;
             if (m_bRun.load() && m_State.HasMainWindow() && r.nContentLength <= kMaxPlaybackField &&
                 (shown || partnerShown || saved)) {
-                if (!bodyOk) return false;
-                std::memcpy(m_pChannelBuf[c].get(), resp.body.data(), resp.body.size());
-                m_nFieldBytes[c] = r.nContentLength;
-                if (shown || partnerShown) {
-                    m_Queue.Push(0, ch);
-                    ++m_nQueued;
+                if (bodyOk) {
+                    std::memcpy(m_pChannelBuf[c].get(), resp.body.data(), resp.body.size());
+                    m_nFieldBytes[c] = r.nContentLength;
+                    if (shown || partnerShown) {
+                        m_Queue.Push(0, ch);
+                        ++m_nQueued;
+                    }
+                    writeClip = openClip;
+                } else {
+                    result = false;
                 }
             }
         } else {
@@ -175,7 +199,15 @@ bool CSearchStream::ProcessReply(HttpError err, const HttpResponse& resp) {
             m_Screen.DrawEmptyCell(emptyPartner, CHANNEL_NOT_RECORDING);
         }
     }
-    return true;
+    // The clip is written outside the frame lock: file writes must not hold up the render thread.
+    if (openClip && !m_bClipOpen && m_pClips->OpenClip(0, m_nClipCounter, m_Unit.nVideoStandard, m_Unit.strName)) {
+        ++m_nClipCounter;
+        m_bClipOpen = true;
+    }
+    if (writeClip && m_bClipOpen)
+        m_pClips->WriteClipField(0, ch, m_nSubInfo, resp.body.data(), static_cast<uint32_t>(resp.body.size()), status,
+                                 time);
+    return result;
 }
 
 void CSearchStream::SearchThreadProc() {

@@ -18,6 +18,8 @@
 #include "video/RenderSource.h"
 #include "video/ScreenTarget.h"
 
+class ILiveClipSink;
+
 struct SearchStreamUnit {
     std::string strHost;
     int nPort = 80;
@@ -33,8 +35,9 @@ public:
     static constexpr int kWatchdogMs = 500;
     static constexpr int kRetryMs = 100;
 
+    // pClips: where the fields of the save mask are recorded (slot 0), or none.
     CSearchStream(SearchStreamUnit unit, CMainDialogState& state, FrameQueue& queue, CScreenTarget& screen,
-                  HttpOptions commandOptions = CDvrCgi::DefaultOptions());
+                  HttpOptions commandOptions = CDvrCgi::DefaultOptions(), ILiveClipSink* pClips = nullptr);
     ~CSearchStream() override;
     CSearchStream(const CSearchStream&) = delete;
     CSearchStream& operator=(const CSearchStream&) = delete;
@@ -68,6 +71,7 @@ private:
     bool ProcessReply(HttpError err, const HttpResponse& resp);
     void EndStream();
     bool Wait(int ms);
+    void CloseClip();
 
     SearchStreamUnit m_Unit;
     CMainDialogState& m_State;
@@ -86,6 +90,11 @@ private:
     std::array<int, 16> m_bSecondHalf{};
     std::array<int, 16> m_nPartner{};
     RecordTime m_RecordTime{};
+    int m_nSubInfo = 0;  // the last RSubInfo; kept when a reply has none
+    // Stream thread only: one clip open for the thread's life once a saved field came.
+    ILiveClipSink* const m_pClips;
+    int m_nClipCounter = 0;
+    bool m_bClipOpen = false;
     std::atomic<uint64_t> m_nQueued{0};
     std::atomic<uint64_t> m_nFieldRequests{0};
 };

@@ -12,6 +12,11 @@ CFilesInUse& CFilesInUse::Instance() {
 std::string CFilesInUse::Key(const std::string& path) {
     char buf[PATH_MAX];
     if (::realpath(path.c_str(), buf)) return buf;
+    // A file not made yet is held under its resolved folder, so the key stays
+    // the same once the file exists (a download's target, say).
+    const std::filesystem::path p(path);
+    if (p.has_filename() && ::realpath((p.has_parent_path() ? p.parent_path() : std::filesystem::path(".")).c_str(), buf))
+        return (std::filesystem::path(buf) / p.filename()).lexically_normal().string();
     std::error_code ec;
     auto abs = std::filesystem::absolute(path, ec);
     return (ec ? std::filesystem::path(path) : abs).lexically_normal().string();

@@ -16,7 +16,8 @@ public:
     bool IsInUse(const std::string& path) const;
 
     // The key a path is held under: the resolved path when it exists, else the
-    // absolute path with "." and ".." removed.
+    // resolved folder with the name, else the absolute path with "." and ".."
+    // removed.
     static std::string Key(const std::string& path);
 
 private:

@@ -43,6 +43,9 @@ bool CLiveClipRecorder::OpenClip(int nSlot, int nCounter, int nVideoStandard, co
     c.bPal = nVideoStandard != 0;
     c.strName = SafeUnitName(strUnitName);
     c.bErrorReported = false;
+    // Latched: the view mode may change before the stream's thread has ended.
+    c.bPlayback = nSlot == 0 && m_State.GetViewMode() == VIEW_REMOTE_PLAYBACK;
+    c.nPlaybackModel = m_State.m_Model.m_nModelCode.load();
     return true;
 }
 
@@ -57,12 +60,17 @@ bool CLiveClipRecorder::OpenFile(int, Clip& c, const std::string& strTimeText) {
 
 void CLiveClipRecorder::FinishFile(int nSlot, Clip& c) {
     if (!c.writer.IsOpen()) return;
-    const int model = m_fnModel ? m_fnModel(nSlot) : 0;
+    const int model = c.bPlayback ? c.nPlaybackModel : m_fnModel ? m_fnModel(nSlot) : 0;
     if (!c.writer.Finish(static_cast<uint16_t>(model), c.bWatermark) && !c.bErrorReported) {
         c.bErrorReported = true;
         if (m_fnWriteError) m_fnWriteError(c.strLastPath);
     }
     ++c.nCounter;
+}
+
+uint16_t CLiveClipRecorder::SaveMaskOf(int nSlot, const Clip& c) const {
+    if (c.bPlayback) return m_State.m_wSaveMask.load();
+    return static_cast<uint16_t>(m_fnSaveMask ? m_fnSaveMask(nSlot) : 0);
 }
 
 void CLiveClipRecorder::WriteClipField(int nSlot, int nChannel, int nSubInfo, const uint8_t* pField, uint32_t nBytes,
@@ -77,7 +85,7 @@ void CLiveClipRecorder::WriteClipField(int nSlot, int nChannel, int nSubInfo, co
     ClipRecordHeader h;
     if (!ParseTimeText(text, h)) return;
     h.nChannel = static_cast<uint8_t>(nChannel & 0x0F);
-    h.nWhich = LiveWhich(nChannel, nSubInfo, static_cast<uint16_t>(m_fnSaveMask ? m_fnSaveMask(nSlot) : 0));
+    h.nWhich = LiveWhich(nChannel, nSubInfo, SaveMaskOf(nSlot, c));
     h.wStatus = byStatus;
     h.wDualInfo = static_cast<uint16_t>(nSubInfo & 0xFFFF);
     CClipWriter::WriteResult r = c.writer.WriteHeader(h, pField, nBytes, c.bWatermark);

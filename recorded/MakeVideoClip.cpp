@@ -52,6 +52,11 @@ std::unique_ptr<MultiReader> OnMakeVideoClip(IVideoClipSteps& steps, IPlaybackOw
         owner.SetViewMode(VIEW_NONE);
         return nullptr;
     };
+    // A recording still being written (a download, a clip) is not exported half made.
+    if (CFilesInUse::Instance().IsInUse(source)) {
+        steps.ShowMessage(IDS_FILE_IN_USE, std::string());
+        return stop();
+    }
     const AviSourceCheck check = CheckAviSource(source);
     if (!check.bOk) {
         if (check.nMessage) steps.ShowMessage(check.nMessage, std::string());

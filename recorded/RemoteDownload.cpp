@@ -224,7 +224,10 @@ bool CRemoteDownload::OpenDownloadFile() {
         std::lock_guard<std::mutex> lock(m_csPath);
         m_strPath = path;
     }
+    // A file someone plays or exports is not replaced under them.
+    if (!m_InUse.Acquire(path)) return false;
     m_bFileOpen = m_pStorage->Create(path);
+    if (!m_bFileOpen) m_InUse.Release();
     return m_bFileOpen;
 }
 
@@ -261,6 +264,8 @@ void CRemoteDownload::CloseDownloadFile() {
     if (!m_bFileOpen) return;
     m_pStorage->Close(m_nBlocks > 0);
     m_bFileOpen = false;
+    // Held until the file is under its own name (or gone).
+    m_InUse.Release();
 }
 
 bool CRemoteDownload::StoreRecord(const BackupRecord& rec) {

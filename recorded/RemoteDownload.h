@@ -15,6 +15,7 @@
 
 #include "platform/HttpClient.h"
 #include "platform/WorkerThread.h"
+#include "recorded/FilesInUse.h"
 #include "recorded/RemoteDownloadRecord.h"
 
 struct RemoteDownloadParams {
@@ -160,6 +161,8 @@ private:
     bool m_bWriteFailed = false;
     std::string m_strPath;
     mutable std::mutex m_csPath;
+    // The file being written: File > Open and the exports leave it alone.
+    CFileInUseLock m_InUse;
     CDownloadBlockPacker m_Packer;
 
     std::mutex m_csWake;

@@ -234,4 +234,15 @@ TEST(FilesInUse, OneFileUnderEverySpellingOfItsPath) {
     EXPECT_FALSE(CFilesInUse::Instance().IsInUse(dir.File("a.602")));
     EXPECT_TRUE(CFilesInUse::Instance().Acquire(dir.File("gone.602")));
     CFilesInUse::Instance().Release(dir.File("gone.602"));
+
+    // A file held before it is made (a download's target), through a linked
+    // folder, is the same file once it exists.
+    std::filesystem::create_directory(dir.File("real"));
+    std::filesystem::create_directory_symlink(dir.File("real"), dir.File("linked"));
+    CFileInUseLock early(dir.File("linked/new.602"));
+    ASSERT_TRUE(early.Held());
+    ASSERT_TRUE(WriteBytes(dir.File("real/new.602"), {1}));
+    EXPECT_TRUE(CFilesInUse::Instance().IsInUse(dir.File("real/new.602")));
+    early.Release();
+    EXPECT_FALSE(CFilesInUse::Instance().IsInUse(dir.File("linked/new.602")));
 }

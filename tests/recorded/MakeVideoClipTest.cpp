@@ -85,6 +85,10 @@ TEST(MakeVideoClip, WaysOutStartNothingAndLeaveTheViewIdle) {
     ASSERT_TRUE(WriteBytes(src, MakeMotionSceneBlockFile(spec)));
     const std::string junk = dir.File("junk.602");
     ASSERT_TRUE(WriteBytes(junk, std::vector<uint8_t>(100, 7)));
+    // A download or a clip writer holds it while it grows.
+    const std::string writing = dir.File("writing.603");
+    ASSERT_TRUE(WriteBytes(writing, MakeMotionSceneBlockFile(spec)));
+    CFileInUseLock held(writing);
     struct Case {
         const char* name;
         std::vector<std::string> recordings;
@@ -98,6 +102,7 @@ TEST(MakeVideoClip, WaysOutStartNothingAndLeaveTheViewIdle) {
         {"missing file", {dir.File("gone.602")}, {}, {}, {IDS_FILE_NOT_FOUND}, "open"},
         {"not a recording", {junk}, {}, {}, {IDS_FILE_CORRUPTED}, "open, set junk.602, close, delete"},
         {"save cancelled", {src}, {}, {}, {}, "open, set scene.603, close, delete, format 1610 pal, save"},
+        {"still being written", {writing}, {}, {}, {IDS_FILE_IN_USE}, "open, set writing.603, close, delete"},
         {"the recording itself is refused, then the codec cancelled",
          {src},
          {src, dir.File("out")},

@@ -8,6 +8,7 @@
 
 #include "platform/ByteIO.h"
 #include "platform/DataFiles.h"
+#include "recorded/FilesInUse.h"
 #include "recorded/RemoteDownloadText.h"
 #include "setup/SetupReply.h"
 #include "tests/common/LoopbackPort.h"
@@ -394,6 +395,42 @@ TEST_F(DownloadFixture, AFileThatCannotBeCreatedIsAnErrorNotBackupDone) {
     EXPECT_EQ(st.back().second, dir.File("missing/20050101093000_20050101093004.602"));
     EXPECT_FALSE(sink.Showed(IDS_RD_DONE));
     EXPECT_EQ(dl->Stop(), IDS_ERROR_WRITING_FILE);
+    EXPECT_EQ(Count(u, "Channel"), 0u);
+}
+
+TEST_F(DownloadFixture, TheFileIsInUseWhileItIsWrittenAndFreeOnceItHasItsName) {
+    CSimUnit& u = Start("");
+    const std::string path = dir.File("20050101093000_20050101103000.602");
+    // An older download of the same span is there: nobody may open it while it is being replaced.
+    ASSERT_TRUE(WriteBytes(path, std::vector<uint8_t>(BLOCK_SIZE, 1)));
+    ASSERT_TRUE(dl->Start(Params(u, 0xFFFF, "20050101103000:")));
+    ASSERT_TRUE(WaitUntil([&] { return dl->RecordsStored() >= 3; }));
+    u.UpdateFaults([](SimFaults& f) {
+        f.strMatch = "Channel";
+        f.nStallMs = -1;
+    });
+    EXPECT_TRUE(CFilesInUse::Instance().IsInUse(path));
+    // What File > Open and the exports take before they read a recording.
+    CFileInUseLock reader;
+    EXPECT_FALSE(reader.Acquire(dir.Path() + "/./20050101093000_20050101103000.602"));
+    dl->Stop();
+    EXPECT_FALSE(CFilesInUse::Instance().IsInUse(path));
+    EXPECT_TRUE(reader.Acquire(path));
+    EXPECT_NE(File("20050101093000_20050101103000.602"), std::vector<uint8_t>(BLOCK_SIZE, 1));
+    u.UpdateFaults([](SimFaults& f) { f.nStallMs = 0; });
+}
+
+TEST_F(DownloadFixture, AFileBeingPlayedIsNotReplaced) {
+    CSimUnit& u = Start("");
+    const std::string path = dir.File(kName5s);
+    const std::vector<uint8_t> old(BLOCK_SIZE, 1);
+    ASSERT_TRUE(WriteBytes(path, old));
+    CFileInUseLock player(path);
+    ASSERT_TRUE(RunDownload(Params(u)));
+    EXPECT_EQ(dl->Result(), DownloadEnd::FileError);
+    EXPECT_EQ(sink.LastStatus(), IDS_ERROR_WRITING_FILE);
+    EXPECT_FALSE(sink.Showed(IDS_RD_DONE));
+    EXPECT_EQ(File(kName5s), old);
     EXPECT_EQ(Count(u, "Channel"), 0u);
 }
 

@@ -10,6 +10,7 @@
 #include <QTabWidget>
 #include <QTimeEdit>
 #include <QTreeWidget>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -22,6 +23,8 @@
 #include "dvr/LiveConnect.h"
 #include "dvr/SearchStream.h"
 #include "platform/StringIds.h"
+#include "recorded/ClipFile.h"
+#include "recorded/FilesInUse.h"
 #include "recorded/MediaDragRules.h"
 #include "recorded/MediaPageActions.h"
 #include "recorded/ui/DownloadLocationDlg.h"
@@ -682,4 +685,70 @@ TEST_F(RecordedPagesWindow, APlaybackUnitOfTheSimulatorPlaysForwardAndReverseInt
     EXPECT_FALSE(dlg->IsConnected());
     EXPECT_GT(Count(sim.Unit(0), "Disconnect"), 0u);
     EXPECT_EQ(CPagePlayback::ImageOf(unit), PB_IMG_UNIT_OFF);
+}
+
+TEST_F(RecordedPagesWindow, SaveOnAPlaybackChannelWritesItsClipUntilTheSessionEnds) {
+    Start("[unit]\nvideo = picture\nfield_interval_ms = 2\n");
+    ASSERT_NO_FATAL_FAILURE(Open({sim.Unit(0).Port()}, "playback-save"));
+    const std::string folder = JoinPath(root, "saved-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    dlg->SetFullPath(folder);
+    QTreeWidgetItem* unit = Playback()->FindUnitItem(0);
+    ASSERT_NE(unit, nullptr);
+    Playback()->SetSearchStartTime({2024, 3, 1, 12, 30, 0});
+    dlg->TabSheet()->setCurrentIndex(1);
+    Playback()->Tree()->setCurrentItem(unit);
+    Playback()->OnConnect();
+    ASSERT_TRUE(dlg->IsConnected());
+    CSearchStream* stream = dlg->Live().GetSearchStream();
+    ASSERT_NE(stream, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return stream->FieldsQueued() >= 16; }));
+    // Nothing is saved until a channel's Save is on.
+    EXPECT_TRUE(fs::is_empty(folder));
+
+    ASSERT_GE(unit->childCount(), 3);
+    QTreeWidgetItem* ch3 = unit->child(2);
+    Playback()->Tree()->setCurrentItem(ch3);
+    Playback()->OnSave();
+    EXPECT_EQ(dlg->m_wSaveMask.load(), 0x0004);
+    std::string path;
+    ASSERT_TRUE(WaitUntil([&] {
+        for (const auto& e : fs::directory_iterator(folder))
+            if (fs::file_size(e.path()) > 4 * 32) path = e.path().string();
+        return !path.empty();
+    }));
+    EXPECT_EQ(fs::path(path).filename().string().rfind("Unit0_20240301_1230", 0), 0u) << path;
+    // Growing: File > Open and Make Video Clip leave it alone.
+    EXPECT_TRUE(CFilesInUse::Instance().IsInUse(path));
+    Playback()->OnSave();
+    EXPECT_EQ(dlg->m_wSaveMask.load(), 0);
+
+    // The session's end closes the clip with its index: channel 3 only, from the time asked on.
+    Playback()->Tree()->setCurrentItem(unit);
+    Playback()->OnConnect();
+    EXPECT_FALSE(dlg->IsConnected());
+    EXPECT_FALSE(CFilesInUse::Instance().IsInUse(path));
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(ReadWholeFile(path, bytes, 64u << 20));
+    ClipIndex idx;
+    ASSERT_TRUE(ReadClipIndex(
+        bytes.size(),
+        [&](uint64_t off, void* buf, size_t n) {
+            if (off >= bytes.size()) return size_t(0);
+            n = std::min<size_t>(n, bytes.size() - off);
+            std::memcpy(buf, bytes.data() + off, n);
+            return n;
+        },
+        idx));
+    ASSERT_GE(idx.nCount, 1u);
+    for (uint32_t i = 0; i < idx.nCount; ++i) {
+        ClipRecordHeader h;
+        ASSERT_TRUE(ClipRecordHeader::Read(bytes.data() + idx.positions[i], 32, h));
+        EXPECT_EQ(h.nChannel, 2) << i;
+        EXPECT_EQ(h.wYear, 2024) << i;
+        EXPECT_EQ(h.wHour, 12) << i;
+        EXPECT_EQ(h.wMinute, 30) << i;
+    }
+    fs::remove_all(folder);
 }
