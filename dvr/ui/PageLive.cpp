@@ -12,6 +12,7 @@
 #include <QTreeWidget>
 
 #include "addressbook/AddressBook.h"
+#include "uikit/TreeDragDrop.h"
 #include "dvr/LiveConnect.h"
 #include "platform/CommandIds.h"
 #include "platform/StringIds.h"
@@ -60,6 +61,14 @@ QIcon MakeIcon(int index) {
 CPageLive::CPageLive(CAddressBook& book, CLiveConnect& liveConnect, CMainDialogState& state, CVideoScreen* pScreen,
                      QWidget* parent)
     : CPageBase(IDD, parent), m_Book(book), m_Connect(liveConnect), m_State(state), m_pScreen(pScreen) {
+    CTreeDragDrop::Hooks drag;
+    drag.startDrag = [this](QTreeWidgetItem* item) { StartDrag(item); };
+    drag.mayDrop = [this] { return DropAllowed(m_hDragItem); };
+    drag.drop = [this](const QPoint& p) {
+        DropOnScreen(m_hDragItem, p.x(), p.y());
+        m_hDragItem = nullptr;
+    };
+    m_pDrag = std::make_unique<CTreeDragDrop>(this, kDragMime, std::move(drag));
     setObjectName(QStringLiteral("PageLive"));
     for (int i = 0; i <= 10; ++i) m_Images.push_back(MakeIcon(i));
     m_pTree = new QTreeWidget(this);
@@ -452,25 +461,11 @@ void CPageLive::DropOnScreen(QTreeWidgetItem* pItem, int x, int y) {
 }
 
 void CPageLive::SetDragCursors(const QPixmap& allowed, const QPixmap& refused) {
-    m_DropCursor = allowed;
-    m_NoDropCursor = refused;
+    m_pDrag->SetCursors(allowed, refused);
 }
 
 QDrag* CPageLive::MakeDrag(QTreeWidgetItem* pItem) {
-    auto* drag = new QDrag(this);
-    auto* mime = new QMimeData;
-    mime->setData(QString::fromLatin1(kDragMime), QByteArray::number(DataOf(pItem)));
-    drag->setMimeData(mime);
-    drag->setPixmap(pItem->icon(0).pixmap(16, 16));
-    // An item that may not drop shows the refusing cursor over the screen too
-    // (the screen does not accept it); one that may shows it only off the screen.
-    const bool bAllowed = DropAllowed(pItem);
-    if (!m_DropCursor.isNull() && bAllowed) drag->setDragCursor(m_DropCursor, Qt::MoveAction);
-    if (!m_NoDropCursor.isNull()) {
-        drag->setDragCursor(m_NoDropCursor, Qt::IgnoreAction);
-        if (!bAllowed) drag->setDragCursor(m_NoDropCursor, Qt::MoveAction);
-    }
-    return drag;
+    return m_pDrag->MakeDrag(pItem, DataOf(pItem), DropAllowed(pItem));
 }
 
 void CPageLive::StartDrag(QTreeWidgetItem* pItem) {
@@ -480,36 +475,6 @@ void CPageLive::StartDrag(QTreeWidgetItem* pItem) {
 }
 
 bool CPageLive::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_pTree->viewport()) {
-        if (event->type() == QEvent::MouseButtonPress) {
-            auto* me = static_cast<QMouseEvent*>(event);
-            if (me->button() == Qt::LeftButton) m_DragStart = me->position().toPoint();
-        } else if (event->type() == QEvent::MouseMove) {
-            auto* me = static_cast<QMouseEvent*>(event);
-            if ((me->buttons() & Qt::LeftButton) &&
-                (me->position().toPoint() - m_DragStart).manhattanLength() >= QApplication::startDragDistance())
-                if (QTreeWidgetItem* item = m_pTree->itemAt(m_DragStart)) {
-                    StartDrag(item);
-                    return true;
-                }
-        }
-    } else if (watched == m_pScreen) {
-        if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
-            auto* de = static_cast<QDropEvent*>(event);
-            if (de->mimeData()->hasFormat(QString::fromLatin1(kDragMime)) && DropAllowed(m_hDragItem)) {
-                de->acceptProposedAction();
-                return true;
-            }
-        } else if (event->type() == QEvent::Drop) {
-            auto* de = static_cast<QDropEvent*>(event);
-            if (de->mimeData()->hasFormat(QString::fromLatin1(kDragMime))) {
-                QPoint p = de->position().toPoint();
-                de->acceptProposedAction();
-                DropOnScreen(m_hDragItem, p.x(), p.y());
-                m_hDragItem = nullptr;
-                return true;
-            }
-        }
-    }
+    if (m_pDrag && m_pDrag->Filter(m_pTree, m_pScreen, watched, event)) return true;
     return CPageBase::eventFilter(watched, event);
 }

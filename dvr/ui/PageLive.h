@@ -7,9 +7,11 @@
 #include <QIcon>
 #include <QPixmap>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "uikit/PageBase.h"
+#include "uikit/TreeDragDrop.h"
 
 class CAddressBook;
 class CLiveConnect;
@@ -115,7 +117,5 @@ private:
     QTreeWidget* m_pTree;
     std::vector<QIcon> m_Images;
     QTreeWidgetItem* m_hDragItem = nullptr;
-    QPoint m_DragStart;
-    QPixmap m_DropCursor;
-    QPixmap m_NoDropCursor;
+    std::unique_ptr<CTreeDragDrop> m_pDrag;
 };

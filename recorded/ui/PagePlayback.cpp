@@ -13,6 +13,7 @@
 #include <QTreeWidget>
 
 #include "addressbook/AddressBook.h"
+#include "uikit/TreeDragDrop.h"
 #include "app/MainDialogState.h"
 #include "app/MainLayout.h"
 #include "platform/CommandIds.h"
@@ -101,6 +102,15 @@ CPagePlayback::CPagePlayback(CAddressBook& book, CMainDialogState& state, CVideo
       m_pTime(new QTimeEdit(QTime::currentTime(), this)),
       m_pPartition(new QCheckBox(ControlText(IDC_EVENT_PARTITION), this)),
       m_pTree(new QTreeWidget(this)) {
+    CTreeDragDrop::Hooks drag;
+    drag.startDrag = [this](QTreeWidgetItem* item) { StartDrag(item); };
+    drag.mayDrop = [this] { return DropAllowed(m_hDragItem); };
+    drag.drop = [this](const QPoint& p) {
+        QTreeWidgetItem* item = m_hDragItem;
+        m_hDragItem = nullptr;
+        DropOnScreen(item, p.x(), p.y());
+    };
+    m_pDrag = std::make_unique<CTreeDragDrop>(this, kDragMime, std::move(drag));
     setObjectName(QStringLiteral("PagePlayback"));
     for (int i = 0; i <= PB_IMG_ROOT; ++i) m_Images.push_back(MakeIcon(i));
     m_pDate->setObjectName(QStringLiteral("date1024"));
@@ -383,46 +393,10 @@ void CPagePlayback::StartDrag(QTreeWidgetItem* pItem) {
     m_hDragItem = pItem;
     m_pTree->setCurrentItem(pItem);
     if (!DropAllowed(pItem)) return;
-    auto* drag = new QDrag(this);
-    auto* mime = new QMimeData;
-    mime->setData(QString::fromLatin1(kDragMime), QByteArray::number(DataOf(pItem)));
-    drag->setMimeData(mime);
-    drag->setPixmap(pItem->icon(0).pixmap(16, 16));
-    drag->exec(Qt::MoveAction);
+    m_pDrag->MakeDrag(pItem, DataOf(pItem), true)->exec(Qt::MoveAction);
 }
 
 bool CPagePlayback::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_pTree->viewport()) {
-        if (event->type() == QEvent::MouseButtonPress) {
-            auto* me = static_cast<QMouseEvent*>(event);
-            if (me->button() == Qt::LeftButton) m_DragStart = me->position().toPoint();
-        } else if (event->type() == QEvent::MouseMove) {
-            auto* me = static_cast<QMouseEvent*>(event);
-            if ((me->buttons() & Qt::LeftButton) &&
-                (me->position().toPoint() - m_DragStart).manhattanLength() >= QApplication::startDragDistance())
-                if (QTreeWidgetItem* item = m_pTree->itemAt(m_DragStart)) {
-                    StartDrag(item);
-                    return true;
-                }
-        }
-    } else if (watched == m_pScreen) {
-        if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
-            auto* de = static_cast<QDropEvent*>(event);
-            if (de->mimeData()->hasFormat(QString::fromLatin1(kDragMime)) && DropAllowed(m_hDragItem)) {
-                de->acceptProposedAction();
-                return true;
-            }
-        } else if (event->type() == QEvent::Drop) {
-            auto* de = static_cast<QDropEvent*>(event);
-            if (de->mimeData()->hasFormat(QString::fromLatin1(kDragMime))) {
-                const QPoint p = de->position().toPoint();
-                de->acceptProposedAction();
-                QTreeWidgetItem* item = m_hDragItem;
-                m_hDragItem = nullptr;
-                DropOnScreen(item, p.x(), p.y());
-                return true;
-            }
-        }
-    }
+    if (m_pDrag && m_pDrag->Filter(m_pTree, m_pScreen, watched, event)) return true;
     return CPageBase::eventFilter(watched, event);
 }

@@ -6,11 +6,13 @@
 // session itself is the connector's (IPlaybackConnector).
 #include <QIcon>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "dvr/SearchCommands.h"
 #include "recorded/PlaybackPageRules.h"
 #include "uikit/PageBase.h"
+#include "uikit/TreeDragDrop.h"
 
 class CAddressBook;
 class CMainDialogState;
@@ -94,5 +96,5 @@ private:
     QTreeWidgetItem* m_hDragItem = nullptr;
     QTreeWidgetItem* m_hConnectedItem = nullptr;
     bool m_bEventPartition = false;
-    QPoint m_DragStart;
+    std::unique_ptr<CTreeDragDrop> m_pDrag;
 };

@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "addressbook/UserRec.h"
+#include "uikit/TreeDragDrop.h"
 #include "app/MainDialogState.h"
 #include "app/MainLayout.h"
 #include "platform/CommandIds.h"
@@ -105,6 +106,15 @@ bool EndsInSlash(const QString& s) {
 
 CPagePlayer::CPagePlayer(CMainDialogState& state, ISessionState& session, CVideoScreen* pScreen, QWidget* parent)
     : CPageBase(IDD, parent), m_State(state), m_Session(session), m_pScreen(pScreen) {
+    CTreeDragDrop::Hooks drag;
+    drag.startDrag = [this](QTreeWidgetItem* item) { StartDrag(item); };
+    drag.mayDrop = [this] { return m_bDropAllowed && m_hDragItem; };
+    drag.drop = [this](const QPoint& p) {
+        QTreeWidgetItem* item = m_hDragItem;
+        m_hDragItem = nullptr;
+        if (m_bDropAllowed) DropOnScreen(item, p.x(), p.y());
+    };
+    m_pDrag = std::make_unique<CTreeDragDrop>(this, kDragMime, std::move(drag));
     setObjectName(QStringLiteral("PagePlayer"));
     for (int i = 0; i <= MEDIA_IMG_FILE; ++i) m_Images.push_back(MakeIcon(i));
     // A folder shows open, and closed while selected.
@@ -507,46 +517,10 @@ void CPagePlayer::StartDrag(QTreeWidgetItem* pItem) {
     if (m_State.GetPlayState() == PLAY_SMART_SEARCH) return;
     m_bDropAllowed = DropAllowed(pItem);
     if (!m_bDropAllowed) return;
-    auto* drag = new QDrag(this);
-    auto* mime = new QMimeData;
-    mime->setData(QString::fromLatin1(kDragMime), QByteArray::number(DataOf(pItem)));
-    drag->setMimeData(mime);
-    drag->setPixmap(pItem->icon(0).pixmap(16, 16));
-    drag->exec(Qt::MoveAction);
+    m_pDrag->MakeDrag(pItem, DataOf(pItem), true)->exec(Qt::MoveAction);
 }
 
 bool CPagePlayer::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_pTree->viewport()) {
-        if (event->type() == QEvent::MouseButtonPress) {
-            auto* me = static_cast<QMouseEvent*>(event);
-            if (me->button() == Qt::LeftButton) m_DragStart = me->position().toPoint();
-        } else if (event->type() == QEvent::MouseMove) {
-            auto* me = static_cast<QMouseEvent*>(event);
-            if ((me->buttons() & Qt::LeftButton) &&
-                (me->position().toPoint() - m_DragStart).manhattanLength() >= QApplication::startDragDistance())
-                if (QTreeWidgetItem* item = m_pTree->itemAt(m_DragStart)) {
-                    StartDrag(item);
-                    return true;
-                }
-        }
-    } else if (watched == m_pScreen) {
-        if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
-            auto* de = static_cast<QDropEvent*>(event);
-            if (de->mimeData()->hasFormat(QString::fromLatin1(kDragMime)) && m_bDropAllowed && m_hDragItem) {
-                de->acceptProposedAction();
-                return true;
-            }
-        } else if (event->type() == QEvent::Drop) {
-            auto* de = static_cast<QDropEvent*>(event);
-            if (de->mimeData()->hasFormat(QString::fromLatin1(kDragMime))) {
-                const QPoint p = de->position().toPoint();
-                de->acceptProposedAction();
-                QTreeWidgetItem* item = m_hDragItem;
-                m_hDragItem = nullptr;
-                if (m_bDropAllowed) DropOnScreen(item, p.x(), p.y());
-                return true;
-            }
-        }
-    }
+    if (m_pDrag && m_pDrag->Filter(m_pTree, m_pScreen, watched, event)) return true;
     return CPageBase::eventFilter(watched, event);
 }

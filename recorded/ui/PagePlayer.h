@@ -7,11 +7,13 @@
 #include <QIcon>
 #include <QRect>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/PlayState.h"
 #include "uikit/PageBase.h"
+#include "uikit/TreeDragDrop.h"
 
 class CMainDialogState;
 class CVideoScreen;
@@ -110,5 +112,5 @@ private:
     int m_nFileCount = 0;
     bool m_bDisksListed = false;
     std::vector<std::string> m_OpenedFolders;
-    QPoint m_DragStart;
+    std::unique_ptr<CTreeDragDrop> m_pDrag;
 };
