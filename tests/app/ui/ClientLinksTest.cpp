@@ -136,6 +136,8 @@ struct ClientWindow : ::testing::TestWithParam<const char*> {
         dlg->show();
         ASSERT_TRUE(WaitUntil([&] { return dlg->StartupLoginCount() == 1; }));
         ASSERT_TRUE(book.IsLoggedIn());
+        // The log-in rebuilds the Media tree once more, queued: let it run before items are held.
+        QTest::qWait(100);
         ASSERT_NE(Media(), nullptr);
         dlg->TabSheet()->setCurrentIndex(kMediaTab);
     }
@@ -257,7 +259,7 @@ TEST_P(ClientWindow, DiskImageLogsAreListedAndPlayFromTheMediaPage) {
     Grab("disk-listed");
 
     // View from the log's menu.
-    Tree()->setCurrentItem(disk->child(1));
+    Tree()->setCurrentItem(DiskItem()->child(1));
     QImage before = dlg->VideoScreen().CopyScreenImage();
     Media()->OnTreeView();
     ASSERT_TRUE(WaitUntil([&] { return Plays(VIEW_RAW_DISK); }));
