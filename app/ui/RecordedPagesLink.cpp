@@ -81,10 +81,6 @@ void CRecordedPagesLink::EnsurePages() {
     media->SetActions(m_pActions);
     media->SetDiskSource(m_pDisks);
     media->SetPlacer([dlg](int place) { return dlg->PagePlace(place); });
-    media->SetActivate([dlg] {
-        if (dlg->TabSheet() && dlg->TabSheet()->currentIndex() != kMediaTab)
-            dlg->TabSheet()->setCurrentIndex(kMediaTab);
-    });
     QTabWidget* tabs = dlg->TabSheet();
     const int current = tabs->currentIndex();
     dlg->SetLeftPage(kPlaybackTab, playback);

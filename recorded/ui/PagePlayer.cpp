@@ -418,44 +418,6 @@ void CPagePlayer::DropOnScreen(QTreeWidgetItem* pItem, int x, int y) {
     }
 }
 
-bool CPagePlayer::OpenMediaSelection(PlayState nState) {
-    m_State.SetPlayState(nState);
-    QTreeWidgetItem* root = m_pTree->topLevelItem(0);
-    QTreeWidgetItem* sel = m_pTree->currentItem();
-    const bool idle = m_State.IsViewIdle();
-    const QString selText = sel ? sel->text(0) : QString();
-    QTreeWidgetItem* parent = sel ? sel->parent() : nullptr;
-    if (selText.startsWith(QLatin1String("Log"))) {
-        const int log = LogPosition(sel);
-        if (log < 0 || !m_pActions) {
-            m_State.SetPlayState(PLAY_STOPPED);
-            return false;
-        }
-        const int disk = std::max(0, parent ? DiskByName(parent->text(0)) : 0);
-        m_pActions->SetCurrentDiskLog(log);
-        m_pActions->PlayDiskLog(disk, log, nState);
-        if (idle) m_State.EnablePositionSlider(true);
-        return true;
-    }
-    if (!root || root->text(0).isEmpty() || selText.isEmpty() || !m_pActions) {
-        m_State.SetPlayState(PLAY_STOPPED);
-        return false;
-    }
-    if (!MayPlayFiles()) {
-        ShowMessageBox(this, LoadText(IDS_NO_FILE_PLAY_PERMISSION));
-        return false;
-    }
-    if (parent && EndsInSlash(parent->text(0))) {
-        if (m_pActions->OpenRecordingFile((parent->text(0) + selText).toStdString(), nState)) SetOpenItem(sel);
-        return false;
-    }
-    m_State.SetPlayFile(root->text(0).toStdString() + "/", selText.toStdString());
-    if (m_pActions->OpenCurrentRecording(nState)) SetOpenItem(sel);
-    if (idle) m_State.EnablePositionSlider(true);
-    if (m_fnActivate) m_fnActivate();
-    return true;
-}
-
 bool CPagePlayer::HasContextMenu(QTreeWidgetItem* pItem) const {
     if (!pItem || pItem == m_pTree->topLevelItem(0) || m_State.IsJobRunning()) return false;
     return ImageOf(pItem) == MEDIA_IMG_DISK_LOG;

@@ -34,8 +34,6 @@ public:
 
     void SetActions(IMediaPageActions* pActions) { m_pActions = pActions; }
     void SetDiskSource(IMediaDiskSource* pDisks) { m_pDisks = pDisks; }
-    // Makes the page the left pane's active one (after the Media-selection open).
-    void SetActivate(std::function<void()> fn) { m_fnActivate = std::move(fn); }
     // The tree's place from the main window's layout (page coordinates), when it has one.
     void SetPlacer(std::function<QRect(int place)> fn) { m_fnPlace = std::move(fn); }
 
@@ -60,11 +58,6 @@ public:
     bool DropAllowed(QTreeWidgetItem* pItem) const;
     // A dragged item let go at (x, y) of the screen window.
     void DropOnScreen(QTreeWidgetItem* pItem, int x, int y);
-    // The play buttons with nothing open: the selected item opens with the
-    // state. True when a log was played or a download-folder file opened;
-    // false when nothing was found, the right is missing or a file of a
-    // folder opened elsewhere was opened: the remote direction stays then.
-    bool OpenMediaSelection(PlayState nState);
     // Disk-log menu commands on the selected item.
     void OnTreeSave();
     void OnTreeView();
@@ -102,7 +95,6 @@ private:
     CVideoScreen* m_pScreen;
     IMediaPageActions* m_pActions = nullptr;
     IMediaDiskSource* m_pDisks = nullptr;
-    std::function<void()> m_fnActivate;
     std::function<QRect(int)> m_fnPlace;
     QTreeWidget* m_pTree;
     std::vector<QIcon> m_Images;

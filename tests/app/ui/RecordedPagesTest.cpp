@@ -381,9 +381,9 @@ TEST_F(RecordedPagesWindow, MediaDropsOpenFilesMoveChannelsAndPlayLogs) {
     EXPECT_FALSE(Media()->DropAllowed(Media()->Tree()->topLevelItem(1)->child(2)->child(0)));
 }
 
-TEST_F(RecordedPagesWindow, MediaLogMenuAndTheSelectionThePlayButtonsOpen) {
+TEST_F(RecordedPagesWindow, MediaLogMenuViewsAndSaves) {
     ASSERT_NO_FATAL_FAILURE(Open({DeadPort()}, "media-menu"));
-    const std::string folder = MakeDownloadFolder();
+    MakeDownloadFolder();
     QTreeWidget* tree = Media()->Tree();
     QTreeWidgetItem* disk = tree->topLevelItem(1);
     QTreeWidgetItem* log2 = disk->child(2);
@@ -411,31 +411,6 @@ TEST_F(RecordedPagesWindow, MediaLogMenuAndTheSelectionThePlayButtonsOpen) {
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[1], LoadText(IDS_NO_BACKUP_LOG_INFO));
     EXPECT_EQ(actions.converted.size(), 1u);
-
-    // The play buttons with nothing open: the selected download-folder file opens in the state asked.
-    dlg->SetViewMode(VIEW_NONE);
-    tree->setCurrentItem(ChildNamed(Downloads(), "clip602"));
-    EXPECT_TRUE(Media()->OpenMediaSelection(PLAY_REVERSE));
-    EXPECT_EQ(actions.opened.back(), "current:" + folder + "/clip602");
-    EXPECT_EQ(actions.states.back(), PLAY_REVERSE);
-    EXPECT_EQ(MarkedItems(tree), 1);
-    // The folder item itself is taken for a file named like it: the open fails quietly.
-    actions.bOpen = false;
-    tree->setCurrentItem(Downloads());
-    EXPECT_TRUE(Media()->OpenMediaSelection(PLAY_FORWARD));
-    EXPECT_EQ(actions.opened.back(), "current:" + folder + "/" + folder);
-    EXPECT_EQ(boxes.size(), 2u);
-    // A log selected plays that log.
-    tree->setCurrentItem(disk->child(1));
-    EXPECT_TRUE(Media()->OpenMediaSelection(PLAY_FORWARD));
-    EXPECT_EQ(actions.played.back(), std::make_pair(0, 1));
-    // Without the right to open files nothing opens.
-    links->book.m_nClientPermission = CLIENT_PERM_HDD;
-    tree->setCurrentItem(ChildNamed(Downloads(), "a.602"));
-    const size_t opens = actions.opened.size();
-    EXPECT_FALSE(Media()->OpenMediaSelection(PLAY_FORWARD));
-    EXPECT_EQ(actions.opened.size(), opens);
-    EXPECT_EQ(boxes.back(), LoadText(IDS_NO_FILE_PLAY_PERMISSION));
 }
 
 namespace {
