@@ -28,6 +28,7 @@
 #include "recorded/DvrDisks.h"
 #include "recorded/MediaPageLink.h"
 #include "recorded/ui/PagePlayer.h"
+#include "tests/app/ui/ModalAnswers.h"
 #include "tests/app/ui/UiTestEnv.h"
 #include "tests/app/ui/WindowTestGuard.h"
 #include "tests/common/UseLanguage.h"
@@ -40,30 +41,6 @@ namespace fs = std::filesystem;
 
 namespace {
 constexpr int kMediaTab = 2;
-
-// Answers the modal windows as they come up, in order.
-class CModalAnswers : public QObject {
-public:
-    using Answer = std::function<void(QWidget*)>;
-    CModalAnswers() {
-        m_Timer.setInterval(10);
-        QObject::connect(&m_Timer, &QTimer::timeout, this, [this] {
-            QWidget* w = QApplication::activeModalWidget();
-            if (!w || w->property("answered").toBool() || m_Answers.empty()) return;
-            w->setProperty("answered", true);
-            Answer a = std::move(m_Answers.front());
-            m_Answers.pop_front();
-            a(w);
-        });
-        m_Timer.start();
-    }
-    void Then(Answer a) { m_Answers.push_back(std::move(a)); }
-    bool Done() const { return m_Answers.empty(); }
-
-private:
-    QTimer m_Timer;
-    std::deque<Answer> m_Answers;
-};
 
 QTreeWidgetItem* ChildNamed(QTreeWidgetItem* parent, const QString& text) {
     for (int i = 0; parent && i < parent->childCount(); ++i)

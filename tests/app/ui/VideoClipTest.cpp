@@ -27,6 +27,7 @@
 #include "app/ui/VideoClipLink.h"
 #include "platform/DataFiles.h"
 #include "recorded/ui/CodecChooserDlg.h"
+#include "tests/app/ui/ModalAnswers.h"
 #include "tests/app/ui/UiTestEnv.h"
 #include "tests/app/ui/WindowTestGuard.h"
 #include "tests/common/UseLanguage.h"
@@ -46,31 +47,6 @@ void Grab(QWidget& w, const std::string& name) {
     QCoreApplication::processEvents();
     w.grab().save(QString::fromStdString(JoinPath(GrabDir(), name + ".png")));
 }
-
-// Answers the modal windows as they come up, in order; each answer closes its window.
-class CModalAnswers : public QObject {
-public:
-    using Answer = std::function<void(QWidget*)>;
-    CModalAnswers() {
-        m_Timer.setInterval(10);
-        QObject::connect(&m_Timer, &QTimer::timeout, this, [this] {
-            QWidget* w = QApplication::activeModalWidget();
-            // A window on the stack may take the address of the one before: mark each.
-            if (!w || w->property("answered").toBool() || m_Answers.empty()) return;
-            w->setProperty("answered", true);
-            Answer a = std::move(m_Answers.front());
-            m_Answers.pop_front();
-            a(w);
-        });
-        m_Timer.start();
-    }
-    void Then(Answer a) { m_Answers.push_back(std::move(a)); }
-    bool Done() const { return m_Answers.empty(); }
-
-private:
-    QTimer m_Timer;
-    std::deque<Answer> m_Answers;
-};
 
 // The main window logged in as the administrator, with Make Video Clip attached.
 struct Window {
