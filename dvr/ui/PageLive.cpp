@@ -13,14 +13,15 @@
 
 #include "addressbook/AddressBook.h"
 #include "uikit/TreeDragDrop.h"
+#include "uikit/TreeItems.h"
 #include "dvr/LiveConnect.h"
 #include "platform/CommandIds.h"
 #include "platform/StringIds.h"
 #include "video/ui/VideoScreen.h"
 
 namespace {
-constexpr int kDataRole = Qt::UserRole;
-constexpr int kImageRole = Qt::UserRole + 1;
+constexpr int kDataRole = kTreeDataRole;
+constexpr int kImageRole = kTreeImageRole;
 constexpr uint32_t kLiveMenu = 236;
 const char* const kDragMime = "application/x-qdvr-live-item";
 
@@ -109,16 +110,15 @@ int CPageLive::ChannelImage(bool bView, bool bSave) {
 }
 
 int CPageLive::ImageOf(const QTreeWidgetItem* p) {
-    return p ? p->data(0, kImageRole).toInt() : -1;
+    return TreeItemImage(p);
 }
 
 int CPageLive::DataOf(const QTreeWidgetItem* p) {
-    return p ? p->data(0, kDataRole).toInt() : -1;
+    return TreeItemData(p);
 }
 
 void CPageLive::SetImage(QTreeWidgetItem* p, int image) {
-    p->setData(0, kImageRole, image);
-    if (image >= 0 && image < static_cast<int>(m_Images.size())) p->setIcon(0, m_Images[static_cast<size_t>(image)]);
+    SetTreeItemImage(p, image, m_Images);
 }
 
 void CPageLive::AddChannelItems(QTreeWidgetItem* pUnit, int nSite, int nUnit) {

@@ -14,6 +14,7 @@
 
 #include "addressbook/AddressBook.h"
 #include "uikit/TreeDragDrop.h"
+#include "uikit/TreeItems.h"
 #include "app/MainDialogState.h"
 #include "app/MainLayout.h"
 #include "platform/CommandIds.h"
@@ -23,8 +24,8 @@
 #include "video/ui/VideoScreen.h"
 
 namespace {
-constexpr int kDataRole = Qt::UserRole;
-constexpr int kImageRole = Qt::UserRole + 1;
+constexpr int kDataRole = kTreeDataRole;
+constexpr int kImageRole = kTreeImageRole;
 const char* const kDragMime = "application/x-qdvr-playback-item";
 
 QIcon MakeIcon(int index) {
@@ -165,16 +166,15 @@ void CPagePlayback::Place() {
 }
 
 int CPagePlayback::ImageOf(const QTreeWidgetItem* p) {
-    return p ? p->data(0, kImageRole).toInt() : -1;
+    return TreeItemImage(p);
 }
 
 int CPagePlayback::DataOf(const QTreeWidgetItem* p) {
-    return p ? p->data(0, kDataRole).toInt() : -1;
+    return TreeItemData(p);
 }
 
 void CPagePlayback::SetImage(QTreeWidgetItem* p, int image) {
-    p->setData(0, kImageRole, image);
-    if (image >= 0 && image < static_cast<int>(m_Images.size())) p->setIcon(0, m_Images[static_cast<size_t>(image)]);
+    SetTreeItemImage(p, image, m_Images);
 }
 
 void CPagePlayback::InitPlaybackTree() {

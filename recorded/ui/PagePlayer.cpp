@@ -12,6 +12,7 @@
 
 #include "addressbook/UserRec.h"
 #include "uikit/TreeDragDrop.h"
+#include "uikit/TreeItems.h"
 #include "app/MainDialogState.h"
 #include "app/MainLayout.h"
 #include "platform/CommandIds.h"
@@ -24,8 +25,8 @@
 #include "video/ui/VideoScreen.h"
 
 namespace {
-constexpr int kDataRole = Qt::UserRole;
-constexpr int kImageRole = Qt::UserRole + 1;
+constexpr int kDataRole = kTreeDataRole;
+constexpr int kImageRole = kTreeImageRole;
 const char* const kDragMime = "application/x-qdvr-media-item";
 
 QPixmap Blank() {
@@ -150,16 +151,15 @@ void CPagePlayer::resizeEvent(QResizeEvent* e) {
 }
 
 int CPagePlayer::ImageOf(const QTreeWidgetItem* p) {
-    return p ? p->data(0, kImageRole).toInt() : -1;
+    return TreeItemImage(p);
 }
 
 int CPagePlayer::DataOf(const QTreeWidgetItem* p) {
-    return p ? p->data(0, kDataRole).toInt() : -1;
+    return TreeItemData(p);
 }
 
 void CPagePlayer::SetImage(QTreeWidgetItem* p, int image) {
-    p->setData(0, kImageRole, image);
-    if (image >= 0 && image < static_cast<int>(m_Images.size())) p->setIcon(0, m_Images[static_cast<size_t>(image)]);
+    SetTreeItemImage(p, image, m_Images);
 }
 
 QTreeWidgetItem* CPagePlayer::NewItem(QTreeWidgetItem* parent, const QString& text, int image, int data) {
