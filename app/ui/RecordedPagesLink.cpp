@@ -7,6 +7,7 @@
 #include "app/ui/LiveLink.h"
 #include "app/ui/MainMenu.h"
 #include "app/ui/MyPellamDlg.h"
+#include "app/ui/SkinArt.h"
 #include "dvr/LiveConnect.h"
 #include "recorded/ui/DownloadLocationDlg.h"
 
@@ -92,6 +93,11 @@ void CRecordedPagesLink::EnsurePages() {
     });
     m_pPlayback = playback;
     m_pMedia = media;
+    const qreal dpr = dlg->devicePixelRatioF();
+    const QPixmap drop = SkinArt::Picture(IDC_DROP_CURSOR, dpr);
+    const QPixmap noDrop = SkinArt::Picture(IDC_NO_DROP_CURSOR, dpr);
+    playback->SetDragCursors(drop, noDrop);
+    media->SetDragCursors(drop, noDrop);
     playback->EnsureInitialised();
     media->EnsureInitialised();
     if (!dlg->GetFullPath().empty()) media->UpdateMediaTab();

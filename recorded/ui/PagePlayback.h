@@ -28,6 +28,8 @@ class CPagePlayback : public CPageBase {
     Q_OBJECT
 public:
     static constexpr uint32_t IDD = 294;
+    // The drop and no-drop cursors of the tree's drags (drawn by the skin).
+    void SetDragCursors(const QPixmap& allowed, const QPixmap& refused) { m_pDrag->SetCursors(allowed, refused); }
     static constexpr int IDC_PLAYBACK_TREE = 1273;
     static constexpr int IDC_START_DATE = 1024;
     static constexpr int IDC_START_TIME = 1023;

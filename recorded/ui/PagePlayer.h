@@ -33,6 +33,8 @@ public:
     CPagePlayer(CMainDialogState& state, ISessionState& session, CVideoScreen* pScreen, QWidget* parent = nullptr);
 
     void SetActions(IMediaPageActions* pActions) { m_pActions = pActions; }
+    // The drop and no-drop cursors of the tree's drags (drawn by the skin).
+    void SetDragCursors(const QPixmap& allowed, const QPixmap& refused) { m_pDrag->SetCursors(allowed, refused); }
     void SetDiskSource(IMediaDiskSource* pDisks) { m_pDisks = pDisks; }
     // The tree's place from the main window's layout (page coordinates), when it has one.
     void SetPlacer(std::function<QRect(int place)> fn) { m_fnPlace = std::move(fn); }
