@@ -207,9 +207,7 @@ TEST_P(ClientWindow, DownloadFolderRecordingOpensFromTheMediaPageAndFileCloseClo
     answers.Then([this](QWidget* w) {
         auto* fd = qobject_cast<QFileDialog*>(w);
         ASSERT_NE(fd, nullptr);
-        fd->setDirectory(QString::fromStdString(downloads));
-        fd->selectFile(QStringLiteral("yard.602"));
-        static_cast<QDialog*>(fd)->accept();
+        EXPECT_TRUE(AcceptFileDialog(fd, QString::fromStdString(downloads), QStringLiteral("yard.602")));
     });
     bool closedBeforeSave = false;
     answers.Then([this, &closedBeforeSave](QWidget* w) {
@@ -261,9 +259,7 @@ TEST_P(ClientWindow, DiskImageLogsAreListedAndPlayFromTheMediaPage) {
     answers.Then([this](QWidget* w) {
         auto* fd = qobject_cast<QFileDialog*>(w);
         ASSERT_NE(fd, nullptr);
-        fd->setDirectory(QString::fromStdString(downloads));
-        fd->selectFile(QStringLiteral("yard.602"));
-        static_cast<QDialog*>(fd)->accept();
+        EXPECT_TRUE(AcceptFileDialog(fd, QString::fromStdString(downloads), QStringLiteral("yard.602")));
     });
     answers.Then([](QWidget* w) {
         if (auto* d = qobject_cast<QDialog*>(w)) d->reject();

@@ -2,11 +2,16 @@
 // Answers the modal windows of a window test as they come up, in order; each
 // answer closes its window (or leaves it to the code under test).
 #include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QObject>
 #include <QTimer>
 #include <QWidget>
 #include <deque>
+#include <chrono>
 #include <functional>
+#include <thread>
 
 class CModalAnswers : public QObject {
 public:
@@ -31,3 +36,24 @@ private:
     QTimer m_Timer;
     std::deque<Answer> m_Answers;
 };
+
+// Picks a file in a file dialog and accepts it. The dialog lists its folder on
+// a thread of its own and takes no name before it has (seen on a loaded
+// machine): the pick is tried again for a while, and a dialog that never
+// closes is rejected, so no test waits for ever. False when it was rejected.
+inline bool AcceptFileDialog(QFileDialog* fd, const QString& folder, const QString& name) {
+    // Going to the folder again would start its listing over.
+    fd->setDirectory(folder);
+    for (int i = 0; i < 200 && fd->isVisible(); ++i) {
+        fd->selectFile(name);
+        // Typed, the name counts whether or not the listing has it yet.
+        if (auto* edit = fd->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) edit->setText(name);
+        static_cast<QDialog*>(fd)->accept();
+        if (!fd->isVisible()) return true;
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    if (!fd->isVisible()) return true;
+    static_cast<QDialog*>(fd)->reject();
+    return false;
+}
