@@ -365,10 +365,12 @@ void WaveletSynthRows(WaveletSimdLevel level, const int16_t* pLow, int nLowStrid
     if (level == WAVELET_SIMD_AVX512 && nHigh >= 32)
         return RowsAvx512(pLow, nLowStride, nLowScale, pHigh, nHighStride, nHighScale, nLow, nHigh, nRows, pOut,
                           nOutStride);
-    if (level >= WAVELET_SIMD_AVX2)
+    // Lines too short for 16 lanes (the chroma's last level) would go one
+    // sample at a time in the AVX2 body: the 8-lane body takes them.
+    if (level >= WAVELET_SIMD_AVX2 && nHigh >= 16)
         return RowsAvx2(pLow, nLowStride, nLowScale, pHigh, nHighStride, nHighScale, nLow, nHigh, nRows, pOut,
                         nOutStride);
-    if (level == WAVELET_SIMD_SSE2)
+    if (level >= WAVELET_SIMD_SSE2)
         return RowsSse2(pLow, nLowStride, nLowScale, pHigh, nHighStride, nHighScale, nLow, nHigh, nRows, pOut,
                         nOutStride);
 #endif
