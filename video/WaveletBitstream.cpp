@@ -324,38 +324,79 @@ inline void ApplyEscape(uint32_t ctl, uint64_t coef, uint32_t v, int16_t* a, int
 
 // The coder loop while the position is below posEnd and the next word below
 // wordEnd: room for any entry, so nothing needs checking. Returns 0 or the
-// block error.
+// block error. The reader's state lives in locals here, back in r for the
+// rare steps off the common path.
 [[gnu::always_inline]] inline int FastLoop(FastBits& r, const EntropyLut& lut, const HuffmanDecodeTable& t, bool coder1,
                                            int16_t* a, int& pos, int posEnd, int wordEnd) {
+    if (pos >= posEnd || r.next >= wordEnd) return 0;
     constexpr uint32_t lowMask = (1u << EntropyLut::SUB) - 1;
     const uint32_t* ctls = lut.ctl;
     const uint64_t* coefs = lut.coef;
     // The tables' addresses in registers: an index added to them separately
     // would lengthen every step.
     asm("" : "+r"(ctls), "+r"(coefs));
-    while (pos < posEnd && r.next < wordEnd) {
-        uint32_t ctl = ctls[r.index];
-        uint64_t coef = coefs[r.index];
+    ptrdiff_t q = pos;
+    const ptrdiff_t qEnd = posEnd;
+    const uint8_t* wp = r.p + 4 * static_cast<size_t>(r.next);
+    const uint8_t* const wEnd = r.p + 4 * static_cast<size_t>(wordEnd);
+    uint64_t win = r.win;
+    uint32_t avail = static_cast<uint32_t>(r.avail);
+    size_t index = r.index;
+    auto save = [&] {
+        r.win = win;
+        r.avail = static_cast<int>(avail);
+        r.next = static_cast<int>((wp - r.p) / 4);
+        r.index = index;
+        pos = static_cast<int>(q);
+    };
+    auto load = [&] {
+        win = r.win;
+        avail = static_cast<uint32_t>(r.avail);
+        wp = r.p + 4 * static_cast<size_t>(r.next);
+        index = r.index;
+        q = pos;
+    };
+    do {
+        uint32_t ctl = ctls[index];
+        uint64_t coef = coefs[index];
         if (ctl & K_SLOW) [[unlikely]] {
             if (ctl & K_LINK) {
-                const size_t i = (ctl >> 16) + (r.Peek16() & lowMask);
+                const size_t i = (ctl >> 16) + (static_cast<uint32_t>(win >> 48) & lowMask);
                 ctl = lut.ctl2[i];
                 coef = lut.coef2[i];
             }
             if (ctl & K_SLOW) {
+                save();
                 if (ctl & K_ESCAPE) {
                     ApplyEscape(ctl, coef, ExtraBits(ctl, r.win), a, pos);
                     r.AdvanceLong<true>(static_cast<int>(ctl & 63));
                 } else if (int err = SymbolStep(r, t, coder1, a, pos)) {
                     return err;
                 }
+                load();
                 continue;
             }
         }
-        std::memcpy(a + pos, &coef, 8);
-        pos += static_cast<int>(ExtraBits(ctl, r.win) + (ctl >> 16));
-        r.Advance<true>(static_cast<int>(ctl & 63));
-    }
+        std::memcpy(a + q, &coef, 8);
+        q += ExtraBits(ctl, win) + (ctl >> 16);
+        // The shift takes the control word whole (only its low six bits
+        // count), so that nothing comes between the lookup and the next.
+        uint32_t sh = ctl;
+        asm("" : "+r"(sh));
+        const uint64_t shifted = win << (sh & 63);
+        index = static_cast<size_t>(shifted >> (64 - kLookupBits));
+        // Words wp and wp + 1 go in behind the valid bits whether needed or
+        // not: what lands below them is the stream's own bits at their own
+        // places. wp moves on when fewer than 32 bits are left.
+        avail -= ctl & 63;
+        uint64_t two;
+        std::memcpy(&two, wp, 8);
+        if constexpr (std::endian::native == std::endian::big) two = __builtin_bswap64(two);
+        win = shifted | (((two << 32) | (two >> 32)) >> avail);
+        wp += 4 - ((avail >> 3) & 4);
+        avail = (avail & 31) | 32;
+    } while (q < qEnd && wp < wEnd);
+    save();
     return 0;
 }
 
@@ -399,7 +440,7 @@ int CheckedLoop(FastBits& r, const EntropyLut& lut, const HuffmanDecodeTable& t,
 // Both coefficient coders through their tables: several short codes at once,
 // escapes with their extra bits in one step, the rest symbol by symbol. Most
 // of a band goes without checks; its end and the block's last bits with them.
-int DecodeCoder(CFieldBitReader& reader, BandInfo& band, int table) {
+[[gnu::always_inline]] inline int DecodeCoderWith(CFieldBitReader& reader, BandInfo& band, int table) {
     const EntropyLut& lut = Lut(table);
     const HuffmanDecodeTable& t = WaveletDecodeTable(table);
     const bool coder1 = table != 0;
@@ -414,6 +455,27 @@ int DecodeCoder(CFieldBitReader& reader, BandInfo& band, int table) {
     if (!err) err = CheckedLoop(r, lut, t, coder1, a, pos, total);
     reader.Restore(r.Save());
     return err;
+}
+
+int DecodeCoderPlain(CFieldBitReader& reader, BandInfo& band, int table) {
+    return DecodeCoderWith(reader, band, table);
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// The same with three-operand shifts and bit clearing: fewer instructions in
+// a loop that is as much bound by their number as by its chain.
+[[gnu::target("bmi,bmi2")]] int DecodeCoderBmi2(CFieldBitReader& reader, BandInfo& band, int table) {
+    return DecodeCoderWith(reader, band, table);
+}
+#define QDVR_WAVELET_BMI2 1
+#endif
+
+int DecodeCoder(CFieldBitReader& reader, BandInfo& band, int table) {
+#if defined(QDVR_WAVELET_BMI2)
+    static const bool s_bmi2 = __builtin_cpu_supports("bmi2");
+    if (s_bmi2) return DecodeCoderBmi2(reader, band, table);
+#endif
+    return DecodeCoderPlain(reader, band, table);
 }
 
 inline int DecodeSymbolRef(CFieldBitReader& r, const HuffmanDecodeTable& t, int& nSymbol) {
