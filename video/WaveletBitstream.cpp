@@ -143,10 +143,16 @@ struct EntropyLut {
     static constexpr int BITS = kLookupBits;
     static constexpr int SUB = 16 - BITS;
     static constexpr int LINKS = 48;
-    uint32_t ctl[1 << BITS];
-    uint64_t coef[1 << BITS];
-    uint32_t ctl2[LINKS << SUB];
-    uint64_t coef2[LINKS << SUB];
+    static constexpr int SIZE = (1 << BITS) + (LINKS << SUB);
+    // Entry i in parallel arrays, so that the common step loads each part
+    // rather than shifting it out of a word; links point past the first
+    // 2^BITS.
+    uint32_t ctl[SIZE];
+    uint64_t coef[SIZE];
+    uint16_t adv[SIZE];   // the advance without the extra bits
+    uint16_t mask[SIZE];  // of the extra bits
+    uint8_t len[SIZE];    // bits consumed
+    uint8_t shift[SIZE];  // 64 - len: brings them to the bottom
     int maxReach;  // most positions an entry on the common path may touch
 };
 
@@ -257,9 +263,13 @@ EntropyLut BuildLut(int table) {
     constexpr int sub = EntropyLut::SUB;
     int links = 0;
     lut.maxReach = 4;
-    auto put = [&](uint32_t* ctl, uint64_t* coef, int i, LutEntry e) {
-        ctl[i] = e.ctl;
-        coef[i] = e.coef;
+    auto put = [&](int i, LutEntry e) {
+        lut.ctl[i] = e.ctl;
+        lut.coef[i] = e.coef;
+        lut.adv[i] = static_cast<uint16_t>(e.ctl >> 16);
+        lut.mask[i] = static_cast<uint16_t>((1u << ((e.ctl >> 8) & 31)) - 1);
+        lut.len[i] = static_cast<uint8_t>(e.ctl & 63);
+        lut.shift[i] = static_cast<uint8_t>(64 - (e.ctl & 63));
         lut.maxReach = std::max(lut.maxReach, e.reach);
     };
     for (uint32_t top = 0; top < (1u << EntropyLut::BITS); ++top) {
@@ -267,12 +277,12 @@ EntropyLut BuildLut(int table) {
         const int a = t.Bisect(top << sub);
         if (e.ctl == K_SLOW && t.entries[a].nLength > EntropyLut::BITS && links < EntropyLut::LINKS) {
             // A longer code starts here: all 16 bits decide it.
-            const int base = (links++) << sub;
+            const int base = (1 << EntropyLut::BITS) + ((links++) << sub);
             for (uint32_t low = 0; low < (1u << sub); ++low)
-                put(lut.ctl2, lut.coef2, base + static_cast<int>(low), EntryFor(t, coder1, (top << sub) | low, 16));
+                put(base + static_cast<int>(low), EntryFor(t, coder1, (top << sub) | low, 16));
             e = {K_SLOW | K_LINK | (static_cast<uint32_t>(base) << 16), 0};
         }
-        put(lut.ctl, lut.coef, static_cast<int>(top), e);
+        put(static_cast<int>(top), e);
     }
     return lut;
 }
@@ -356,19 +366,23 @@ inline void ApplyEscape(uint32_t ctl, uint64_t coef, uint32_t v, int16_t* a, int
         index = r.index;
         q = pos;
     };
+    const uint16_t* advs = lut.adv;
+    const uint16_t* masks = lut.mask;
+    const uint8_t* lens = lut.len;
+    const uint8_t* shifts = lut.shift;
+    asm("" : "+r"(advs), "+r"(masks), "+r"(lens), "+r"(shifts));
     do {
-        uint32_t ctl = ctls[index];
-        uint64_t coef = coefs[index];
+        size_t i = index;
+        uint32_t ctl = ctls[i];
         if (ctl & K_SLOW) [[unlikely]] {
             if (ctl & K_LINK) {
-                const size_t i = (ctl >> 16) + (static_cast<uint32_t>(win >> 48) & lowMask);
-                ctl = lut.ctl2[i];
-                coef = lut.coef2[i];
+                i = (ctl >> 16) + (static_cast<uint32_t>(win >> 48) & lowMask);
+                ctl = ctls[i];
             }
             if (ctl & K_SLOW) {
                 save();
                 if (ctl & K_ESCAPE) {
-                    ApplyEscape(ctl, coef, ExtraBits(ctl, r.win), a, pos);
+                    ApplyEscape(ctl, coefs[i], ExtraBits(ctl, r.win), a, pos);
                     r.AdvanceLong<true>(static_cast<int>(ctl & 63));
                 } else if (int err = SymbolStep(r, t, coder1, a, pos)) {
                     return err;
@@ -377,8 +391,10 @@ inline void ApplyEscape(uint32_t ctl, uint64_t coef, uint32_t v, int16_t* a, int
                 continue;
             }
         }
+        const uint64_t coef = coefs[i];
         std::memcpy(a + q, &coef, 8);
-        q += ExtraBits(ctl, win) + (ctl >> 16);
+        q += static_cast<uint32_t>(win >> shifts[i]) & masks[i];
+        q += advs[i];
         // The shift takes the control word whole (only its low six bits
         // count), so that nothing comes between the lookup and the next.
         uint32_t sh = ctl;
@@ -388,12 +404,12 @@ inline void ApplyEscape(uint32_t ctl, uint64_t coef, uint32_t v, int16_t* a, int
         // Words wp and wp + 1 go in behind the valid bits whether needed or
         // not: what lands below them is the stream's own bits at their own
         // places. wp moves on when fewer than 32 bits are left.
-        avail -= ctl & 63;
+        avail -= lens[i];
         uint64_t two;
         std::memcpy(&two, wp, 8);
         if constexpr (std::endian::native == std::endian::big) two = __builtin_bswap64(two);
         win = shifted | (((two << 32) | (two >> 32)) >> avail);
-        wp += 4 - ((avail >> 3) & 4);
+        wp = avail < 32 ? wp + 4 : wp;
         avail = (avail & 31) | 32;
     } while (q < qEnd && wp < wEnd);
     save();
@@ -410,8 +426,8 @@ int CheckedLoop(FastBits& r, const EntropyLut& lut, const HuffmanDecodeTable& t,
         uint64_t coef = lut.coef[r.index];
         if (ctl & K_LINK) {
             const size_t i = (ctl >> 16) + (r.Peek16() & lowMask);
-            ctl = lut.ctl2[i];
-            coef = lut.coef2[i];
+            ctl = lut.ctl[i];
+            coef = lut.coef[i];
         }
         const int len = static_cast<int>(ctl & 63);
         if (!(ctl & (K_SLOW | K_ESCAPE))) {
