@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -13,6 +16,27 @@ constexpr int kLookupBits = 11;
 // Most bits an entry on the common path consumes: the window holds at least
 // 32 after a refill, so the next index is in it before the refill.
 constexpr int kShortBits = 32 - kLookupBits;
+
+// The first delimiter at word d or after it, or the word count: the block's
+// end. Four words are looked at a time for one of all ones.
+int FindDelimiter(const CFieldBitReader& r, const uint8_t* p, int count, int d) {
+    while (d < count) {
+#if defined(__SSE2__)
+        if (d + 4 <= count) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 4 * static_cast<size_t>(d)));
+            const int ones = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(v, _mm_set1_epi32(-1))));
+            if (!ones) {
+                d += 4;
+                continue;
+            }
+            d += std::countr_zero(static_cast<unsigned>(ones));
+        }
+#endif
+        if (r.IsDelimiter(d)) return d;
+        ++d;
+    }
+    return count;
+}
 
 // The reader's rules by absolute bit position, for the per-symbol loops. A
 // read fails exactly when it needs a bit of the first word at or after the
@@ -32,8 +56,7 @@ struct FastBits {
     explicit FastBits(const CFieldBitReader& r) : p(r.Save().pBytes), count(r.Save().nWords) {
         const CFieldBitReader::State s = r.Save();
         const int64_t pos = 32 * static_cast<int64_t>(s.nNext) - s.nBits;
-        int d = s.nNext;
-        while (d < count && !r.IsDelimiter(d)) ++d;
+        const int d = FindDelimiter(r, p, count, s.nNext);
         limitWord = d;
         limit = 32 * static_cast<int64_t>(d);
         limitError = d < count ? WAVELET_ERR_UNEXPECTED_DELIMITER : WAVELET_ERR_UNEXPECTED_EOF;
