@@ -6,6 +6,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -167,15 +170,16 @@ struct EntropyLut {
     static constexpr int SUB = 16 - BITS;
     static constexpr int LINKS = 48;
     static constexpr int SIZE = (1 << BITS) + (LINKS << SUB);
-    // Entry i in parallel arrays, so that the common step loads each part
-    // rather than shifting it out of a word; links point past the first
+    // Entry i in parallel arrays, so that the common step loads the parts
+    // it needs rather than shifting them out of a word (shifts are its
+    // scarce units), and as small as they go: the tables' lines compete with
+    // the band's for the first-level cache. Links point past the first
     // 2^BITS.
     uint32_t ctl[SIZE];
-    uint64_t coef[SIZE];
-    uint16_t adv[SIZE];   // the advance without the extra bits
-    uint16_t mask[SIZE];  // of the extra bits
-    uint8_t len[SIZE];    // bits consumed
-    uint8_t shift[SIZE];  // 64 - len: brings them to the bottom
+    uint32_t coef[SIZE];   // the coefficient word's four as signed bytes, first lowest
+    uint16_t adv[SIZE];    // the advance without the extra bits
+    uint16_t mask[SIZE];   // of the extra bits
+    uint64_t param[SIZE];  // a value escape's coefficient word (off the common path)
     int maxReach;  // most positions an entry on the common path may touch
 };
 
@@ -288,11 +292,14 @@ EntropyLut BuildLut(int table) {
     lut.maxReach = 4;
     auto put = [&](int i, LutEntry e) {
         lut.ctl[i] = e.ctl;
-        lut.coef[i] = e.coef;
+        int16_t four[4];
+        std::memcpy(four, &e.coef, 8);
+        lut.coef[i] = 0;
+        for (int k = 0; k < 4 && !(e.ctl & K_VALUE); ++k)
+            lut.coef[i] |= static_cast<uint32_t>(static_cast<uint8_t>(four[k])) << (8 * k);
+        lut.param[i] = e.coef;
         lut.adv[i] = static_cast<uint16_t>(e.ctl >> 16);
         lut.mask[i] = static_cast<uint16_t>((1u << ((e.ctl >> 8) & 31)) - 1);
-        lut.len[i] = static_cast<uint8_t>(e.ctl & 63);
-        lut.shift[i] = static_cast<uint8_t>(64 - (e.ctl & 63));
         lut.maxReach = std::max(lut.maxReach, e.reach);
     };
     for (uint32_t top = 0; top < (1u << EntropyLut::BITS); ++top) {
@@ -313,6 +320,16 @@ EntropyLut BuildLut(int table) {
 const EntropyLut& Lut(int table) {
     static const EntropyLut s_luts[3] = {BuildLut(0), BuildLut(1), BuildLut(2)};
     return s_luts[table];
+}
+
+// Four signed bytes as coefficients at q.
+inline void StoreFour(int16_t* q, uint32_t bytes) {
+#if defined(__SSE2__)
+    const __m128i b = _mm_cvtsi32_si128(static_cast<int>(bytes));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(q), _mm_srai_epi16(_mm_unpacklo_epi8(b, b), 8));
+#else
+    for (int i = 0; i < 4; ++i) q[i] = static_cast<int8_t>(static_cast<uint8_t>(bytes >> (8 * i)));
+#endif
 }
 
 // The extra bits of an entry whose bits are at the top of win (0 for one
@@ -364,7 +381,7 @@ inline void ApplyEscape(uint32_t ctl, uint64_t coef, uint32_t v, int16_t* a, int
     if (pos >= posEnd || r.next >= wordEnd) return 0;
     constexpr uint32_t lowMask = (1u << EntropyLut::SUB) - 1;
     const uint32_t* ctls = lut.ctl;
-    const uint64_t* coefs = lut.coef;
+    const uint32_t* coefs = lut.coef;
     // The tables' addresses in registers: an index added to them separately
     // would lengthen every step.
     asm("" : "+r"(ctls), "+r"(coefs));
@@ -391,9 +408,7 @@ inline void ApplyEscape(uint32_t ctl, uint64_t coef, uint32_t v, int16_t* a, int
     };
     const uint16_t* advs = lut.adv;
     const uint16_t* masks = lut.mask;
-    const uint8_t* lens = lut.len;
-    const uint8_t* shifts = lut.shift;
-    asm("" : "+r"(advs), "+r"(masks), "+r"(lens), "+r"(shifts));
+    asm("" : "+r"(advs), "+r"(masks));
     do {
         size_t i = index;
         uint32_t ctl = ctls[i];
@@ -405,7 +420,7 @@ inline void ApplyEscape(uint32_t ctl, uint64_t coef, uint32_t v, int16_t* a, int
             if (ctl & K_SLOW) {
                 save();
                 if (ctl & K_ESCAPE) {
-                    ApplyEscape(ctl, coefs[i], ExtraBits(ctl, r.win), a, pos);
+                    ApplyEscape(ctl, lut.param[i], ExtraBits(ctl, r.win), a, pos);
                     r.AdvanceLong<true>(static_cast<int>(ctl & 63));
                 } else if (int err = SymbolStep(r, t, coder1, a, pos)) {
                     return err;
@@ -414,9 +429,9 @@ inline void ApplyEscape(uint32_t ctl, uint64_t coef, uint32_t v, int16_t* a, int
                 continue;
             }
         }
-        const uint64_t coef = coefs[i];
-        std::memcpy(a + q, &coef, 8);
-        q += static_cast<uint32_t>(win >> shifts[i]) & masks[i];
+        StoreFour(a + q, coefs[i]);
+        const uint32_t len = ctl & 63;
+        q += static_cast<uint32_t>(win >> (64 - len)) & masks[i];
         q += advs[i];
         // The shift takes the control word whole (only its low six bits
         // count), so that nothing comes between the lookup and the next.
@@ -427,7 +442,7 @@ inline void ApplyEscape(uint32_t ctl, uint64_t coef, uint32_t v, int16_t* a, int
         // Words wp and wp + 1 go in behind the valid bits whether needed or
         // not: what lands below them is the stream's own bits at their own
         // places. wp moves on when fewer than 32 bits are left.
-        avail -= lens[i];
+        avail -= len;
         uint64_t two;
         std::memcpy(&two, wp, 8);
         if constexpr (std::endian::native == std::endian::big) two = __builtin_bswap64(two);
@@ -445,12 +460,11 @@ int CheckedLoop(FastBits& r, const EntropyLut& lut, const HuffmanDecodeTable& t,
                 int total) {
     constexpr uint32_t lowMask = (1u << EntropyLut::SUB) - 1;
     while (pos < total) {
-        uint32_t ctl = lut.ctl[r.index];
-        uint64_t coef = lut.coef[r.index];
+        size_t i = r.index;
+        uint32_t ctl = lut.ctl[i];
         if (ctl & K_LINK) {
-            const size_t i = (ctl >> 16) + (r.Peek16() & lowMask);
+            i = (ctl >> 16) + (r.Peek16() & lowMask);
             ctl = lut.ctl[i];
-            coef = lut.coef[i];
         }
         const int len = static_cast<int>(ctl & 63);
         if (!(ctl & (K_SLOW | K_ESCAPE))) {
@@ -459,14 +473,14 @@ int CheckedLoop(FastBits& r, const EntropyLut& lut, const HuffmanDecodeTable& t,
             // block's.
             const int adv = static_cast<int>(ctl >> 16);
             if (pos + std::max(adv, 4) <= total && r.Has(len)) {
-                std::memcpy(a + pos, &coef, 8);
+                StoreFour(a + pos, lut.coef[i]);
                 pos += adv;
                 r.AdvanceLong(len);
                 continue;
             }
         } else if ((ctl & K_ESCAPE) && !(ctl & K_PREFIX)) {
             if (r.Has(len)) {
-                ApplyEscape(ctl, coef, ExtraBits(ctl, r.win), a, pos);
+                ApplyEscape(ctl, lut.param[i], ExtraBits(ctl, r.win), a, pos);
                 r.AdvanceLong(len);
                 continue;
             }
