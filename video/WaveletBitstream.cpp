@@ -6,6 +6,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -13,6 +16,30 @@ constexpr int kStorageValues = WAVELET_FIELD_WIDTH * WAVELET_PAL_HEIGHT * 2;  //
 
 // Bits of the coders' first lookup.
 constexpr int kLookupBits = 11;
+// Most bits an entry on the common path consumes: the window holds at least
+// 32 after a refill, so the next index is in it before the refill.
+constexpr int kShortBits = 32 - kLookupBits;
+
+// The first delimiter at word d or after it, or the word count: the block's
+// end. Four words are looked at a time for one of all ones.
+int FindDelimiter(const CFieldBitReader& r, const uint8_t* p, int count, int d) {
+    while (d < count) {
+#if defined(__SSE2__)
+        if (d + 4 <= count) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 4 * static_cast<size_t>(d)));
+            const int ones = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(v, _mm_set1_epi32(-1))));
+            if (!ones) {
+                d += 4;
+                continue;
+            }
+            d += std::countr_zero(static_cast<unsigned>(ones));
+        }
+#endif
+        if (r.IsDelimiter(d)) return d;
+        ++d;
+    }
+    return count;
+}
 
 // The reader's rules by absolute bit position, for the per-symbol loops. A
 // read fails exactly when it needs a bit of the first word at or after the
@@ -21,29 +48,32 @@ constexpr int kLookupBits = 11;
 struct FastBits {
     const uint8_t* p;
     int count;
-    int64_t pos;    // next bit, counted from bit 31 of word 0
     int64_t limit;  // first bit of the word that may not be loaded
+    int limitWord;
     int limitError;
-    uint64_t win;  // bits from pos on, left-aligned (at least 32 valid)
+    uint64_t win;  // the next bits, left-aligned (at least 32 valid)
     int avail;
     int next;      // next word to enter the window
-    uint32_t index;  // the top kLookupBits bits of win
+    size_t index;  // the top kLookupBits bits of win
 
     explicit FastBits(const CFieldBitReader& r) : p(r.Save().pBytes), count(r.Save().nWords) {
         const CFieldBitReader::State s = r.Save();
-        pos = 32 * static_cast<int64_t>(s.nNext) - s.nBits;
-        int d = s.nNext;
-        while (d < count && !r.IsDelimiter(d)) ++d;
+        const int64_t pos = 32 * static_cast<int64_t>(s.nNext) - s.nBits;
+        const int d = FindDelimiter(r, p, count, s.nNext);
+        limitWord = d;
         limit = 32 * static_cast<int64_t>(d);
         limitError = d < count ? WAVELET_ERR_UNEXPECTED_DELIMITER : WAVELET_ERR_UNEXPECTED_EOF;
         const int i = static_cast<int>(pos >> 5), o = static_cast<int>(pos & 31);
         win = ((static_cast<uint64_t>(W(i)) << 32) | W(i + 1)) << o;
         avail = 64 - o;
         next = i + 2;
-        index = static_cast<uint32_t>(win >> (64 - kLookupBits));
+        index = static_cast<size_t>(win >> (64 - kLookupBits));
     }
-    // Back to the word-buffer form: the word holding bit pos - 1 is loaded.
+    // The next bit, counted from bit 31 of word 0.
+    int64_t Pos() const { return 32 * static_cast<int64_t>(next) - avail; }
+    // Back to the word-buffer form: the word holding bit Pos() - 1 is loaded.
     CFieldBitReader::State Save() const {
+        const int64_t pos = Pos();
         const int nxt = static_cast<int>((pos + 31) >> 5);
         const int bits = static_cast<int>(32 * static_cast<int64_t>(nxt) - pos);
         return {p, count, nxt, bits ? W(nxt - 1) << (32 - bits) : 0u, bits};
@@ -57,28 +87,25 @@ struct FastBits {
         return v;
     }
     uint32_t Peek16() const { return static_cast<uint32_t>(win >> 48); }
-    uint32_t Index() const { return index; }
     // Whether n more bits may be consumed.
-    bool Has(int n) const { return pos + n <= limit; }
-    // Consumes n bits (0..16) known to be there. kInside: the next word is
-    // known to be one of the field's.
+    bool Has(int n) const { return Pos() + n <= limit; }
+    // Consumes n bits (0..kShortBits) known to be there. kInside: the next
+    // two words are known to be the field's.
     template <bool kInside = false>
     void Advance(int n) {
-        pos += n;
-        // The next peek comes from the shifted window before the refill
-        // (at least 16 bits are left), so the refill is off its path.
+        // The next index comes from the shifted window before the refill, so
+        // the refill is off its path.
         const uint64_t shifted = win << n;
-        index = static_cast<uint32_t>(shifted >> (64 - kLookupBits));
+        index = static_cast<size_t>(shifted >> (64 - kLookupBits));
         win = shifted;
         Refill<kInside>(n);
     }
     // Consumes n bits (0..32) known to be there.
     template <bool kInside = false>
     void AdvanceLong(int n) {
-        pos += n;
         win <<= n;
         Refill<kInside>(n);
-        index = static_cast<uint32_t>(win >> (64 - kLookupBits));
+        index = static_cast<size_t>(win >> (64 - kLookupBits));
     }
     template <bool kInside>
     void Refill(int n) {
@@ -114,31 +141,46 @@ struct FastBits {
     }
 };
 
-// A code's table entry, 64 bits: bits 0-5 a length (so that the entry itself
-// can be the shift count), bit 6 or 7 its kind, or bit 8 alone for a link:
-// - several short value and run codes settled by the looked-up bits, done at
-//   once (bit 6): bits 0-5 their total length, 8-15 the positions they advance,
-//   16-23 the positions they touch (at least the four written), and from bit
-//   32 the four coefficients from the current position on as signed bytes
-//   (values, and zeros for runs: positions past the advance are zero still,
-//   as the array is cleared before its band);
-// - one escape code (bit 7): bits 0-5 its length, 8-12 the extra bits n, 13 set for
-//   a run; with v the extra bits a run advances by (v + b1) mod 65536 and a
-//   value is v + b1 when v is below the split, else v + b2 (as 16 bits):
-//   bits 16-31 the split, 32-47 b1, 48-63 b2;
-// - a link to 32 entries on the next five bits, for the longer codes: bit 8,
-//   and its first entry's index in bits 16-31;
-// - 0: decided symbol by symbol (forbidden symbols, and whatever the tables
-//   have no room for).
-constexpr uint64_t K_MULTI = 0x40, K_ESCAPE = 0x80, K_LINK = 0x100, K_ESCAPE_RUN = 1u << 13;
+// A code's table entry: a 32-bit control word and a 64-bit coefficient word.
+// Control bits 0-5 are the bits the entry consumes in all (so that the word
+// itself can be the shift count). On the common path, where every entry takes
+// the same steps, the entry is several short value and run codes settled by
+// the looked-up bits, maybe ended by a run escape with its n extra bits v:
+// bits 8-15 n (0 without an escape), 16-31 b, so that the entry advances by
+// v + b; the coefficient word holds the four coefficients from the current
+// position on (values, and zeros for runs: positions past the advance are zero
+// still, as the array is cleared before its band). Bit 6 marks an escape and
+// bit 15 codes in front of it. Bit 13 sends an entry off that path: a link to
+// 2^SUB entries on the next bits when bit 14 is set too, with its first
+// entry's index in bits 16-31; a run escape too long for the common path (its
+// run is (v + b) mod 65536); a value escape (bit 7; the coefficient word holds
+// b1, b2 and a shift s in its bits 0-15, 16-31 and 32-36: the value is v + b1
+// when v >> s is 0, else v + b2, as 16 bits); or a code decided symbol by
+// symbol (forbidden symbols, and whatever the tables have no room for).
+constexpr uint32_t K_ESCAPE = 0x40, K_VALUE = 0x80, K_SLOW = 1u << 13, K_LINK = 1u << 14, K_PREFIX = 1u << 15;
+
+struct LutEntry {
+    uint32_t ctl;
+    uint64_t coef;
+    int reach = 0;  // on the common path: positions it may touch
+};
 
 struct EntropyLut {
     static constexpr int BITS = kLookupBits;
     static constexpr int SUB = 16 - BITS;
     static constexpr int LINKS = 48;
-    uint64_t first[1 << BITS];
-    uint64_t second[LINKS << SUB];
-    int maxReach;  // most positions a multi-code entry touches
+    static constexpr int SIZE = (1 << BITS) + (LINKS << SUB);
+    // Entry i in parallel arrays, so that the common step loads the parts
+    // it needs rather than shifting them out of a word (shifts are its
+    // scarce units), and as small as they go: the tables' lines compete with
+    // the band's for the first-level cache. Links point past the first
+    // 2^BITS.
+    uint32_t ctl[SIZE];
+    uint32_t coef[SIZE];   // the coefficient word's four as signed bytes, first lowest
+    uint16_t adv[SIZE];    // the advance without the extra bits
+    uint16_t mask[SIZE];   // of the extra bits
+    uint64_t param[SIZE];  // a value escape's coefficient word (off the common path)
+    int maxReach;  // most positions an entry on the common path may touch
 };
 
 // What symbol s does in a coder: 0 a value written, 1 a run, 2 an escape, 3
@@ -159,8 +201,10 @@ SymbolAction ActionOf(int s, bool coder1) {
     return {3, 0};
 }
 
-uint64_t EscapeEntry(int s, int len, bool coder1) {
-    int n, split = 0, b1, b2 = 0;
+// The escape entry of symbol s whose code has len bits, after codes of
+// `used` bits that advance by adv (so that those may go in front of it).
+LutEntry EscapeEntry(int s, int len, bool coder1, int used = 0, int adv = 0) {
+    int n, b1, b2 = 0;
     bool run;
     if (!coder1 && s >= 2 && s <= 4) {
         run = true;
@@ -172,7 +216,9 @@ uint64_t EscapeEntry(int s, int len, bool coder1) {
         const WaveletEscapeRow& prev = g_ValueEscapes0[i - 1];
         run = false;
         n = row.nBits;
-        split = row.nBound - prev.nBound;  // below it the signed difference is negative
+        // Below the bounds' difference (half of 2^n) the signed difference
+        // is negative.
+        const int split = row.nBound - prev.nBound;
         b1 = prev.nBound + 1;
         b2 = row.nNegBound - split;
     } else if (s >= 239 && s <= 250) {
@@ -182,19 +228,28 @@ uint64_t EscapeEntry(int s, int len, bool coder1) {
     } else {
         run = false;
         n = s == 254 ? 14 : 10;
-        split = 1 << (n - 1);
         b1 = s == 254 ? 545 : 33;
         b2 = s == 254 ? -16928 : -1056;
     }
-    return static_cast<uint64_t>(len) | K_ESCAPE | (static_cast<uint64_t>(n) << 8) | (run ? K_ESCAPE_RUN : 0) |
-           (static_cast<uint64_t>(split & 0xFFFF) << 16) | (static_cast<uint64_t>(b1 & 0xFFFF) << 32) |
-           (static_cast<uint64_t>(b2 & 0xFFFF) << 48);
+    const int total = used + len + n;
+    const uint32_t head = static_cast<uint32_t>(total) | K_ESCAPE | (static_cast<uint32_t>(n) << 8);
+    if (!run && used) return {K_SLOW, 0};
+    if (!run)
+        return {head | K_SLOW | K_VALUE, static_cast<uint64_t>(b1 & 0xFFFF) | (static_cast<uint64_t>(b2 & 0xFFFF) << 16) |
+                                             (static_cast<uint64_t>(n - 1) << 32)};
+    // On the common path the advance needs no reduction to 16 bits.
+    const bool common = total <= kShortBits && adv + b1 + (1 << n) - 1 <= 0xFFFF;
+    if (!common && used) return {K_SLOW, 0};
+    // The band must not end before the escape.
+    return {head | (common ? 0 : K_SLOW) | (used ? K_PREFIX : 0) | (static_cast<uint32_t>(adv + b1) << 16), 0,
+            common ? std::max(4, adv + 1) : 0};
 }
 
 // The entry for 16 bits of which the first `known` are the stream's.
-uint64_t EntryFor(const HuffmanDecodeTable& t, bool coder1, uint32_t bits, int known) {
+LutEntry EntryFor(const HuffmanDecodeTable& t, bool coder1, uint32_t bits, int known) {
     int used = 0, adv = 0;
     int val[4] = {};
+    LutEntry escape{K_SLOW, 0};
     while (used < known) {
         // The code at `used` counts when every completion of the unknown
         // bits gives it (the bisection is monotone in the peeked value).
@@ -205,7 +260,7 @@ uint64_t EntryFor(const HuffmanDecodeTable& t, bool coder1, uint32_t bits, int k
         if (a != b || e.nLength > k) break;
         const SymbolAction act = ActionOf(e.nSymbol, coder1);
         if (act.kind >= 2) {
-            if (used == 0 && act.kind == 2) return EscapeEntry(e.nSymbol, e.nLength, coder1);
+            if (act.kind == 2) escape = EscapeEntry(e.nSymbol, e.nLength, coder1, used, adv);
             break;
         }
         if (act.kind == 0) {
@@ -217,11 +272,15 @@ uint64_t EntryFor(const HuffmanDecodeTable& t, bool coder1, uint32_t bits, int k
         }
         used += e.nLength;
     }
-    if (used == 0) return 0;
-    uint64_t entry = static_cast<uint64_t>(used) | K_MULTI | (static_cast<uint64_t>(adv) << 8) |
-                     (static_cast<uint64_t>(std::max(adv, 4)) << 16);
-    for (int i = 0; i < 4; ++i) entry |= static_cast<uint64_t>(val[i] & 0xFF) << (32 + 8 * i);
-    return entry;
+    // The four coefficients in memory order, to be stored as one word.
+    int16_t four[4];
+    for (int i = 0; i < 4; ++i) four[i] = static_cast<int16_t>(val[i]);
+    uint64_t coef;
+    std::memcpy(&coef, four, 8);
+    if (escape.ctl != K_SLOW) return {escape.ctl, escape.ctl & K_VALUE ? escape.coef : coef, escape.reach};
+    if (used == 0) return {K_SLOW, 0};
+    // The four stored, and the band must not end before the last code.
+    return {static_cast<uint32_t>(used) | (static_cast<uint32_t>(adv) << 16), coef, std::max(4, adv)};
 }
 
 EntropyLut BuildLut(int table) {
@@ -230,23 +289,31 @@ EntropyLut BuildLut(int table) {
     const HuffmanDecodeTable& t = WaveletDecodeTable(table);
     constexpr int sub = EntropyLut::SUB;
     int links = 0;
-    for (uint32_t top = 0; top < (1u << EntropyLut::BITS); ++top) {
-        uint64_t e = EntryFor(t, coder1, top << sub, EntropyLut::BITS);
-        const int a = t.Bisect(top << sub);
-        if (e == 0 && t.entries[a].nLength > EntropyLut::BITS && links < EntropyLut::LINKS) {
-            // A longer code starts here: all 16 bits decide it.
-            const int base = (links++) << sub;
-            for (uint32_t low = 0; low < (1u << sub); ++low)
-                lut.second[base + low] = EntryFor(t, coder1, (top << sub) | low, 16);
-            e = K_LINK | (static_cast<uint64_t>(base) << 16);
-        }
-        lut.first[top] = e;
-    }
     lut.maxReach = 4;
-    for (uint64_t e : lut.first)
-        if (e & K_MULTI) lut.maxReach = std::max(lut.maxReach, static_cast<int>((e >> 16) & 255));
-    for (uint64_t e : lut.second)
-        if (e & K_MULTI) lut.maxReach = std::max(lut.maxReach, static_cast<int>((e >> 16) & 255));
+    auto put = [&](int i, LutEntry e) {
+        lut.ctl[i] = e.ctl;
+        int16_t four[4];
+        std::memcpy(four, &e.coef, 8);
+        lut.coef[i] = 0;
+        for (int k = 0; k < 4 && !(e.ctl & K_VALUE); ++k)
+            lut.coef[i] |= static_cast<uint32_t>(static_cast<uint8_t>(four[k])) << (8 * k);
+        lut.param[i] = e.coef;
+        lut.adv[i] = static_cast<uint16_t>(e.ctl >> 16);
+        lut.mask[i] = static_cast<uint16_t>((1u << ((e.ctl >> 8) & 31)) - 1);
+        lut.maxReach = std::max(lut.maxReach, e.reach);
+    };
+    for (uint32_t top = 0; top < (1u << EntropyLut::BITS); ++top) {
+        LutEntry e = EntryFor(t, coder1, top << sub, EntropyLut::BITS);
+        const int a = t.Bisect(top << sub);
+        if (e.ctl == K_SLOW && t.entries[a].nLength > EntropyLut::BITS && links < EntropyLut::LINKS) {
+            // A longer code starts here: all 16 bits decide it.
+            const int base = (1 << EntropyLut::BITS) + ((links++) << sub);
+            for (uint32_t low = 0; low < (1u << sub); ++low)
+                put(base + static_cast<int>(low), EntryFor(t, coder1, (top << sub) | low, 16));
+            e = {K_SLOW | K_LINK | (static_cast<uint32_t>(base) << 16), 0};
+        }
+        put(static_cast<int>(top), e);
+    }
     return lut;
 }
 
@@ -255,24 +322,30 @@ const EntropyLut& Lut(int table) {
     return s_luts[table];
 }
 
-// The four signed bytes of a multi-code entry as coefficients at q.
-inline void StoreFour(int16_t* q, uint64_t e) {
+// Four signed bytes as coefficients at q.
+inline void StoreFour(int16_t* q, uint32_t bytes) {
 #if defined(__SSE2__)
-    const __m128i b = _mm_cvtsi32_si128(static_cast<int>(e >> 32));
+    const __m128i b = _mm_cvtsi32_si128(static_cast<int>(bytes));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(q), _mm_srai_epi16(_mm_unpacklo_epi8(b, b), 8));
 #else
-    for (int i = 0; i < 4; ++i) q[i] = static_cast<int8_t>(static_cast<uint8_t>(e >> (32 + 8 * i)));
+    for (int i = 0; i < 4; ++i) q[i] = static_cast<int8_t>(static_cast<uint8_t>(bytes >> (8 * i)));
 #endif
 }
 
-// An escape entry with its extra bits v: a run skipped, or one value written.
-[[gnu::always_inline]] inline void ApplyEscape(uint64_t e, uint32_t v, int16_t* a, int& pos) {
-    const uint32_t b1 = static_cast<uint32_t>(e >> 32) & 0xFFFF;
-    if (e & K_ESCAPE_RUN) {
-        pos += static_cast<int>((v + b1) & 0xFFFF);
+// The extra bits of an entry whose bits are at the top of win (0 for one
+// without an escape).
+inline uint32_t ExtraBits(uint32_t ctl, uint64_t win) {
+    const int total = static_cast<int>(ctl & 63), n = static_cast<int>((ctl >> 8) & 31);
+    return static_cast<uint32_t>(win >> (64 - total)) & ((1u << n) - 1);
+}
+
+// An escape entry with its extra bits v, touching one position at most.
+inline void ApplyEscape(uint32_t ctl, uint64_t coef, uint32_t v, int16_t* a, int& pos) {
+    if (ctl & K_VALUE) {
+        const uint32_t half = v >> (coef >> 32);
+        a[pos++] = static_cast<int16_t>(v + static_cast<uint32_t>(coef >> (16 * half)));
     } else {
-        const uint32_t split = static_cast<uint32_t>(e >> 16) & 0xFFFF;
-        a[pos++] = static_cast<int16_t>(v < split ? v + b1 : v + static_cast<uint32_t>(e >> 48));
+        pos += static_cast<int>((v + (ctl >> 16)) & 0xFFFF);
     }
 }
 
@@ -291,45 +364,124 @@ inline void StoreFour(int16_t* q, uint64_t e) {
     } else if (act.kind == 3) {
         return WAVELET_ERR_MODELLER;
     } else {
-        const uint64_t e = EscapeEntry(s, he.nLength, coder1);
+        const LutEntry e = EscapeEntry(s, he.nLength, coder1);
         uint32_t v;
-        if (int err = r.Read(static_cast<int>((e >> 8) & 31), v)) return err;
-        ApplyEscape(e, v, a, pos);
+        if (int err = r.Read(static_cast<int>((e.ctl >> 8) & 31), v)) return err;
+        ApplyEscape(e.ctl, e.coef, v, a, pos);
     }
     return 0;
 }
 
-// The coder loop until the band ends or, without kChecked, until its
-// position or bits come near their ends (pos below posEnd and bits below
-// bitEnd leave room for any entry: nothing needs checking). Returns 0 or the
-// block error.
-template <bool kChecked>
-[[gnu::always_inline]] inline int CoderLoop(FastBits& r, const EntropyLut& lut, const HuffmanDecodeTable& t, bool coder1,
-                                            int16_t* a, int& pos, int total, int posEnd, int64_t bitEnd) {
+// The coder loop while the position is below posEnd and the next word below
+// wordEnd: room for any entry, so nothing needs checking. Returns 0 or the
+// block error. The reader's state lives in locals here, back in r for the
+// rare steps off the common path.
+[[gnu::always_inline]] inline int FastLoop(FastBits& r, const EntropyLut& lut, const HuffmanDecodeTable& t, bool coder1,
+                                           int16_t* a, int& pos, int posEnd, int wordEnd) {
+    if (pos >= posEnd || r.next >= wordEnd) return 0;
     constexpr uint32_t lowMask = (1u << EntropyLut::SUB) - 1;
-    const uint64_t* first = lut.first;
-    const uint64_t* second = lut.second;
-    while (kChecked ? pos < total : (pos < posEnd && r.pos < bitEnd)) {
-        uint64_t e = first[r.Index()];
-        if (!(e & (K_MULTI | K_ESCAPE)) && e) [[unlikely]]
-            e = second[(e >> 16) + (r.Peek16() & lowMask)];
-        if (e & K_MULTI) [[likely]] {
-            const int len = static_cast<int>(e & 63), reach = static_cast<int>((e >> 16) & 255);
+    const uint32_t* ctls = lut.ctl;
+    const uint32_t* coefs = lut.coef;
+    // The tables' addresses in registers: an index added to them separately
+    // would lengthen every step.
+    asm("" : "+r"(ctls), "+r"(coefs));
+    ptrdiff_t q = pos;
+    const ptrdiff_t qEnd = posEnd;
+    const uint8_t* wp = r.p + 4 * static_cast<size_t>(r.next);
+    const uint8_t* const wEnd = r.p + 4 * static_cast<size_t>(wordEnd);
+    uint64_t win = r.win;
+    uint32_t avail = static_cast<uint32_t>(r.avail);
+    size_t index = r.index;
+    auto save = [&] {
+        r.win = win;
+        r.avail = static_cast<int>(avail);
+        r.next = static_cast<int>((wp - r.p) / 4);
+        r.index = index;
+        pos = static_cast<int>(q);
+    };
+    auto load = [&] {
+        win = r.win;
+        avail = static_cast<uint32_t>(r.avail);
+        wp = r.p + 4 * static_cast<size_t>(r.next);
+        index = r.index;
+        q = pos;
+    };
+    const uint16_t* advs = lut.adv;
+    const uint16_t* masks = lut.mask;
+    asm("" : "+r"(advs), "+r"(masks));
+    do {
+        size_t i = index;
+        uint32_t ctl = ctls[i];
+        if (ctl & K_SLOW) [[unlikely]] {
+            if (ctl & K_LINK) {
+                i = (ctl >> 16) + (static_cast<uint32_t>(win >> 48) & lowMask);
+                ctl = ctls[i];
+            }
+            if (ctl & K_SLOW) {
+                save();
+                if (ctl & K_ESCAPE) {
+                    ApplyEscape(ctl, lut.param[i], ExtraBits(ctl, r.win), a, pos);
+                    r.AdvanceLong<true>(static_cast<int>(ctl & 63));
+                } else if (int err = SymbolStep(r, t, coder1, a, pos)) {
+                    return err;
+                }
+                load();
+                continue;
+            }
+        }
+        StoreFour(a + q, coefs[i]);
+        const uint32_t len = ctl & 63;
+        q += static_cast<uint32_t>(win >> (64 - len)) & masks[i];
+        q += advs[i];
+        // The shift takes the control word whole (only its low six bits
+        // count), so that nothing comes between the lookup and the next.
+        uint32_t sh = ctl;
+        asm("" : "+r"(sh));
+        const uint64_t shifted = win << (sh & 63);
+        index = static_cast<size_t>(shifted >> (64 - kLookupBits));
+        // Words wp and wp + 1 go in behind the valid bits whether needed or
+        // not: what lands below them is the stream's own bits at their own
+        // places. wp moves on when fewer than 32 bits are left.
+        avail -= len;
+        uint64_t two;
+        std::memcpy(&two, wp, 8);
+        if constexpr (std::endian::native == std::endian::big) two = __builtin_bswap64(two);
+        win = shifted | (((two << 32) | (two >> 32)) >> avail);
+        wp = avail < 32 ? wp + 4 : wp;
+        avail = (avail & 31) | 32;
+    } while (q < qEnd && wp < wEnd);
+    save();
+    return 0;
+}
+
+// The coder loop to the band's end, every step checked against it and the
+// block's last bits.
+int CheckedLoop(FastBits& r, const EntropyLut& lut, const HuffmanDecodeTable& t, bool coder1, int16_t* a, int& pos,
+                int total) {
+    constexpr uint32_t lowMask = (1u << EntropyLut::SUB) - 1;
+    while (pos < total) {
+        size_t i = r.index;
+        uint32_t ctl = lut.ctl[i];
+        if (ctl & K_LINK) {
+            i = (ctl >> 16) + (r.Peek16() & lowMask);
+            ctl = lut.ctl[i];
+        }
+        const int len = static_cast<int>(ctl & 63);
+        if (!(ctl & (K_SLOW | K_ESCAPE))) {
             // Whole only when the band does not end before its last code,
             // the four stored stay in the band and its bits are all the
             // block's.
-            if (!kChecked || (pos + reach <= total && r.Has(len))) [[likely]] {
-                StoreFour(a + pos, e);
-                pos += static_cast<int>((e >> 8) & 255);
-                r.template Advance<!kChecked>(len);
+            const int adv = static_cast<int>(ctl >> 16);
+            if (pos + std::max(adv, 4) <= total && r.Has(len)) {
+                StoreFour(a + pos, lut.coef[i]);
+                pos += adv;
+                r.AdvanceLong(len);
                 continue;
             }
-        } else if (e & K_ESCAPE) {
-            const int len = static_cast<int>(e & 63), n = static_cast<int>((e >> 8) & 31);
-            if (!kChecked || r.Has(len + n)) [[likely]] {
-                const uint32_t v = static_cast<uint32_t>((r.win << len) >> (64 - n));
-                ApplyEscape(e, v, a, pos);
-                r.template AdvanceLong<!kChecked>(len + n);
+        } else if ((ctl & K_ESCAPE) && !(ctl & K_PREFIX)) {
+            if (r.Has(len)) {
+                ApplyEscape(ctl, lut.param[i], ExtraBits(ctl, r.win), a, pos);
+                r.AdvanceLong(len);
                 continue;
             }
         }
@@ -341,7 +493,7 @@ template <bool kChecked>
 // Both coefficient coders through their tables: several short codes at once,
 // escapes with their extra bits in one step, the rest symbol by symbol. Most
 // of a band goes without checks; its end and the block's last bits with them.
-int DecodeCoder(CFieldBitReader& reader, BandInfo& band, int table) {
+[[gnu::always_inline]] inline int DecodeCoderWith(CFieldBitReader& reader, BandInfo& band, int table) {
     const EntropyLut& lut = Lut(table);
     const HuffmanDecodeTable& t = WaveletDecodeTable(table);
     const bool coder1 = table != 0;
@@ -349,13 +501,34 @@ int DecodeCoder(CFieldBitReader& reader, BandInfo& band, int table) {
     int16_t* a = band.pCoef;
     const int total = band.nWidth * band.nHeight;
     int pos = 0;
-    // An entry consumes at most 32 bits and the refill reads the two words
-    // at most 64 bits ahead: 160 bits short of the limit every word read is
-    // below it.
-    int err = CoderLoop<false>(r, lut, t, coder1, a, pos, total, total - lut.maxReach, r.limit - 160);
-    if (!err) err = CoderLoop<true>(r, lut, t, coder1, a, pos, total, total, r.limit);
+    // A step starting with next word N consumes bits below 32 N and the
+    // refill reads words N and N + 1: below limitWord - 1 both stay in the
+    // block.
+    int err = FastLoop(r, lut, t, coder1, a, pos, total - lut.maxReach, r.limitWord - 1);
+    if (!err) err = CheckedLoop(r, lut, t, coder1, a, pos, total);
     reader.Restore(r.Save());
     return err;
+}
+
+int DecodeCoderPlain(CFieldBitReader& reader, BandInfo& band, int table) {
+    return DecodeCoderWith(reader, band, table);
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// The same with three-operand shifts and bit clearing: fewer instructions in
+// a loop that is as much bound by their number as by its chain.
+[[gnu::target("bmi,bmi2")]] int DecodeCoderBmi2(CFieldBitReader& reader, BandInfo& band, int table) {
+    return DecodeCoderWith(reader, band, table);
+}
+#define QDVR_WAVELET_BMI2 1
+#endif
+
+int DecodeCoder(CFieldBitReader& reader, BandInfo& band, int table) {
+#if defined(QDVR_WAVELET_BMI2)
+    static const bool s_bmi2 = __builtin_cpu_supports("bmi2");
+    if (s_bmi2) return DecodeCoderBmi2(reader, band, table);
+#endif
+    return DecodeCoderPlain(reader, band, table);
 }
 
 inline int DecodeSymbolRef(CFieldBitReader& r, const HuffmanDecodeTable& t, int& nSymbol) {
