@@ -103,12 +103,12 @@ CModalAnswers::Answer PickFile(const std::string& path, std::string grab = {}, Q
         }
         // The name is taken in the dialog's folder: go there first.
         const QFileInfo fi(QString::fromStdString(path));
-        fd->setDirectory(fi.absolutePath());
-        fd->selectFile(fi.fileName());
-        if (!grab.empty()) Grab(*fd, grab);
-        fd->selectFile(fi.fileName());
-        static_cast<QDialog*>(fd)->accept();
-        if (fd->isVisible()) Unexpected(fd);
+        if (!grab.empty()) {
+            fd->setDirectory(fi.absolutePath());
+            fd->selectFile(fi.fileName());
+            Grab(*fd, grab);
+        }
+        if (!AcceptFileDialog(fd, fi.absolutePath(), fi.fileName())) ADD_FAILURE() << "the file dialog took no " << path;
     };
 }
 
