@@ -6,6 +6,7 @@
 #include "recorded/ClipFile.h"
 #include "recorded/ClipWriter.h"
 #include "recorded/WatermarkValue.h"
+#include "tests/recorded/ClipIndexOfBytes.h"
 
 namespace {
 std::vector<uint8_t> ReadAll(const std::string& path) {
@@ -134,19 +135,8 @@ TEST(ClipFile, TrailersThatDoNotFitTheFileAreRefused) {
     CTempFolder dir;
     auto good = ReadAll(WriteClip(dir.Path(), ThreeRecords(), 1610, true));
     ASSERT_FALSE(good.empty());
-    auto read = [](const std::vector<uint8_t>& f, ClipIndex& idx) {
-        return ReadClipIndex(
-            f.size(),
-            [&](uint64_t off, void* buf, size_t n) {
-                if (off > f.size()) return size_t(0);
-                size_t k = std::min<size_t>(n, f.size() - off);
-                std::memcpy(buf, f.data() + off, k);
-                return k;
-            },
-            idx);
-    };
     ClipIndex idx;
-    ASSERT_TRUE(read(good, idx));
+    ASSERT_TRUE(ReadClipIndexOfBytes(good, idx));
     EXPECT_EQ(idx.nCount, 3u);
     EXPECT_EQ(idx.positions[1], 32 + ThreeRecords()[0].data.size());
     EXPECT_EQ(idx.integrity.size(), 3u);
@@ -176,12 +166,13 @@ TEST(ClipFile, TrailersThatDoNotFitTheFileAreRefused) {
             StoreLE32(f.data() + c.at, c.value);
         else
             StoreLE16(f.data() + c.at, uint16_t(c.value));
-        EXPECT_FALSE(read(f, idx)) << c.name;
+        EXPECT_FALSE(ReadClipIndexOfBytes(f, idx)) << c.name;
     }
-    EXPECT_FALSE(read(std::vector<uint8_t>(good.end() - 15, good.end()), idx)) << "shorter than a trailer";
+    EXPECT_FALSE(ReadClipIndexOfBytes(std::vector<uint8_t>(good.end() - 15, good.end()), idx))
+        << "shorter than a trailer";
     // A record whose size runs into the trailer is refused when it is read.
     auto f = good;
-    ASSERT_TRUE(read(f, idx));
+    ASSERT_TRUE(ReadClipIndexOfBytes(f, idx));
     ClipRecordHeader h;
     ClipRecordHeader::Read(f.data() + idx.positions[2], 32, h);
     h.dwDataSize += 1;

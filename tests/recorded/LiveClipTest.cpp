@@ -19,6 +19,7 @@
 #include "tests/dvr/EventTestSink.h"
 #include "tests/dvr/FakeScreen.h"
 #include "tests/dvr/SimFixture.h"
+#include "tests/recorded/ClipIndexOfBytes.h"
 #include "tests/recorded/PlaybackFakes.h"
 #include "tools/dvrsim/SimField.h"
 #include "tools/dvrsim/SimRegistry.h"
@@ -31,17 +32,6 @@ std::string TempDir() {
 std::vector<uint8_t> ReadAll(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
     return std::vector<uint8_t>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-}
-bool ReadIndex(const std::vector<uint8_t>& bytes, ClipIndex& idx) {
-    return ReadClipIndex(
-        bytes.size(),
-        [&](uint64_t off, void* buf, size_t n) {
-            if (off >= bytes.size()) return size_t(0);
-            n = std::min<size_t>(n, bytes.size() - off);
-            std::memcpy(buf, bytes.data() + off, n);
-            return n;
-        },
-        idx);
 }
 }  // namespace
 
@@ -79,9 +69,9 @@ TEST(LiveClip, AnExistingFileIsNeverTruncatedAndFullClipsRollOver) {
     rec.CloseClip(0);
     EXPECT_EQ(ReadAll(first), std::vector<uint8_t>({'k', 'e', 'e', 'p'}));
     ClipIndex idx;
-    ASSERT_TRUE(ReadIndex(ReadAll(dir + "/Gate_20240131_235958(01).602"), idx));
+    ASSERT_TRUE(ReadClipIndexOfBytes(ReadAll(dir + "/Gate_20240131_235958(01).602"), idx));
     EXPECT_EQ(idx.nCount, CLIP_MAX_RECORDS);
-    ASSERT_TRUE(ReadIndex(ReadAll(dir + "/Gate_20240131_235958(02).602"), idx));
+    ASSERT_TRUE(ReadClipIndexOfBytes(ReadAll(dir + "/Gate_20240131_235958(02).602"), idx));
     EXPECT_EQ(idx.nCount, 1u);
     EXPECT_TRUE(errors.empty());
     std::filesystem::remove_all(dir);
@@ -114,7 +104,7 @@ TEST_F(SimFixture, LiveClipHoldsTheSavedChannelsTheUnitServed) {
 
     const std::vector<uint8_t> bytes = ReadAll(path);
     ClipIndex idx;
-    ASSERT_TRUE(ReadIndex(bytes, idx));
+    ASSERT_TRUE(ReadClipIndexOfBytes(bytes, idx));
     EXPECT_EQ(idx.wWatermarkType, CLIP_INTEGRITY_TABLE);
     EXPECT_GE(idx.nCount, 8u);
     std::vector<uint8_t> even, odd;
@@ -180,7 +170,7 @@ TEST_F(SimFixture, RemotePlaybackSavesTheMaskedChannelIntoAClipThatPlays) {
 
     const std::vector<uint8_t> bytes = ReadAll(path);
     ClipIndex idx;
-    ASSERT_TRUE(ReadIndex(bytes, idx));
+    ASSERT_TRUE(ReadClipIndexOfBytes(bytes, idx));
     ASSERT_GE(idx.nCount, 4u);
     EXPECT_EQ(idx.wModelCode, 1610);
     std::tm tm{};

@@ -28,6 +28,7 @@
 #include "recorded/MediaDragRules.h"
 #include "recorded/MediaPageActions.h"
 #include "recorded/ui/DownloadLocationDlg.h"
+#include "tests/recorded/ClipIndexOfBytes.h"
 #include "tests/app/ui/SimWindowLinks.h"
 #include "tests/app/ui/UiTestEnv.h"
 #include "tests/app/ui/WindowTestGuard.h"
@@ -707,15 +708,7 @@ TEST_F(RecordedPagesWindow, SaveOnAPlaybackChannelWritesItsClipUntilTheSessionEn
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(ReadWholeFile(path, bytes, 64u << 20));
     ClipIndex idx;
-    ASSERT_TRUE(ReadClipIndex(
-        bytes.size(),
-        [&](uint64_t off, void* buf, size_t n) {
-            if (off >= bytes.size()) return size_t(0);
-            n = std::min<size_t>(n, bytes.size() - off);
-            std::memcpy(buf, bytes.data() + off, n);
-            return n;
-        },
-        idx));
+    ASSERT_TRUE(ReadClipIndexOfBytes(bytes, idx));
     ASSERT_GE(idx.nCount, 1u);
     for (uint32_t i = 0; i < idx.nCount; ++i) {
         ClipRecordHeader h;
