@@ -89,6 +89,28 @@ TEST(WaveletSimd, SynthesisMatchesScalar) {
     }
 }
 
+// Rows read from and written into wider planes, as the pyramid does: nothing
+// between a row's end and the next row's start may be touched.
+TEST(WaveletSimd, RowsKeepToTheirStrides) {
+    const auto levels = Levels();
+    if (levels.empty()) GTEST_SKIP() << "no vector path on this processor";
+    std::mt19937 rng(31);
+    for (const auto& [nLow, nHigh] : {std::pair{4, 4}, std::pair{12, 11}, std::pair{32, 32}, std::pair{33, 32},
+                                      std::pair{45, 45}, std::pair{64, 64}, std::pair{65, 64}, std::pair{90, 90}}) {
+        const int n = nLow + nHigh, rows = 9, ls = nLow + 5, hs = nHigh + 3, os = n + 7;
+        std::vector<int16_t> lo(static_cast<size_t>(ls) * rows), hi(static_cast<size_t>(hs) * rows);
+        FillPlane(lo, RANDOM, rng);
+        FillPlane(hi, RANDOM, rng);
+        std::vector<int16_t> ref(static_cast<size_t>(os) * rows, int16_t{0x5555}), got(ref.size());
+        WaveletSynthRows(WAVELET_SIMD_NONE, lo.data(), ls, 3, hi.data(), hs, -7, nLow, nHigh, rows, ref.data(), os);
+        for (WaveletSimdLevel level : levels) {
+            std::fill(got.begin(), got.end(), int16_t{0x5555});
+            WaveletSynthRows(level, lo.data(), ls, 3, hi.data(), hs, -7, nLow, nHigh, rows, got.data(), os);
+            ASSERT_EQ(got, ref) << "rows " << nLow << "+" << nHigh << " level " << level;
+        }
+    }
+}
+
 TEST(WaveletSimd, PackingMatchesScalar) {
     const auto levels = Levels();
     if (levels.empty()) GTEST_SKIP() << "no vector path on this processor";
