@@ -35,6 +35,9 @@ std::set<std::pair<int, int>> Sizes() {
         }
     for (int n = 8; n <= 40; ++n) s.insert({n - n / 2, n / 2});
     for (int n = 40; n <= 112; ++n) s.insert({n - n / 2, n / 2});
+    // Longer lines, closely around each multiple of 32 low samples.
+    for (int j = 2; j <= 6; ++j)
+        for (int n = 64 * j - 3; n <= 64 * j + 12; ++n) s.insert({n - n / 2, n / 2});
     return s;
 }
 
@@ -65,6 +68,9 @@ TEST(WaveletSimd, SynthesisMatchesScalar) {
             std::vector<int16_t> lo(static_cast<size_t>(nLow) * other), hi(static_cast<size_t>(nHigh) * other);
             FillPlane(lo, fill, rng);
             FillPlane(hi, fill == MAX ? MIN : fill, rng);
+            // Rows whose high part is all zero take a shorter path.
+            if (fill == SMALL)
+                for (int r = 1; r < other; r += 2) std::fill_n(hi.begin() + static_cast<ptrdiff_t>(r) * nHigh, nHigh, 0);
             std::vector<int16_t> ref(static_cast<size_t>(n) * other), got(ref.size());
             // Input scales as the dequantisation uses them, wrapping ones too.
             for (const auto& [ls, hs] : {std::pair{1, 1}, std::pair{1, 7}, std::pair{-3, 1000}, std::pair{8192, -8192}}) {
