@@ -229,6 +229,80 @@ alignas(64) constexpr int16_t kInterleaveHi[32] = {16, 48, 17, 49, 18, 50, 19, 5
     } while (0)
 #include "video/WaveletSynthKernel.h"
 
+#define SHORT_ROW_ATTR __attribute__((target("avx512f,avx512bw")))
+alignas(64) constexpr int16_t kLaneIndex[32] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15,
+                                                16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31};
+
+// Lane i: where sample 32 v + i + d of the low (odd 0) or high (odd 1) line
+// of an n-sample row sits in that line, mirrored about both ends of the
+// interleaved line. Lanes past the extension get any index: never stored.
+SHORT_ROW_ATTR inline __m512i MirrorIndexAvx512(int v, int d, int odd, int n) {
+    __m512i j = _mm512_add_epi16(_mm512_load_si512(kLaneIndex), _mm512_set1_epi16(static_cast<short>(32 * v + d)));
+    j = _mm512_add_epi16(_mm512_add_epi16(j, j), _mm512_set1_epi16(static_cast<short>(odd)));
+    j = _mm512_abs_epi16(j);
+    j = _mm512_min_epi16(j, _mm512_sub_epi16(_mm512_set1_epi16(static_cast<short>(2 * (n - 1))), j));
+    return _mm512_srai_epi16(j, 1);
+}
+
+inline __mmask32 FirstLanes(int k) {
+    return k >= 32 ? ~__mmask32{0} : k <= 0 ? __mmask32{0} : static_cast<__mmask32>((1u << k) - 1);
+}
+
+// Rows of at most 64 low and 64 high samples with each line held in one or
+// two registers: the shifted and mirrored lines come from permutes, so a row
+// costs no copies into extended buffers, no scalar extension and no tail.
+template <int NV>
+SHORT_ROW_ATTR void RowsShortAvx512(const int16_t* pLow, int nLowStride, int nLowScale, const int16_t* pHigh,
+                                    int nHighStride, int nHighScale, int nLow, int nHigh, int nRows, int16_t* pOut,
+                                    int nOutStride) {
+    const int n = nLow + nHigh;
+    __m512i il[NV][4], ih[NV][5];
+    for (int v = 0; v < NV; ++v) {
+        for (int d = -1; d <= 2; ++d) il[v][d + 1] = MirrorIndexAvx512(v, d, 0, n);
+        for (int d = -2; d <= 2; ++d) ih[v][d + 2] = MirrorIndexAvx512(v, d, 1, n);
+    }
+    const __mmask32 ml0 = FirstLanes(nLow), ml1 = FirstLanes(nLow - 32);
+    const __mmask32 mh0 = FirstLanes(nHigh), mh1 = FirstLanes(nHigh - 32);
+    __mmask32 mo[2 * NV];
+    for (int q = 0; q < 2 * NV; ++q) mo[q] = FirstLanes(n - 32 * q);
+    const __m512i sl = _mm512_set1_epi16(static_cast<short>(nLowScale));
+    const __m512i sh = _mm512_set1_epi16(static_cast<short>(nHighScale));
+    const __m512i lo = _mm512_load_si512(kInterleaveLo), hi = _mm512_load_si512(kInterleaveHi);
+    for (int r = 0; r < nRows; ++r) {
+        const int16_t* pl = pLow + static_cast<ptrdiff_t>(r) * nLowStride;
+        const int16_t* ph = pHigh + static_cast<ptrdiff_t>(r) * nHighStride;
+        int16_t* o = pOut + static_cast<ptrdiff_t>(r) * nOutStride;
+        const __m512i L0 = _mm512_mullo_epi16(_mm512_maskz_loadu_epi16(ml0, pl), sl);
+        const __m512i H0 = _mm512_mullo_epi16(_mm512_maskz_loadu_epi16(mh0, ph), sh);
+        __m512i L1 = L0, H1 = H0;
+        if constexpr (NV == 2) {
+            L1 = _mm512_mullo_epi16(_mm512_maskz_loadu_epi16(ml1, pl + 32), sl);
+            H1 = _mm512_mullo_epi16(_mm512_maskz_loadu_epi16(mh1, ph + 32), sh);
+        }
+        for (int v = 0; v < NV; ++v) {
+            auto l = [&](int d) SHORT_ROW_ATTR {
+                if constexpr (NV == 1)
+                    return _mm512_permutexvar_epi16(il[v][d + 1], L0);
+                else
+                    return _mm512_permutex2var_epi16(L0, il[v][d + 1], L1);
+            };
+            auto h = [&](int d) SHORT_ROW_ATTR {
+                if constexpr (NV == 1)
+                    return _mm512_permutexvar_epi16(ih[v][d + 2], H0);
+                else
+                    return _mm512_permutex2var_epi16(H0, ih[v][d + 2], H1);
+            };
+            const __m512i lm1 = l(-1), l0 = l(0), lp1 = l(1), lp2 = l(2);
+            const __m512i hm2 = h(-2), hm1 = h(-1), h0 = h(0), hp1 = h(1), hp2 = h(2);
+            const __m512i e = EvenVAvx512(l0, lm1, lp1, hm2, hm1, h0, hp1);
+            const __m512i od = OddVAvx512(lm1, l0, lp1, lp2, hm2, hm1, h0, hp1, hp2);
+            _mm512_mask_storeu_epi16(o + 64 * v, mo[2 * v], _mm512_permutex2var_epi16(e, lo, od));
+            _mm512_mask_storeu_epi16(o + 64 * v + 32, mo[2 * v + 1], _mm512_permutex2var_epi16(e, hi, od));
+        }
+    }
+}
+#undef SHORT_ROW_ATTR
+
 #endif  // WAVELET_HAVE_X86
 
 void RowsReference(const int16_t* pLow, int nLowStride, int nLowScale, const int16_t* pHigh, int nHighStride,
@@ -362,6 +436,13 @@ void WaveletSynthRows(WaveletSimdLevel level, const int16_t* pLow, int nLowStrid
                       const int16_t* pHigh, int nHighStride, int nHighScale, int nLow, int nHigh, int nRows,
                       int16_t* pOut, int nOutStride) {
 #ifdef WAVELET_HAVE_X86
+    if (level == WAVELET_SIMD_AVX512 && nLow <= 64 && nHigh <= 64) {
+        if (nLow <= 32 && nHigh <= 32)
+            return RowsShortAvx512<1>(pLow, nLowStride, nLowScale, pHigh, nHighStride, nHighScale, nLow, nHigh, nRows,
+                                      pOut, nOutStride);
+        return RowsShortAvx512<2>(pLow, nLowStride, nLowScale, pHigh, nHighStride, nHighScale, nLow, nHigh, nRows,
+                                  pOut, nOutStride);
+    }
     if (level == WAVELET_SIMD_AVX512 && nHigh >= 32)
         return RowsAvx512(pLow, nLowStride, nLowScale, pHigh, nHighStride, nHighScale, nLow, nHigh, nRows, pOut,
                           nOutStride);

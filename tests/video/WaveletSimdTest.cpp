@@ -35,6 +35,9 @@ std::set<std::pair<int, int>> Sizes() {
         }
     for (int n = 8; n <= 40; ++n) s.insert({n - n / 2, n / 2});
     for (int n = 40; n <= 112; ++n) s.insert({n - n / 2, n / 2});
+    // Longer lines, closely around each multiple of 32 low samples.
+    for (int j = 2; j <= 6; ++j)
+        for (int n = 64 * j - 3; n <= 64 * j + 12; ++n) s.insert({n - n / 2, n / 2});
     return s;
 }
 
@@ -65,6 +68,9 @@ TEST(WaveletSimd, SynthesisMatchesScalar) {
             std::vector<int16_t> lo(static_cast<size_t>(nLow) * other), hi(static_cast<size_t>(nHigh) * other);
             FillPlane(lo, fill, rng);
             FillPlane(hi, fill == MAX ? MIN : fill, rng);
+            // Rows whose high part is all zero take a shorter path.
+            if (fill == SMALL)
+                for (int r = 1; r < other; r += 2) std::fill_n(hi.begin() + static_cast<ptrdiff_t>(r) * nHigh, nHigh, 0);
             std::vector<int16_t> ref(static_cast<size_t>(n) * other), got(ref.size());
             // Input scales as the dequantisation uses them, wrapping ones too.
             for (const auto& [ls, hs] : {std::pair{1, 1}, std::pair{1, 7}, std::pair{-3, 1000}, std::pair{8192, -8192}}) {
@@ -85,6 +91,28 @@ TEST(WaveletSimd, SynthesisMatchesScalar) {
                 WaveletSynthColumns(level, lo.data(), hi.data(), nLow, nHigh, other, got.data());
                 ASSERT_EQ(got, ref) << "columns " << nLow << "+" << nHigh << " level " << level << " fill " << fill;
             }
+        }
+    }
+}
+
+// Rows read from and written into wider planes, as the pyramid does: nothing
+// between a row's end and the next row's start may be touched.
+TEST(WaveletSimd, RowsKeepToTheirStrides) {
+    const auto levels = Levels();
+    if (levels.empty()) GTEST_SKIP() << "no vector path on this processor";
+    std::mt19937 rng(31);
+    for (const auto& [nLow, nHigh] : {std::pair{4, 4}, std::pair{12, 11}, std::pair{32, 32}, std::pair{33, 32},
+                                      std::pair{45, 45}, std::pair{64, 64}, std::pair{65, 64}, std::pair{90, 90}}) {
+        const int n = nLow + nHigh, rows = 9, ls = nLow + 5, hs = nHigh + 3, os = n + 7;
+        std::vector<int16_t> lo(static_cast<size_t>(ls) * rows), hi(static_cast<size_t>(hs) * rows);
+        FillPlane(lo, RANDOM, rng);
+        FillPlane(hi, RANDOM, rng);
+        std::vector<int16_t> ref(static_cast<size_t>(os) * rows, int16_t{0x5555}), got(ref.size());
+        WaveletSynthRows(WAVELET_SIMD_NONE, lo.data(), ls, 3, hi.data(), hs, -7, nLow, nHigh, rows, ref.data(), os);
+        for (WaveletSimdLevel level : levels) {
+            std::fill(got.begin(), got.end(), int16_t{0x5555});
+            WaveletSynthRows(level, lo.data(), ls, 3, hi.data(), hs, -7, nLow, nHigh, rows, got.data(), os);
+            ASSERT_EQ(got, ref) << "rows " << nLow << "+" << nHigh << " level " << level;
         }
     }
 }
