@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <new>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -56,10 +57,11 @@ struct FastBits {
     int next;      // next word to enter the window
     size_t index;  // the top kLookupBits bits of win
 
-    explicit FastBits(const CFieldBitReader& r) : p(r.Save().pBytes), count(r.Save().nWords) {
+    explicit FastBits(const CFieldBitReader& r) : FastBits(r, FindDelimiter(r, r.Save().pBytes, r.Save().nWords, r.Save().nNext)) {}
+    // d: the first delimiter at the reader's next word or after it.
+    FastBits(const CFieldBitReader& r, int d) : p(r.Save().pBytes), count(r.Save().nWords) {
         const CFieldBitReader::State s = r.Save();
         const int64_t pos = 32 * static_cast<int64_t>(s.nNext) - s.nBits;
-        const int d = FindDelimiter(r, p, count, s.nNext);
         limitWord = d;
         limit = 32 * static_cast<int64_t>(d);
         limitError = d < count ? WAVELET_ERR_UNEXPECTED_DELIMITER : WAVELET_ERR_UNEXPECTED_EOF;
@@ -531,6 +533,210 @@ int DecodeCoder(CFieldBitReader& reader, BandInfo& band, int table) {
     return DecodeCoderPlain(reader, band, table);
 }
 
+// A block decoded ahead of its turn, from where it starts when every block
+// before it ends at its delimiter (which it must, or the field fails there).
+struct AheadBlock {
+    int start = -1;  // word of its type byte; -1: not decoded ahead
+    int err = 0;
+    CFieldBitReader::State end{};
+};
+
+// One block's coder in progress, for two blocks decoded side by side.
+struct Lane {
+    FastBits r;
+    const EntropyLut* lut;
+    const HuffmanDecodeTable* t;
+    bool coder1;
+    int16_t* a;
+    int pos = 0, posEnd, total;
+    int k;
+    Lane(const CFieldBitReader& reader, int delim, int table, BandInfo& band, int block)
+        : r(reader, delim), lut(&Lut(table)), t(&WaveletDecodeTable(table)), coder1(table != 0), a(band.pCoef),
+          posEnd(band.nWidth * band.nHeight - lut->maxReach), total(band.nWidth * band.nHeight), k(block) {}
+    // Room for any entry, as in FastLoop.
+    bool Fast() const { return pos < posEnd && r.next < r.limitWord - 1; }
+    // The step FastLoop takes off its common path. Returns 0 or the block
+    // error.
+    int SlowStep() {
+        constexpr uint32_t lowMask = (1u << EntropyLut::SUB) - 1;
+        size_t i = r.index;
+        uint32_t ctl = lut->ctl[i];
+        if (ctl & K_LINK) {
+            i = (ctl >> 16) + (r.Peek16() & lowMask);
+            ctl = lut->ctl[i];
+        }
+        if (!(ctl & K_SLOW)) {
+            StoreFour(a + pos, lut->coef[i]);
+            const int len = static_cast<int>(ctl & 63);
+            pos += static_cast<int>((static_cast<uint32_t>(r.win >> (64 - len)) & lut->mask[i]) + lut->adv[i]);
+            r.Advance<true>(len);
+            return 0;
+        }
+        if (ctl & K_ESCAPE) {
+            ApplyEscape(ctl, lut->param[i], ExtraBits(ctl, r.win), a, pos);
+            r.AdvanceLong<true>(static_cast<int>(ctl & 63));
+            return 0;
+        }
+        return SymbolStep(r, *t, coder1, a, pos);
+    }
+};
+
+// A lane's reader state in registers for the interleaved loop.
+struct LaneRegs {
+    const EntropyLut* lut;
+    int16_t* a;
+    ptrdiff_t q, qEnd;
+    const uint8_t* wp;
+    const uint8_t* wEnd;
+    uint64_t win;
+    uint32_t avail;
+    size_t index;
+    explicit LaneRegs(const Lane& l)
+        : lut(l.lut), a(l.a), q(l.pos), qEnd(l.posEnd), wp(l.r.p + 4 * static_cast<size_t>(l.r.next)),
+          wEnd(l.r.p + 4 * static_cast<size_t>(l.r.limitWord - 1)), win(l.r.win),
+          avail(static_cast<uint32_t>(l.r.avail)), index(l.r.index) {}
+    void Save(Lane& l) const {
+        l.r.win = win;
+        l.r.avail = static_cast<int>(avail);
+        l.r.next = static_cast<int>((wp - l.r.p) / 4);
+        l.r.index = index;
+        l.pos = static_cast<int>(q);
+    }
+    bool Fast() const { return q < qEnd && wp < wEnd; }
+    // FastLoop's common step.
+    [[gnu::always_inline]] void Step(uint32_t ctl, size_t i) {
+        StoreFour(a + q, lut->coef[i]);
+        const uint32_t len = ctl & 63;
+        q += static_cast<uint32_t>(win >> (64 - len)) & lut->mask[i];
+        q += lut->adv[i];
+        const uint64_t shifted = win << (ctl & 63);
+        index = static_cast<size_t>(shifted >> (64 - kLookupBits));
+        avail -= len;
+        uint64_t two;
+        std::memcpy(&two, wp, 8);
+        if constexpr (std::endian::native == std::endian::big) two = __builtin_bswap64(two);
+        win = shifted | (((two << 32) | (two >> 32)) >> avail);
+        wp = avail < 32 ? wp + 4 : wp;
+        avail = (avail & 31) | 32;
+    }
+};
+
+// Both lanes' common steps, interleaved: the two chains are independent, so
+// each one's table load waits while the other's step goes on. Stops when
+// either meets an entry off the common path or leaves its fast range.
+[[gnu::always_inline]] inline void PairedRun(Lane& la, Lane& lb) {
+    LaneRegs a(la), b(lb);
+    constexpr uint32_t lowMask = (1u << EntropyLut::SUB) - 1;
+    while (a.Fast() & b.Fast()) {
+        size_t ia = a.index, ib = b.index;
+        uint32_t ca = a.lut->ctl[ia], cb = b.lut->ctl[ib];
+        if ((ca | cb) & K_SLOW) [[unlikely]] {
+            // Links here: leaving the loop for them costs more than the
+            // lookup.
+            if (ca & K_LINK) {
+                ia = (ca >> 16) + (static_cast<uint32_t>(a.win >> 48) & lowMask);
+                ca = a.lut->ctl[ia];
+            }
+            if (cb & K_LINK) {
+                ib = (cb >> 16) + (static_cast<uint32_t>(b.win >> 48) & lowMask);
+                cb = b.lut->ctl[ib];
+            }
+            if ((ca | cb) & K_SLOW) break;
+        }
+        a.Step(ca, ia);
+        b.Step(cb, ib);
+    }
+    a.Save(la);
+    b.Save(lb);
+}
+
+// Decodes every coded block whose start the delimiters give, two at a time,
+// into ahead[] (the bands cleared first). The reader is left as it was.
+[[gnu::always_inline]] inline void DecodeAheadWith(const CFieldBitReader& reader, WaveletFieldBands& out,
+                                                   AheadBlock* ahead) {
+    const CFieldBitReader::State s0 = reader.Save();
+    const uint8_t* p = s0.pBytes;
+    const int count = s0.nWords;
+    // Block k's start and the delimiter that ends it.
+    int starts[WAVELET_BAND_COUNT], delims[WAVELET_BAND_COUNT];
+    int n = 0;
+    for (int w = s0.nNext; n < WAVELET_BAND_COUNT && w < count && !reader.IsDelimiter(w); ++n) {
+        starts[n] = w;
+        delims[n] = FindDelimiter(reader, p, count, w + 1);
+        if (delims[n] >= count) {
+            ++n;
+            break;
+        }
+        w = delims[n] + 1;
+    }
+    int next = 0;
+    // The next coded block from `next` on, set up in slot; false when none.
+    alignas(Lane) unsigned char slots[2][sizeof(Lane)];
+    auto start = [&](int slot) -> Lane* {
+        for (; next < n; ++next) {
+            const int k = next;
+            const uint32_t word = reader.Word(starts[k]);
+            const uint32_t type = word >> 24;
+            if (type < 0x81 || type > 0x84) continue;
+            const int b = g_WaveletBandOrder[k];
+            const int table = type <= 0x82 ? 0 : b % 3 == 0 ? 1 : 2;
+            BandInfo& band = out.bands[b];
+            std::fill(band.pCoef, band.pCoef + static_cast<ptrdiff_t>(band.nWidth) * band.nHeight, int16_t{0});
+            CFieldBitReader at = reader;
+            at.Restore({p, count, starts[k] + 1, word << 24, 8});
+            ++next;
+            return new (slots[slot]) Lane(at, delims[k], table, band, k);
+        }
+        return nullptr;
+    };
+    auto finish = [&](Lane* l, int err) {
+        if (!err) err = CheckedLoop(l->r, *l->lut, *l->t, l->coder1, l->a, l->pos, l->total);
+        ahead[l->k] = {starts[l->k], err, l->r.Save()};
+        l->~Lane();
+    };
+    Lane* la = start(0);
+    Lane* lb = la ? start(1) : nullptr;
+    while (la && lb) {
+        PairedRun(*la, *lb);
+        for (int s = 0; s < 2; ++s) {
+            Lane*& l = s ? lb : la;
+            int err = 0;
+            if (l->Fast()) {
+                if (!(l->lut->ctl[l->r.index] & K_SLOW)) continue;
+                err = l->SlowStep();
+                if (!err && l->Fast()) continue;
+            }
+            finish(l, err);
+            l = start(s);
+            if (!l) break;
+        }
+    }
+    for (Lane* l : {la, lb}) {
+        if (!l) continue;
+        int err = FastLoop(l->r, *l->lut, *l->t, l->coder1, l->a, l->pos, l->posEnd, l->r.limitWord - 1);
+        finish(l, err);
+    }
+}
+
+void DecodeAheadPlain(const CFieldBitReader& reader, WaveletFieldBands& out, AheadBlock* ahead) {
+    DecodeAheadWith(reader, out, ahead);
+}
+
+#if defined(QDVR_WAVELET_BMI2)
+[[gnu::target("bmi,bmi2")]] void DecodeAheadBmi2(const CFieldBitReader& reader, WaveletFieldBands& out,
+                                                  AheadBlock* ahead) {
+    DecodeAheadWith(reader, out, ahead);
+}
+#endif
+
+void DecodeAhead(const CFieldBitReader& reader, WaveletFieldBands& out, AheadBlock* ahead) {
+#if defined(QDVR_WAVELET_BMI2)
+    static const bool s_bmi2 = __builtin_cpu_supports("bmi2");
+    if (s_bmi2) return DecodeAheadBmi2(reader, out, ahead);
+#endif
+    DecodeAheadPlain(reader, out, ahead);
+}
+
 inline int DecodeSymbolRef(CFieldBitReader& r, const HuffmanDecodeTable& t, int& nSymbol) {
     const HuffmanDecodeEntry& e = t.entries[t.Lookup(r.Peek16())];
     nSymbol = e.nSymbol;
@@ -661,12 +867,17 @@ int DecodeBands(const uint8_t* pField, int nBytes, WaveletFieldBands& out, bool 
         for (int k = 0; k < WAVELET_BAND_COUNT; ++k) clear(k);
         return status;
     }
+    AheadBlock ahead[WAVELET_BAND_COUNT];
+    if (!bReference) DecodeAhead(r, out, ahead);
     int err = 0;
     int k = 0;
     for (; k < WAVELET_BAND_COUNT && !err; ++k) {
         BandInfo& band = out.bands[g_WaveletBandOrder[k]];
         const int b = g_WaveletBandOrder[k];
-        clear(k);
+        // Decoded ahead from where the previous block ends: then the block
+        // is here, its band written already.
+        const bool bAhead = ahead[k].start >= 0 && r.NextWord() == ahead[k].start - (k > 0 ? 1 : 0);
+        if (!bAhead) clear(k);
         if (!r.WordsLeft()) {
             err = WAVELET_ERR_UNEXPECTED_EOF;
             break;
@@ -677,6 +888,12 @@ int DecodeBands(const uint8_t* pField, int nBytes, WaveletFieldBands& out, bool 
         uint32_t type, quant;
         if ((err = r.Read(8, type)) || (err = r.Read(16, quant))) break;
         band.nQuantiser = static_cast<uint16_t>(quant);
+        if (bAhead && r.NextWord() == ahead[k].start + 1 && type >= 0x81 && type <= 0x84) {
+            r.Restore(ahead[k].end);
+            err = ahead[k].err;
+            continue;
+        }
+        if (bAhead) clear(k);
         if (type == 0x8F) {
             if (k < WAVELET_BAND_COUNT - 1) r.SeekDelimiter();
         } else if (type == 0x81 || type == 0x82) {
