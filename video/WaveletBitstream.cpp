@@ -7,9 +7,6 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace {
 
@@ -180,7 +177,7 @@ struct EntropyLut {
     uint32_t ctl[SIZE];
     uint32_t coef[SIZE];   // the coefficient word's four as signed bytes, first lowest
     uint16_t adv[SIZE];    // the advance without the extra bits
-    uint16_t mask[SIZE];   // of the extra bits
+    uint16_t ext[SIZE];    // the extra bits: lowest bit in the window (0-5), count (8-12)
     uint64_t param[SIZE];  // a value escape's coefficient word (off the common path)
     int maxReach;  // most positions an entry on the common path may touch
 };
@@ -301,7 +298,8 @@ EntropyLut BuildLut(int table) {
             lut.coef[i] |= static_cast<uint32_t>(static_cast<uint8_t>(four[k])) << (8 * k);
         lut.param[i] = e.coef;
         lut.adv[i] = static_cast<uint16_t>(e.ctl >> 16);
-        lut.mask[i] = static_cast<uint16_t>((1u << ((e.ctl >> 8) & 31)) - 1);
+        const uint32_t n = (e.ctl >> 8) & 31;
+        lut.ext[i] = static_cast<uint16_t>(e.ctl & K_SLOW || !n ? 0 : (64 - (e.ctl & 63)) | (n << 8));
         lut.maxReach = std::max(lut.maxReach, e.reach);
     };
     for (uint32_t top = 0; top < (1u << EntropyLut::BITS); ++top) {
@@ -332,6 +330,34 @@ inline void StoreFour(int16_t* q, uint32_t bytes) {
 #else
     for (int i = 0; i < 4; ++i) q[i] = static_cast<int8_t>(static_cast<uint8_t>(bytes >> (8 * i)));
 #endif
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// The same in one sign-extending load and a store, for processors with
+// SSE4.1 only. In asm, as the loops it goes in are not compiled for it: it
+// reads eight bytes, of which the four after the word are still the table's
+// (the other arrays follow) and give the half not stored.
+inline void StoreFourWide(int16_t* q, const uint32_t* bytes) {
+    __m128i c;
+    asm("pmovsxbw %1, %0" : "=x"(c) : "m"(*bytes));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(q), c);
+}
+#define QDVR_WAVELET_WIDE 1
+#endif
+
+// A common-path entry's extra bits from the window by its ext field. kWide:
+// with BMI1's field extraction (in asm, as the loops are not compiled for
+// it).
+template <bool kWide>
+[[gnu::always_inline]] inline uint32_t ExtraOf(uint64_t win, uint32_t ext) {
+#if defined(QDVR_WAVELET_WIDE)
+    if constexpr (kWide) {
+        uint64_t v;
+        asm("bextr %2, %1, %0" : "=r"(v) : "r"(win), "r"(static_cast<uint64_t>(ext)));
+        return static_cast<uint32_t>(v);
+    }
+#endif
+    return static_cast<uint32_t>(win >> (ext & 63)) & ((1u << (ext >> 8)) - 1);
 }
 
 // The extra bits of an entry whose bits are at the top of win (0 for one
@@ -409,8 +435,8 @@ inline void ApplyEscape(uint32_t ctl, uint64_t coef, uint32_t v, int16_t* a, int
         q = pos;
     };
     const uint16_t* advs = lut.adv;
-    const uint16_t* masks = lut.mask;
-    asm("" : "+r"(advs), "+r"(masks));
+    const uint16_t* exts = lut.ext;
+    asm("" : "+r"(advs), "+r"(exts));
     do {
         size_t i = index;
         uint32_t ctl = ctls[i];
@@ -433,7 +459,7 @@ inline void ApplyEscape(uint32_t ctl, uint64_t coef, uint32_t v, int16_t* a, int
         }
         StoreFour(a + q, coefs[i]);
         const uint32_t len = ctl & 63;
-        q += static_cast<uint32_t>(win >> (64 - len)) & masks[i];
+        q += ExtraOf<false>(win, exts[i]);
         q += advs[i];
         // The shift takes the control word whole (only its low six bits
         // count), so that nothing comes between the lookup and the next.
@@ -450,7 +476,8 @@ inline void ApplyEscape(uint32_t ctl, uint64_t coef, uint32_t v, int16_t* a, int
         if constexpr (std::endian::native == std::endian::big) two = __builtin_bswap64(two);
         win = shifted | (((two << 32) | (two >> 32)) >> avail);
         wp = avail < 32 ? wp + 4 : wp;
-        avail = (avail & 31) | 32;
+        // Plus 32 when below 32: avail is below 64.
+        avail |= 32;
     } while (q < qEnd && wp < wEnd);
     save();
     return 0;
@@ -568,7 +595,7 @@ struct Lane {
         if (!(ctl & K_SLOW)) {
             StoreFour(a + pos, lut->coef[i]);
             const int len = static_cast<int>(ctl & 63);
-            pos += static_cast<int>((static_cast<uint32_t>(r.win >> (64 - len)) & lut->mask[i]) + lut->adv[i]);
+            pos += static_cast<int>(ExtraOf<false>(r.win, lut->ext[i]) + lut->adv[i]);
             r.Advance<true>(len);
             return 0;
         }
@@ -604,10 +631,16 @@ struct LaneRegs {
     }
     bool Fast() const { return q < qEnd && wp < wEnd; }
     // FastLoop's common step.
+    template <bool kWide>
     [[gnu::always_inline]] void Step(uint32_t ctl, size_t i) {
-        StoreFour(a + q, lut->coef[i]);
+#if defined(QDVR_WAVELET_WIDE)
+        if constexpr (kWide)
+            StoreFourWide(a + q, &lut->coef[i]);
+        else
+#endif
+            StoreFour(a + q, lut->coef[i]);
         const uint32_t len = ctl & 63;
-        q += static_cast<uint32_t>(win >> (64 - len)) & lut->mask[i];
+        q += ExtraOf<kWide>(win, lut->ext[i]);
         q += lut->adv[i];
         const uint64_t shifted = win << (ctl & 63);
         index = static_cast<size_t>(shifted >> (64 - kLookupBits));
@@ -617,17 +650,19 @@ struct LaneRegs {
         if constexpr (std::endian::native == std::endian::big) two = __builtin_bswap64(two);
         win = shifted | (((two << 32) | (two >> 32)) >> avail);
         wp = avail < 32 ? wp + 4 : wp;
-        avail = (avail & 31) | 32;
+        // Plus 32 when below 32: avail is below 64.
+        avail |= 32;
     }
 };
 
 // Both lanes' common steps, interleaved: the two chains are independent, so
 // each one's table load waits while the other's step goes on. Stops when
 // either meets an entry off the common path or leaves its fast range.
+template <bool kWide>
 [[gnu::always_inline]] inline void PairedRun(Lane& la, Lane& lb) {
     LaneRegs a(la), b(lb);
     constexpr uint32_t lowMask = (1u << EntropyLut::SUB) - 1;
-    while (a.Fast() & b.Fast()) {
+    while (static_cast<int>(a.Fast()) & static_cast<int>(b.Fast())) {
         size_t ia = a.index, ib = b.index;
         uint32_t ca = a.lut->ctl[ia], cb = b.lut->ctl[ib];
         if ((ca | cb) & K_SLOW) [[unlikely]] {
@@ -643,8 +678,8 @@ struct LaneRegs {
             }
             if ((ca | cb) & K_SLOW) break;
         }
-        a.Step(ca, ia);
-        b.Step(cb, ib);
+        a.template Step<kWide>(ca, ia);
+        b.template Step<kWide>(cb, ib);
     }
     a.Save(la);
     b.Save(lb);
@@ -652,6 +687,7 @@ struct LaneRegs {
 
 // Decodes every coded block whose start the delimiters give, two at a time,
 // into ahead[] (the bands cleared first). The reader is left as it was.
+template <bool kWide>
 [[gnu::always_inline]] inline void DecodeAheadWith(const CFieldBitReader& reader, WaveletFieldBands& out,
                                                    AheadBlock* ahead) {
     const CFieldBitReader::State s0 = reader.Save();
@@ -697,7 +733,7 @@ struct LaneRegs {
     Lane* la = start(0);
     Lane* lb = la ? start(1) : nullptr;
     while (la && lb) {
-        PairedRun(*la, *lb);
+        PairedRun<kWide>(*la, *lb);
         for (int s = 0; s < 2; ++s) {
             Lane*& l = s ? lb : la;
             int err = 0;
@@ -719,19 +755,20 @@ struct LaneRegs {
 }
 
 void DecodeAheadPlain(const CFieldBitReader& reader, WaveletFieldBands& out, AheadBlock* ahead) {
-    DecodeAheadWith(reader, out, ahead);
+    DecodeAheadWith<false>(reader, out, ahead);
 }
 
 #if defined(QDVR_WAVELET_BMI2)
-[[gnu::target("bmi,bmi2")]] void DecodeAheadBmi2(const CFieldBitReader& reader, WaveletFieldBands& out,
-                                                  AheadBlock* ahead) {
-    DecodeAheadWith(reader, out, ahead);
+[[gnu::target("bmi,bmi2,sse4.1")]] void DecodeAheadBmi2(const CFieldBitReader& reader, WaveletFieldBands& out,
+                                                         AheadBlock* ahead) {
+    DecodeAheadWith<true>(reader, out, ahead);
 }
 #endif
 
 void DecodeAhead(const CFieldBitReader& reader, WaveletFieldBands& out, AheadBlock* ahead) {
 #if defined(QDVR_WAVELET_BMI2)
-    static const bool s_bmi2 = __builtin_cpu_supports("bmi2");
+    static const bool s_bmi2 =
+        __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("sse4.1");
     if (s_bmi2) return DecodeAheadBmi2(reader, out, ahead);
 #endif
     DecodeAheadPlain(reader, out, ahead);
