@@ -349,12 +349,12 @@ inline void StoreFourWide(int16_t* q, const uint32_t* bytes) {
 // with BMI1's field extraction (in asm, as the loops are not compiled for
 // it).
 template <bool kWide>
-[[gnu::always_inline]] inline uint32_t ExtraOf(uint64_t win, uint32_t ext) {
+[[gnu::always_inline]] inline uint64_t ExtraOf(uint64_t win, uint32_t ext) {
 #if defined(QDVR_WAVELET_WIDE)
     if constexpr (kWide) {
         uint64_t v;
         asm("bextr %2, %1, %0" : "=r"(v) : "r"(win), "r"(static_cast<uint64_t>(ext)));
-        return static_cast<uint32_t>(v);
+        return v;
     }
 #endif
     return static_cast<uint32_t>(win >> (ext & 63)) & ((1u << (ext >> 8)) - 1);
@@ -611,23 +611,23 @@ struct Lane {
 // A lane's reader state in registers for the interleaved loop.
 struct LaneRegs {
     const EntropyLut* lut;
-    int16_t* a;
-    ptrdiff_t q, qEnd;
+    int16_t* q;  // the band's position, as a pointer: a register less
+    const int16_t* qEnd;
     const uint8_t* wp;
     const uint8_t* wEnd;
     uint64_t win;
     uint32_t avail;
     size_t index;
     explicit LaneRegs(const Lane& l)
-        : lut(l.lut), a(l.a), q(l.pos), qEnd(l.posEnd), wp(l.r.p + 4 * static_cast<size_t>(l.r.next)),
+        : lut(l.lut), q(l.a + l.pos), qEnd(l.a + std::max(l.posEnd, 0)), wp(l.r.p + 4 * static_cast<size_t>(l.r.next)),
           wEnd(l.r.p + 4 * static_cast<size_t>(l.r.limitWord - 1)), win(l.r.win),
           avail(static_cast<uint32_t>(l.r.avail)), index(l.r.index) {}
     void Save(Lane& l) const {
         l.r.win = win;
-        l.r.avail = static_cast<int>(avail);
+        l.r.avail = static_cast<int>(avail & 63);
         l.r.next = static_cast<int>((wp - l.r.p) / 4);
         l.r.index = index;
-        l.pos = static_cast<int>(q);
+        l.pos = static_cast<int>(q - l.a);
     }
     bool Fast() const { return q < qEnd && wp < wEnd; }
     // FastLoop's common step.
@@ -635,22 +635,22 @@ struct LaneRegs {
     [[gnu::always_inline]] void Step(uint32_t ctl, size_t i) {
 #if defined(QDVR_WAVELET_WIDE)
         if constexpr (kWide)
-            StoreFourWide(a + q, &lut->coef[i]);
+            StoreFourWide(q, &lut->coef[i]);
         else
 #endif
-            StoreFour(a + q, lut->coef[i]);
-        const uint32_t len = ctl & 63;
-        q += ExtraOf<kWide>(win, lut->ext[i]);
-        q += lut->adv[i];
+            StoreFour(q, lut->coef[i]);
+        q += ExtraOf<kWide>(win, lut->ext[i]) + lut->adv[i];
         const uint64_t shifted = win << (ctl & 63);
         index = static_cast<size_t>(shifted >> (64 - kLookupBits));
-        avail -= len;
+        // Only avail's low six bits count (the bits above take what the
+        // control word brings), so that it takes the word whole.
+        avail -= ctl;
         uint64_t two;
         std::memcpy(&two, wp, 8);
         if constexpr (std::endian::native == std::endian::big) two = __builtin_bswap64(two);
-        win = shifted | (((two << 32) | (two >> 32)) >> avail);
-        wp = avail < 32 ? wp + 4 : wp;
-        // Plus 32 when below 32: avail is below 64.
+        win = shifted | (((two << 32) | (two >> 32)) >> (avail & 63));
+        wp = avail & 32 ? wp : wp + 4;
+        // Plus 32 when below 32.
         avail |= 32;
     }
 };
@@ -705,12 +705,20 @@ template <bool kWide>
         }
         w = delims[n] + 1;
     }
+    // Longest first (by words), so that the lane left alone at the end has
+    // a short block.
+    int order[WAVELET_BAND_COUNT];
+    for (int k = 0; k < n; ++k) {
+        int j = k;
+        for (; j > 0 && delims[order[j - 1]] - starts[order[j - 1]] < delims[k] - starts[k]; --j) order[j] = order[j - 1];
+        order[j] = k;
+    }
     int next = 0;
     // The next coded block from `next` on, set up in slot; false when none.
     alignas(Lane) unsigned char slots[2][sizeof(Lane)];
     auto start = [&](int slot) -> Lane* {
         for (; next < n; ++next) {
-            const int k = next;
+            const int k = order[next];
             const uint32_t word = reader.Word(starts[k]);
             const uint32_t type = word >> 24;
             if (type < 0x81 || type > 0x84) continue;
