@@ -54,7 +54,8 @@ struct FastBits {
     int next;      // next word to enter the window
     size_t index;  // the top kLookupBits bits of win
 
-    explicit FastBits(const CFieldBitReader& r) : FastBits(r, FindDelimiter(r, r.Save().pBytes, r.Save().nWords, r.Save().nNext)) {}
+    explicit FastBits(const CFieldBitReader& r)
+        : FastBits(r, FindDelimiter(r, r.Save().pBytes, r.Save().nWords, r.Save().nNext)) {}
     // d: the first delimiter at the reader's next word or after it.
     FastBits(const CFieldBitReader& r, int d) : p(r.Save().pBytes), count(r.Save().nWords) {
         const CFieldBitReader::State s = r.Save();
@@ -710,11 +711,12 @@ template <bool kWide>
     int order[WAVELET_BAND_COUNT];
     for (int k = 0; k < n; ++k) {
         int j = k;
-        for (; j > 0 && delims[order[j - 1]] - starts[order[j - 1]] < delims[k] - starts[k]; --j) order[j] = order[j - 1];
+        const int words = delims[k] - starts[k];
+        for (; j > 0 && delims[order[j - 1]] - starts[order[j - 1]] < words; --j) order[j] = order[j - 1];
         order[j] = k;
     }
     int next = 0;
-    // The next coded block from `next` on, set up in slot; false when none.
+    // The next coded block from `next` on, set up in slot; nullptr when none.
     alignas(Lane) unsigned char slots[2][sizeof(Lane)];
     auto start = [&](int slot) -> Lane* {
         for (; next < n; ++next) {
