@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include <new>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -56,10 +54,12 @@ struct FastBits {
     int next;      // next word to enter the window
     size_t index;  // the top kLookupBits bits of win
 
-    explicit FastBits(const CFieldBitReader& r) : p(r.Save().pBytes), count(r.Save().nWords) {
+    explicit FastBits(const CFieldBitReader& r)
+        : FastBits(r, FindDelimiter(r, r.Save().pBytes, r.Save().nWords, r.Save().nNext)) {}
+    // d: the first delimiter at the reader's next word or after it.
+    FastBits(const CFieldBitReader& r, int d) : p(r.Save().pBytes), count(r.Save().nWords) {
         const CFieldBitReader::State s = r.Save();
         const int64_t pos = 32 * static_cast<int64_t>(s.nNext) - s.nBits;
-        const int d = FindDelimiter(r, p, count, s.nNext);
         limitWord = d;
         limit = 32 * static_cast<int64_t>(d);
         limitError = d < count ? WAVELET_ERR_UNEXPECTED_DELIMITER : WAVELET_ERR_UNEXPECTED_EOF;
@@ -178,7 +178,7 @@ struct EntropyLut {
     uint32_t ctl[SIZE];
     uint32_t coef[SIZE];   // the coefficient word's four as signed bytes, first lowest
     uint16_t adv[SIZE];    // the advance without the extra bits
-    uint16_t mask[SIZE];   // of the extra bits
+    uint16_t ext[SIZE];    // the extra bits: lowest bit in the window (0-5), count (8-12)
     uint64_t param[SIZE];  // a value escape's coefficient word (off the common path)
     int maxReach;  // most positions an entry on the common path may touch
 };
@@ -299,7 +299,8 @@ EntropyLut BuildLut(int table) {
             lut.coef[i] |= static_cast<uint32_t>(static_cast<uint8_t>(four[k])) << (8 * k);
         lut.param[i] = e.coef;
         lut.adv[i] = static_cast<uint16_t>(e.ctl >> 16);
-        lut.mask[i] = static_cast<uint16_t>((1u << ((e.ctl >> 8) & 31)) - 1);
+        const uint32_t n = (e.ctl >> 8) & 31;
+        lut.ext[i] = static_cast<uint16_t>(e.ctl & K_SLOW || !n ? 0 : (64 - (e.ctl & 63)) | (n << 8));
         lut.maxReach = std::max(lut.maxReach, e.reach);
     };
     for (uint32_t top = 0; top < (1u << EntropyLut::BITS); ++top) {
@@ -330,6 +331,34 @@ inline void StoreFour(int16_t* q, uint32_t bytes) {
 #else
     for (int i = 0; i < 4; ++i) q[i] = static_cast<int8_t>(static_cast<uint8_t>(bytes >> (8 * i)));
 #endif
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// The same in one sign-extending load and a store, for processors with
+// SSE4.1 only. In asm, as the loops it goes in are not compiled for it: it
+// reads eight bytes, of which the four after the word are still the table's
+// (the other arrays follow) and give the half not stored.
+inline void StoreFourWide(int16_t* q, const uint32_t* bytes) {
+    __m128i c;
+    asm("pmovsxbw %1, %0" : "=x"(c) : "m"(*bytes));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(q), c);
+}
+#define QDVR_WAVELET_WIDE 1
+#endif
+
+// A common-path entry's extra bits from the window by its ext field. kWide:
+// with BMI1's field extraction (in asm, as the loops are not compiled for
+// it).
+template <bool kWide>
+[[gnu::always_inline]] inline uint64_t ExtraOf(uint64_t win, uint32_t ext) {
+#if defined(QDVR_WAVELET_WIDE)
+    if constexpr (kWide) {
+        uint64_t v;
+        asm("bextr %2, %1, %0" : "=r"(v) : "r"(win), "r"(static_cast<uint64_t>(ext)));
+        return v;
+    }
+#endif
+    return static_cast<uint32_t>(win >> (ext & 63)) & ((1u << (ext >> 8)) - 1);
 }
 
 // The extra bits of an entry whose bits are at the top of win (0 for one
@@ -407,8 +436,8 @@ inline void ApplyEscape(uint32_t ctl, uint64_t coef, uint32_t v, int16_t* a, int
         q = pos;
     };
     const uint16_t* advs = lut.adv;
-    const uint16_t* masks = lut.mask;
-    asm("" : "+r"(advs), "+r"(masks));
+    const uint16_t* exts = lut.ext;
+    asm("" : "+r"(advs), "+r"(exts));
     do {
         size_t i = index;
         uint32_t ctl = ctls[i];
@@ -431,7 +460,7 @@ inline void ApplyEscape(uint32_t ctl, uint64_t coef, uint32_t v, int16_t* a, int
         }
         StoreFour(a + q, coefs[i]);
         const uint32_t len = ctl & 63;
-        q += static_cast<uint32_t>(win >> (64 - len)) & masks[i];
+        q += ExtraOf<false>(win, exts[i]);
         q += advs[i];
         // The shift takes the control word whole (only its low six bits
         // count), so that nothing comes between the lookup and the next.
@@ -448,7 +477,8 @@ inline void ApplyEscape(uint32_t ctl, uint64_t coef, uint32_t v, int16_t* a, int
         if constexpr (std::endian::native == std::endian::big) two = __builtin_bswap64(two);
         win = shifted | (((two << 32) | (two >> 32)) >> avail);
         wp = avail < 32 ? wp + 4 : wp;
-        avail = (avail & 31) | 32;
+        // Plus 32 when below 32: avail is below 64.
+        avail |= 32;
     } while (q < qEnd && wp < wEnd);
     save();
     return 0;
@@ -529,6 +559,229 @@ int DecodeCoder(CFieldBitReader& reader, BandInfo& band, int table) {
     if (s_bmi2) return DecodeCoderBmi2(reader, band, table);
 #endif
     return DecodeCoderPlain(reader, band, table);
+}
+
+// A block decoded ahead of its turn, from where it starts when every block
+// before it ends at its delimiter (which it must, or the field fails there).
+struct AheadBlock {
+    int start = -1;  // word of its type byte; -1: not decoded ahead
+    int err = 0;
+    CFieldBitReader::State end{};
+};
+
+// One block's coder in progress, for two blocks decoded side by side.
+struct Lane {
+    FastBits r;
+    const EntropyLut* lut;
+    const HuffmanDecodeTable* t;
+    bool coder1;
+    int16_t* a;
+    int pos = 0, posEnd, total;
+    int k;
+    Lane(const CFieldBitReader& reader, int delim, int table, BandInfo& band, int block)
+        : r(reader, delim), lut(&Lut(table)), t(&WaveletDecodeTable(table)), coder1(table != 0), a(band.pCoef),
+          posEnd(band.nWidth * band.nHeight - lut->maxReach), total(band.nWidth * band.nHeight), k(block) {}
+    // Room for any entry, as in FastLoop.
+    bool Fast() const { return pos < posEnd && r.next < r.limitWord - 1; }
+    // The step FastLoop takes off its common path. Returns 0 or the block
+    // error.
+    int SlowStep() {
+        constexpr uint32_t lowMask = (1u << EntropyLut::SUB) - 1;
+        size_t i = r.index;
+        uint32_t ctl = lut->ctl[i];
+        if (ctl & K_LINK) {
+            i = (ctl >> 16) + (r.Peek16() & lowMask);
+            ctl = lut->ctl[i];
+        }
+        if (!(ctl & K_SLOW)) {
+            StoreFour(a + pos, lut->coef[i]);
+            const int len = static_cast<int>(ctl & 63);
+            pos += static_cast<int>(ExtraOf<false>(r.win, lut->ext[i]) + lut->adv[i]);
+            r.Advance<true>(len);
+            return 0;
+        }
+        if (ctl & K_ESCAPE) {
+            ApplyEscape(ctl, lut->param[i], ExtraBits(ctl, r.win), a, pos);
+            r.AdvanceLong<true>(static_cast<int>(ctl & 63));
+            return 0;
+        }
+        return SymbolStep(r, *t, coder1, a, pos);
+    }
+};
+
+// A lane's reader state in registers for the interleaved loop.
+struct LaneRegs {
+    const EntropyLut* lut;
+    int16_t* q;  // the band's position, as a pointer: a register less
+    const int16_t* qEnd;
+    const uint8_t* wp;
+    const uint8_t* wEnd;
+    uint64_t win;
+    uint32_t avail;
+    size_t index;
+    explicit LaneRegs(const Lane& l)
+        : lut(l.lut), q(l.a + l.pos), qEnd(l.a + std::max(l.posEnd, 0)), wp(l.r.p + 4 * static_cast<size_t>(l.r.next)),
+          wEnd(l.r.p + 4 * static_cast<size_t>(l.r.limitWord - 1)), win(l.r.win),
+          avail(static_cast<uint32_t>(l.r.avail)), index(l.r.index) {}
+    void Save(Lane& l) const {
+        l.r.win = win;
+        l.r.avail = static_cast<int>(avail & 63);
+        l.r.next = static_cast<int>((wp - l.r.p) / 4);
+        l.r.index = index;
+        l.pos = static_cast<int>(q - l.a);
+    }
+    bool Fast() const { return q < qEnd && wp < wEnd; }
+    // FastLoop's common step.
+    template <bool kWide>
+    [[gnu::always_inline]] void Step(uint32_t ctl, size_t i) {
+#if defined(QDVR_WAVELET_WIDE)
+        if constexpr (kWide)
+            StoreFourWide(q, &lut->coef[i]);
+        else
+#endif
+            StoreFour(q, lut->coef[i]);
+        q += ExtraOf<kWide>(win, lut->ext[i]) + lut->adv[i];
+        const uint64_t shifted = win << (ctl & 63);
+        index = static_cast<size_t>(shifted >> (64 - kLookupBits));
+        // Only avail's low six bits count (the bits above take what the
+        // control word brings), so that it takes the word whole.
+        avail -= ctl;
+        uint64_t two;
+        std::memcpy(&two, wp, 8);
+        if constexpr (std::endian::native == std::endian::big) two = __builtin_bswap64(two);
+        win = shifted | (((two << 32) | (two >> 32)) >> (avail & 63));
+        wp = avail & 32 ? wp : wp + 4;
+        // Plus 32 when below 32.
+        avail |= 32;
+    }
+};
+
+// Both lanes' common steps, interleaved: the two chains are independent, so
+// each one's table load waits while the other's step goes on. Stops when
+// either meets an entry off the common path or leaves its fast range.
+template <bool kWide>
+[[gnu::always_inline]] inline void PairedRun(Lane& la, Lane& lb) {
+    LaneRegs a(la), b(lb);
+    constexpr uint32_t lowMask = (1u << EntropyLut::SUB) - 1;
+    while (static_cast<int>(a.Fast()) & static_cast<int>(b.Fast())) {
+        size_t ia = a.index, ib = b.index;
+        uint32_t ca = a.lut->ctl[ia], cb = b.lut->ctl[ib];
+        if ((ca | cb) & K_SLOW) [[unlikely]] {
+            // Links here: leaving the loop for them costs more than the
+            // lookup.
+            if (ca & K_LINK) {
+                ia = (ca >> 16) + (static_cast<uint32_t>(a.win >> 48) & lowMask);
+                ca = a.lut->ctl[ia];
+            }
+            if (cb & K_LINK) {
+                ib = (cb >> 16) + (static_cast<uint32_t>(b.win >> 48) & lowMask);
+                cb = b.lut->ctl[ib];
+            }
+            if ((ca | cb) & K_SLOW) break;
+        }
+        a.template Step<kWide>(ca, ia);
+        b.template Step<kWide>(cb, ib);
+    }
+    a.Save(la);
+    b.Save(lb);
+}
+
+// Decodes every coded block whose start the delimiters give, two at a time,
+// into ahead[] (the bands cleared first). The reader is left as it was.
+template <bool kWide>
+[[gnu::always_inline]] inline void DecodeAheadWith(const CFieldBitReader& reader, WaveletFieldBands& out,
+                                                   AheadBlock* ahead) {
+    const CFieldBitReader::State s0 = reader.Save();
+    const uint8_t* p = s0.pBytes;
+    const int count = s0.nWords;
+    // Block k's start and the delimiter that ends it.
+    int starts[WAVELET_BAND_COUNT], delims[WAVELET_BAND_COUNT];
+    int n = 0;
+    for (int w = s0.nNext; n < WAVELET_BAND_COUNT && w < count && !reader.IsDelimiter(w); ++n) {
+        starts[n] = w;
+        delims[n] = FindDelimiter(reader, p, count, w + 1);
+        if (delims[n] >= count) {
+            ++n;
+            break;
+        }
+        w = delims[n] + 1;
+    }
+    // Longest first (by words), so that the lane left alone at the end has
+    // a short block.
+    int order[WAVELET_BAND_COUNT];
+    for (int k = 0; k < n; ++k) {
+        int j = k;
+        const int words = delims[k] - starts[k];
+        for (; j > 0 && delims[order[j - 1]] - starts[order[j - 1]] < words; --j) order[j] = order[j - 1];
+        order[j] = k;
+    }
+    int next = 0;
+    // The next coded block from `next` on, set up in slot; nullptr when none.
+    alignas(Lane) unsigned char slots[2][sizeof(Lane)];
+    auto start = [&](int slot) -> Lane* {
+        for (; next < n; ++next) {
+            const int k = order[next];
+            const uint32_t word = reader.Word(starts[k]);
+            const uint32_t type = word >> 24;
+            if (type < 0x81 || type > 0x84) continue;
+            const int b = g_WaveletBandOrder[k];
+            const int table = type <= 0x82 ? 0 : b % 3 == 0 ? 1 : 2;
+            BandInfo& band = out.bands[b];
+            std::fill(band.pCoef, band.pCoef + static_cast<ptrdiff_t>(band.nWidth) * band.nHeight, int16_t{0});
+            CFieldBitReader at = reader;
+            at.Restore({p, count, starts[k] + 1, word << 24, 8});
+            ++next;
+            return new (slots[slot]) Lane(at, delims[k], table, band, k);
+        }
+        return nullptr;
+    };
+    auto finish = [&](Lane* l, int err) {
+        if (!err) err = CheckedLoop(l->r, *l->lut, *l->t, l->coder1, l->a, l->pos, l->total);
+        ahead[l->k] = {starts[l->k], err, l->r.Save()};
+        l->~Lane();
+    };
+    Lane* la = start(0);
+    Lane* lb = la ? start(1) : nullptr;
+    while (la && lb) {
+        PairedRun<kWide>(*la, *lb);
+        for (int s = 0; s < 2; ++s) {
+            Lane*& l = s ? lb : la;
+            int err = 0;
+            if (l->Fast()) {
+                if (!(l->lut->ctl[l->r.index] & K_SLOW)) continue;
+                err = l->SlowStep();
+                if (!err && l->Fast()) continue;
+            }
+            finish(l, err);
+            l = start(s);
+            if (!l) break;
+        }
+    }
+    for (Lane* l : {la, lb}) {
+        if (!l) continue;
+        int err = FastLoop(l->r, *l->lut, *l->t, l->coder1, l->a, l->pos, l->posEnd, l->r.limitWord - 1);
+        finish(l, err);
+    }
+}
+
+void DecodeAheadPlain(const CFieldBitReader& reader, WaveletFieldBands& out, AheadBlock* ahead) {
+    DecodeAheadWith<false>(reader, out, ahead);
+}
+
+#if defined(QDVR_WAVELET_BMI2)
+[[gnu::target("bmi,bmi2,sse4.1")]] void DecodeAheadBmi2(const CFieldBitReader& reader, WaveletFieldBands& out,
+                                                         AheadBlock* ahead) {
+    DecodeAheadWith<true>(reader, out, ahead);
+}
+#endif
+
+void DecodeAhead(const CFieldBitReader& reader, WaveletFieldBands& out, AheadBlock* ahead) {
+#if defined(QDVR_WAVELET_BMI2)
+    static const bool s_bmi2 =
+        __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("sse4.1");
+    if (s_bmi2) return DecodeAheadBmi2(reader, out, ahead);
+#endif
+    DecodeAheadPlain(reader, out, ahead);
 }
 
 inline int DecodeSymbolRef(CFieldBitReader& r, const HuffmanDecodeTable& t, int& nSymbol) {
@@ -661,12 +914,17 @@ int DecodeBands(const uint8_t* pField, int nBytes, WaveletFieldBands& out, bool 
         for (int k = 0; k < WAVELET_BAND_COUNT; ++k) clear(k);
         return status;
     }
+    AheadBlock ahead[WAVELET_BAND_COUNT];
+    if (!bReference) DecodeAhead(r, out, ahead);
     int err = 0;
     int k = 0;
     for (; k < WAVELET_BAND_COUNT && !err; ++k) {
         BandInfo& band = out.bands[g_WaveletBandOrder[k]];
         const int b = g_WaveletBandOrder[k];
-        clear(k);
+        // Decoded ahead from where the previous block ends: then the block
+        // is here, its band written already.
+        const bool bAhead = ahead[k].start >= 0 && r.NextWord() == ahead[k].start - (k > 0 ? 1 : 0);
+        if (!bAhead) clear(k);
         if (!r.WordsLeft()) {
             err = WAVELET_ERR_UNEXPECTED_EOF;
             break;
@@ -677,6 +935,12 @@ int DecodeBands(const uint8_t* pField, int nBytes, WaveletFieldBands& out, bool 
         uint32_t type, quant;
         if ((err = r.Read(8, type)) || (err = r.Read(16, quant))) break;
         band.nQuantiser = static_cast<uint16_t>(quant);
+        if (bAhead && r.NextWord() == ahead[k].start + 1 && type >= 0x81 && type <= 0x84) {
+            r.Restore(ahead[k].end);
+            err = ahead[k].err;
+            continue;
+        }
+        if (bAhead) clear(k);
         if (type == 0x8F) {
             if (k < WAVELET_BAND_COUNT - 1) r.SeekDelimiter();
         } else if (type == 0x81 || type == 0x82) {

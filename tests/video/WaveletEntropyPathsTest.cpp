@@ -256,3 +256,54 @@ TEST(WaveletEntropyPaths, BandEndingInsideOneLookup) {
     EXPECT_GT(statuses[0], 0);
     EXPECT_GT(statuses[1], 0);
 }
+
+TEST(WaveletEntropyPaths, BlocksAfterAFailedOneLeftCleared) {
+    // Blocks 0-3 coded with values all over their bands, block `bad` spoilt
+    // in one of the ways a block fails. The blocks after it are well formed
+    // and start right after a delimiter, so a decoder that reads them before
+    // their turn must still leave them cleared. The whole field goes first:
+    // every band then holds values a later field must not keep.
+    enum Spoil { NONE, SPARE_WORD, FORBIDDEN, CUT };
+    struct Case {
+        const char* name;
+        int bad;
+        Spoil spoil;
+        int status;
+    };
+    const Case cases[] = {
+        {"whole", 0, NONE, 1},
+        {"spare word before the delimiter", 1, SPARE_WORD, 10},
+        {"forbidden symbol", 0, FORBIDDEN, 12},
+        {"cut by its delimiter", 2, CUT, 9},
+        {"last coded block cut", 3, CUT, 9},
+        {"whole again", 0, NONE, 1},
+    };
+    for (const Case& c : cases) {
+        WaveletBitWriter w = FieldHeader();
+        for (int k = 0; k < 4; ++k) {
+            const int band = g_WaveletBandOrder[k];
+            const int table = band % 3 == 0 ? 1 : 2;
+            const WaveletBandShape shape = WaveletBandShapeOf(band, true);
+            const int total = shape.nWidth * shape.nHeight;
+            BitString s;
+            bool spoilt = false;
+            for (int pos = 0; pos < total;) {
+                const bool spoil = !spoilt && pos >= total / 2 && k == c.bad && c.spoil == FORBIDDEN;
+                spoilt |= spoil;
+                s.PutCode(table, {spoil ? 253 : 33 + k});
+                const int run = std::min(37 + k, total - ++pos);
+                if (run > 0) PutRun(s, table, run);
+                pos += run;
+            }
+            const size_t n = k == c.bad && c.spoil == CUT ? s.bits.size() / 2 : s.bits.size();
+            if (k > 0) w.PutWord(0xFFFFFFFFu);
+            w.Put(0x83, 8);
+            w.Put(0x100 + k, 16);
+            for (size_t i = 0; i < n; ++i) w.Put(s.bits[i] ? 1u : 0u, 1);
+            w.Pad();
+            if (k == c.bad && c.spoil == SPARE_WORD) w.PutWord(0);
+        }
+        EmptyBlocks(w, 4, 42);
+        EXPECT_EQ(Same(w.Bytes(), c.name), c.status) << c.name;
+    }
+}
