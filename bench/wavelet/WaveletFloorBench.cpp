@@ -71,6 +71,17 @@ FLOOR_AVX512 inline __m512i M(__m512i a, short c) {
     return _mm512_mulhi_epi16(a, _mm512_set1_epi16(c));
 }
 
+// An odd output from low i-1..i+2 (a-d) and high i-2..i+2 (e-k).
+FLOOR_AVX512 inline __m512i Odd(__m512i a, __m512i b, __m512i c, __m512i d, __m512i e, __m512i f, __m512i g, __m512i h,
+                                __m512i k) {
+    __m512i od = M(g, 19757);
+    od = _mm512_add_epi16(od, M(_mm512_add_epi16(b, c), 9687));
+    od = _mm512_add_epi16(od, M(_mm512_add_epi16(f, h), -2562));
+    od = _mm512_add_epi16(od, M(_mm512_add_epi16(a, d), -1494));
+    od = _mm512_add_epi16(od, M(_mm512_add_epi16(e, k), 877));
+    return _mm512_slli_epi16(od, 2);
+}
+
 // n steps of 32 lanes: 9 rounded products, 16 sums and differences, 2 shifts.
 FLOOR_AVX512 __attribute__((noinline)) void Pairs(long n) {
     __m512i a = _mm512_set1_epi16(1), b = _mm512_set1_epi16(2), c = _mm512_set1_epi16(3), d = _mm512_set1_epi16(4),
@@ -83,12 +94,7 @@ FLOOR_AVX512 __attribute__((noinline)) void Pairs(long n) {
         ev = _mm512_add_epi16(ev, M(_mm512_add_epi16(a, c), -942));
         ev = _mm512_sub_epi16(ev, M(_mm512_add_epi16(e, h), -552));
         ev = _mm512_slli_epi16(ev, 2);
-        __m512i od = M(g, 19757);
-        od = _mm512_add_epi16(od, M(_mm512_add_epi16(b, c), 9687));
-        od = _mm512_add_epi16(od, M(_mm512_add_epi16(f, h), -2562));
-        od = _mm512_add_epi16(od, M(_mm512_add_epi16(a, d), -1494));
-        od = _mm512_add_epi16(od, M(_mm512_add_epi16(e, k), 877));
-        od = _mm512_slli_epi16(od, 2);
+        const __m512i od = Odd(a, b, c, d, e, f, g, h, k);
         FLOOR_TOUCH(: "v"(ev), "v"(od));
     }
 }
@@ -100,12 +106,7 @@ FLOOR_AVX512 __attribute__((noinline)) void OddOnly(long n) {
             k = _mm512_set1_epi16(9);
     for (long i = 0; i < n; ++i) {
         FLOOR_TOUCH("+v"(a), "+v"(b), "+v"(c), "+v"(d), "+v"(e), "+v"(f), "+v"(g), "+v"(h), "+v"(k));
-        __m512i od = M(g, 19757);
-        od = _mm512_add_epi16(od, M(_mm512_add_epi16(b, c), 9687));
-        od = _mm512_add_epi16(od, M(_mm512_add_epi16(f, h), -2562));
-        od = _mm512_add_epi16(od, M(_mm512_add_epi16(a, d), -1494));
-        od = _mm512_add_epi16(od, M(_mm512_add_epi16(e, k), 877));
-        od = _mm512_slli_epi16(od, 2);
+        const __m512i od = Odd(a, b, c, d, e, f, g, h, k);
         FLOOR_TOUCH(: "v"(od));
     }
 }
