@@ -150,17 +150,48 @@ static SYNTH_ATTR void SYNTH_FN(ColumnPair)(const int16_t* const* L, const int16
     if (x < nCols) both(nCols - VLANES);
 }
 
+// Down one strip of VLANES columns at a time, the rows in use kept in
+// registers: each output pair loads one new low and one new high row.
 static SYNTH_ATTR void SYNTH_FN(Columns)(const int16_t* pTop, const int16_t* pBottom, int nTop, int nBottom, int nCols,
                                          int16_t* pOut) {
     const int16_t* T[EXT_LINE];
     const int16_t* B[EXT_LINE];
     ExtendRowPointers(pTop, pBottom, nTop, nBottom, nCols, T, B);
+    const int16_t* const* L = T + EXT_FRONT;
+    const int16_t* const* H = B + EXT_FRONT;
     const int n = nTop + nBottom;
-    int j = 0;
-    for (; j + 1 < n; j += 2)
-        SYNTH_FN(ColumnPair)(T + EXT_FRONT, B + EXT_FRONT, j >> 1, nCols, pOut + static_cast<ptrdiff_t>(j) * nCols,
-                             pOut + static_cast<ptrdiff_t>(j + 1) * nCols);
-    if (j < n) SYNTH_FN(ColumnRow)(T + EXT_FRONT, B + EXT_FRONT, j, nCols, pOut + static_cast<ptrdiff_t>(j) * nCols);
+    if (nCols < VLANES) {
+        int j = 0;
+        for (; j + 1 < n; j += 2)
+            SYNTH_FN(ColumnPair)(L, H, j >> 1, nCols, pOut + static_cast<ptrdiff_t>(j) * nCols,
+                                 pOut + static_cast<ptrdiff_t>(j + 1) * nCols);
+        if (j < n) SYNTH_FN(ColumnRow)(L, H, j, nCols, pOut + static_cast<ptrdiff_t>(j) * nCols);
+        return;
+    }
+    const ptrdiff_t stride = nCols;
+    auto strip = [&](int x) SYNTH_ATTR {
+        VEC a = VLOAD(L[-1] + x), b = VLOAD(L[0] + x), c = VLOAD(L[1] + x), d = VLOAD(L[2] + x);
+        VEC e = VLOAD(H[-2] + x), f = VLOAD(H[-1] + x), g = VLOAD(H[0] + x), h = VLOAD(H[1] + x), k = VLOAD(H[2] + x);
+        int16_t* o = pOut + x;
+        int i = 0;
+        for (; 2 * i + 1 < n; ++i, o += 2 * stride) {
+            VSTORE(o, SYNTH_FN(EvenV)(b, a, c, e, f, g, h));
+            VSTORE(o + stride, SYNTH_FN(OddV)(a, b, c, d, e, f, g, h, k));
+            a = b;
+            b = c;
+            c = d;
+            d = VLOAD(L[i + 3] + x);
+            e = f;
+            f = g;
+            g = h;
+            h = k;
+            k = VLOAD(H[i + 3] + x);
+        }
+        if (2 * i < n) VSTORE(o, SYNTH_FN(EvenV)(b, a, c, e, f, g, h));
+    };
+    int x = 0;
+    for (; x + VLANES <= nCols; x += VLANES) strip(x);
+    if (x < nCols) strip(nCols - VLANES);
 }
 
 // Only the odd outputs of a row from extended lines: out[k] is output 2k + 1.

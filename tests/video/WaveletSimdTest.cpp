@@ -175,6 +175,48 @@ TEST(WaveletSimd, WholeFieldsMatchScalar) {
     }
 }
 
+// Any run of level-0 rows, from an odd or even first row and of any length,
+// gives the rows of the whole field in order, odd luma only or all of it.
+TEST(WaveletSimd, RowRangesMatchWholeField) {
+    const std::vector<uint32_t> pic = MakeWaveletTestPicture(288, 5);
+    const std::vector<uint8_t> f = CWaveletEncoder::EncodeRgb(pic.data(), true, 700);
+    WaveletFieldBands bands;
+    WaveletReconstructor recon;
+    using Row = std::vector<int16_t>;
+    auto rows = [&](WaveletSimdLevel level, int nFirst, int nLast, bool bOddLuma) {
+        bands.Layout(true);
+        EXPECT_EQ(WaveletDecodeBands(f.data(), static_cast<int>(f.size()), bands), 1);
+        std::vector<std::pair<int, Row>> v;
+        recon.Rows(bands, level, nFirst, nLast, bOddLuma, [&](int r, const int16_t* y, const int16_t* cb, const int16_t* cr) {
+            Row row(y, y + (bOddLuma ? 360 : 720));
+            row.insert(row.end(), cb, cb + 360);
+            row.insert(row.end(), cr, cr + 360);
+            v.emplace_back(r, std::move(row));
+        });
+        return v;
+    };
+    std::vector<WaveletSimdLevel> levels = Levels();
+    levels.insert(levels.begin(), WAVELET_SIMD_NONE);
+    const std::pair<int, int> ranges[] = {{0, 0},   {0, 1},   {1, 1},   {1, 2},     {1, 4},   {3, 8},
+                                          {2, 7},   {5, 10},  {4, 284}, {7, 282},   {283, 287}, {286, 287},
+                                          {287, 287}, {-3, 2}, {281, 400}};
+    for (bool bOddLuma : {false, true}) {
+        const auto whole = rows(WAVELET_SIMD_NONE, 0, 287, bOddLuma);
+        ASSERT_EQ(whole.size(), 288u);
+        for (WaveletSimdLevel level : levels)
+            for (const auto& [a, b] : ranges) {
+                const auto got = rows(level, a, b, bOddLuma);
+                const int first = std::max(a, 0), last = std::min(b, 287);
+                ASSERT_EQ(got.size(), static_cast<size_t>(last - first + 1)) << a << ".." << b << " level " << level;
+                for (size_t i = 0; i < got.size(); ++i) {
+                    ASSERT_EQ(got[i].first, first + static_cast<int>(i));
+                    ASSERT_EQ(got[i].second, whole[first + i].second)
+                        << "row " << got[i].first << " of " << a << ".." << b << " level " << level;
+                }
+            }
+    }
+}
+
 TEST(WaveletSimd, ColourConversionMatchesTables) {
     if (WaveletSimdSupported() < WAVELET_SIMD_SSE2) GTEST_SKIP() << "no vector path on this processor";
     // Every (Cb, Cr) pair with luma running through all values, then every
