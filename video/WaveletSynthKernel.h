@@ -129,54 +129,22 @@ static SYNTH_ATTR void SYNTH_FN(ColumnRow)(const int16_t* const* L, const int16_
     }
 }
 
-// Output rows 2i and 2i + 1 together: they load the same nine rows.
-static SYNTH_ATTR void SYNTH_FN(ColumnPair)(const int16_t* const* L, const int16_t* const* H, int i, int nCols,
-                                            int16_t* oEven, int16_t* oOdd) {
+// Output rows j0..j1 of a vertical synthesis, row j at pOut + (j - j0) *
+// nStride. It goes down one strip of VLANES columns at a time with the rows
+// in use kept in registers, so each output pair loads one new low and one
+// new high row instead of nine.
+static SYNTH_ATTR void SYNTH_FN(ColumnRange)(const int16_t* const* L, const int16_t* const* H, int j0, int j1,
+                                             int nCols, int16_t* pOut, ptrdiff_t nStride) {
     if (nCols < VLANES) {
-        SYNTH_FN(ColumnRow)(L, H, 2 * i, nCols, oEven);
-        SYNTH_FN(ColumnRow)(L, H, 2 * i + 1, nCols, oOdd);
+        for (int j = j0; j <= j1; ++j) SYNTH_FN(ColumnRow)(L, H, j, nCols, pOut + (j - j0) * nStride);
         return;
     }
-    const int16_t *lm1 = L[i - 1], *l0 = L[i], *lp1 = L[i + 1], *lp2 = L[i + 2];
-    const int16_t *hm2 = H[i - 2], *hm1 = H[i - 1], *h0 = H[i], *hp1 = H[i + 1], *hp2 = H[i + 2];
-    auto both = [&](int x) SYNTH_ATTR {
-        const VEC a = VLOAD(lm1 + x), b = VLOAD(l0 + x), c = VLOAD(lp1 + x), d = VLOAD(lp2 + x);
-        const VEC e = VLOAD(hm2 + x), f = VLOAD(hm1 + x), g = VLOAD(h0 + x), h = VLOAD(hp1 + x), k = VLOAD(hp2 + x);
-        VSTORE(oEven + x, SYNTH_FN(EvenV)(b, a, c, e, f, g, h));
-        VSTORE(oOdd + x, SYNTH_FN(OddV)(a, b, c, d, e, f, g, h, k));
-    };
-    int x = 0;
-    for (; x + VLANES <= nCols; x += VLANES) both(x);
-    if (x < nCols) both(nCols - VLANES);
-}
-
-// Down one strip of VLANES columns at a time, the rows in use kept in
-// registers: each output pair loads one new low and one new high row.
-static SYNTH_ATTR void SYNTH_FN(Columns)(const int16_t* pTop, const int16_t* pBottom, int nTop, int nBottom, int nCols,
-                                         int16_t* pOut) {
-    const int16_t* T[EXT_LINE];
-    const int16_t* B[EXT_LINE];
-    ExtendRowPointers(pTop, pBottom, nTop, nBottom, nCols, T, B);
-    const int16_t* const* L = T + EXT_FRONT;
-    const int16_t* const* H = B + EXT_FRONT;
-    const int n = nTop + nBottom;
-    if (nCols < VLANES) {
-        int j = 0;
-        for (; j + 1 < n; j += 2)
-            SYNTH_FN(ColumnPair)(L, H, j >> 1, nCols, pOut + static_cast<ptrdiff_t>(j) * nCols,
-                                 pOut + static_cast<ptrdiff_t>(j + 1) * nCols);
-        if (j < n) SYNTH_FN(ColumnRow)(L, H, j, nCols, pOut + static_cast<ptrdiff_t>(j) * nCols);
-        return;
-    }
-    const ptrdiff_t stride = nCols;
     auto strip = [&](int x) SYNTH_ATTR {
-        VEC a = VLOAD(L[-1] + x), b = VLOAD(L[0] + x), c = VLOAD(L[1] + x), d = VLOAD(L[2] + x);
-        VEC e = VLOAD(H[-2] + x), f = VLOAD(H[-1] + x), g = VLOAD(H[0] + x), h = VLOAD(H[1] + x), k = VLOAD(H[2] + x);
-        int16_t* o = pOut + x;
-        int i = 0;
-        for (; 2 * i + 1 < n; ++i, o += 2 * stride) {
-            VSTORE(o, SYNTH_FN(EvenV)(b, a, c, e, f, g, h));
-            VSTORE(o + stride, SYNTH_FN(OddV)(a, b, c, d, e, f, g, h, k));
+        int i = j0 >> 1;
+        VEC a = VLOAD(L[i - 1] + x), b = VLOAD(L[i] + x), c = VLOAD(L[i + 1] + x), d = VLOAD(L[i + 2] + x);
+        VEC e = VLOAD(H[i - 2] + x), f = VLOAD(H[i - 1] + x), g = VLOAD(H[i] + x), h = VLOAD(H[i + 1] + x),
+            k = VLOAD(H[i + 2] + x);
+        auto slide = [&]() SYNTH_ATTR {
             a = b;
             b = c;
             c = d;
@@ -186,12 +154,34 @@ static SYNTH_ATTR void SYNTH_FN(Columns)(const int16_t* pTop, const int16_t* pBo
             g = h;
             h = k;
             k = VLOAD(H[i + 3] + x);
+            ++i;
+        };
+        int16_t* o = pOut + x;
+        int j = j0;
+        if (j & 1) {
+            VSTORE(o, SYNTH_FN(OddV)(a, b, c, d, e, f, g, h, k));
+            o += nStride;
+            ++j;
+            slide();
         }
-        if (2 * i < n) VSTORE(o, SYNTH_FN(EvenV)(b, a, c, e, f, g, h));
+        for (; j < j1; j += 2, o += 2 * nStride) {
+            VSTORE(o, SYNTH_FN(EvenV)(b, a, c, e, f, g, h));
+            VSTORE(o + nStride, SYNTH_FN(OddV)(a, b, c, d, e, f, g, h, k));
+            slide();
+        }
+        if (j == j1) VSTORE(o, SYNTH_FN(EvenV)(b, a, c, e, f, g, h));
     };
     int x = 0;
     for (; x + VLANES <= nCols; x += VLANES) strip(x);
     if (x < nCols) strip(nCols - VLANES);
+}
+
+static SYNTH_ATTR void SYNTH_FN(Columns)(const int16_t* pTop, const int16_t* pBottom, int nTop, int nBottom, int nCols,
+                                         int16_t* pOut) {
+    const int16_t* T[EXT_LINE];
+    const int16_t* B[EXT_LINE];
+    ExtendRowPointers(pTop, pBottom, nTop, nBottom, nCols, T, B);
+    SYNTH_FN(ColumnRange)(T + EXT_FRONT, B + EXT_FRONT, 0, nTop + nBottom - 1, nCols, pOut, nCols);
 }
 
 // Only the odd outputs of a row from extended lines: out[k] is output 2k + 1.
@@ -288,29 +278,17 @@ static SYNTH_ATTR bool SYNTH_FN(ScaleCopyZero)(const int16_t* src, int n, int m,
     return VALLZERO(acc);
 }
 
-// Lines of one level-0 row of a component: output row r of the last
-// vertical pass into lbuf and level-0 band row pHigh scaled by m into hbuf,
-// both extended (EXT_LINE samples each). True when the high line is all 0.
-static SYNTH_ATTR bool SYNTH_FN(Level0Lines)(const int16_t* const* L, const int16_t* const* H, int r, int nLow,
-                                             const int16_t* pHigh, int nHigh, int m, int16_t* lbuf, int16_t* hbuf) {
-    SYNTH_FN(ColumnRow)(L, H, r, nLow, lbuf + EXT_FRONT);
+// The high line of one level-0 row of a component: band row pHigh scaled by
+// m into hbuf, then both lines extended (lbuf already holds the low line at
+// EXT_FRONT). True when the high line is all 0.
+static SYNTH_ATTR bool SYNTH_FN(Level0High)(const int16_t* pHigh, int nLow, int nHigh, int m, int16_t* lbuf,
+                                            int16_t* hbuf) {
     const bool zero = SYNTH_FN(ScaleCopyZero)(pHigh, nHigh, m, hbuf + EXT_FRONT);
     ExtendLine(nLow, nHigh, lbuf, hbuf);
     return zero;
 }
 
-// Level0Lines of rows r (even) and r + 1, sharing the vertical pass's loads.
-static SYNTH_ATTR void SYNTH_FN(Level0LinesPair)(const int16_t* const* L, const int16_t* const* H, int r, int nLow,
-                                                 const int16_t* pHigh, int nHighStride, int nHigh, int m,
-                                                 int16_t* const* lbuf, int16_t* const* hbuf, bool* pZero) {
-    SYNTH_FN(ColumnPair)(L, H, r >> 1, nLow, lbuf[0] + EXT_FRONT, lbuf[1] + EXT_FRONT);
-    for (int s = 0; s < 2; ++s) {
-        pZero[s] = SYNTH_FN(ScaleCopyZero)(pHigh + static_cast<ptrdiff_t>(s) * nHighStride, nHigh, m, hbuf[s] + EXT_FRONT);
-        ExtendLine(nLow, nHigh, lbuf[s], hbuf[s]);
-    }
-}
-
-// The row synthesis of lines made by Level0Lines.
+// The row synthesis of lines made by Level0High.
 static SYNTH_ATTR void SYNTH_FN(Level0Synth)(const int16_t* lbuf, const int16_t* hbuf, int nLow, int nHigh,
                                              bool bZero, bool bOddOnly, int16_t* out) {
     if (bZero)

@@ -338,9 +338,7 @@ void ColumnRowScalar(const int16_t* const* L, const int16_t* const* H, int j, in
     }
 }
 
-bool Level0LinesScalar(const int16_t* const* L, const int16_t* const* H, int r, int nLow, const int16_t* pHigh,
-                       int nHigh, int m, int16_t* lbuf, int16_t* hbuf) {
-    ColumnRowScalar(L, H, r, nLow, lbuf + EXT_FRONT);
+bool Level0HighScalar(const int16_t* pHigh, int nLow, int nHigh, int m, int16_t* lbuf, int16_t* hbuf) {
     ScaleCopyScalar(pHigh, nHigh, m, hbuf + EXT_FRONT);
     ExtendLine(nLow, nHigh, lbuf, hbuf);
     return false;
@@ -354,31 +352,25 @@ void Level0SynthScalar(const int16_t* lbuf, const int16_t* hbuf, int nLow, int n
     for (int k = 0; k < nHigh; ++k) out[bOddOnly ? k : 2 * k + 1] = SynthOdd1(lo + k, hi + k);
 }
 
-bool Level0Lines(WaveletSimdLevel level, const int16_t* const* L, const int16_t* const* H, int r, int nLow,
-                 const int16_t* pHigh, int nHigh, int m, int16_t* lbuf, int16_t* hbuf) {
+// Rows j0..j1 of the last vertical pass, row j at pOut + (j - j0) * nStride.
+void Level0Low(WaveletSimdLevel level, const int16_t* const* L, const int16_t* const* H, int j0, int j1, int nCols,
+               int16_t* pOut, ptrdiff_t nStride) {
 #ifdef WAVELET_HAVE_X86
-    if (level == WAVELET_SIMD_AVX512) return Level0LinesAvx512(L, H, r, nLow, pHigh, nHigh, m, lbuf, hbuf);
-    if (level == WAVELET_SIMD_AVX2) return Level0LinesAvx2(L, H, r, nLow, pHigh, nHigh, m, lbuf, hbuf);
-    if (level == WAVELET_SIMD_SSE2) return Level0LinesSse2(L, H, r, nLow, pHigh, nHigh, m, lbuf, hbuf);
+    if (level == WAVELET_SIMD_AVX512) return ColumnRangeAvx512(L, H, j0, j1, nCols, pOut, nStride);
+    if (level == WAVELET_SIMD_AVX2) return ColumnRangeAvx2(L, H, j0, j1, nCols, pOut, nStride);
+    if (level == WAVELET_SIMD_SSE2) return ColumnRangeSse2(L, H, j0, j1, nCols, pOut, nStride);
 #endif
-    return Level0LinesScalar(L, H, r, nLow, pHigh, nHigh, m, lbuf, hbuf);
+    for (int j = j0; j <= j1; ++j) ColumnRowScalar(L, H, j, nCols, pOut + (j - j0) * nStride);
 }
 
-// Both rows of a strip of two with an even first row.
-void Level0LinesPair(WaveletSimdLevel level, const int16_t* const* L, const int16_t* const* H, int r, int nLow,
-                     const int16_t* pHigh, int nHighStride, int nHigh, int m, int16_t* const* lbuf,
-                     int16_t* const* hbuf, bool* pZero) {
+bool Level0High(WaveletSimdLevel level, const int16_t* pHigh, int nLow, int nHigh, int m, int16_t* lbuf,
+                int16_t* hbuf) {
 #ifdef WAVELET_HAVE_X86
-    if (level == WAVELET_SIMD_AVX512)
-        return Level0LinesPairAvx512(L, H, r, nLow, pHigh, nHighStride, nHigh, m, lbuf, hbuf, pZero);
-    if (level == WAVELET_SIMD_AVX2)
-        return Level0LinesPairAvx2(L, H, r, nLow, pHigh, nHighStride, nHigh, m, lbuf, hbuf, pZero);
-    if (level == WAVELET_SIMD_SSE2)
-        return Level0LinesPairSse2(L, H, r, nLow, pHigh, nHighStride, nHigh, m, lbuf, hbuf, pZero);
+    if (level == WAVELET_SIMD_AVX512) return Level0HighAvx512(pHigh, nLow, nHigh, m, lbuf, hbuf);
+    if (level == WAVELET_SIMD_AVX2) return Level0HighAvx2(pHigh, nLow, nHigh, m, lbuf, hbuf);
+    if (level == WAVELET_SIMD_SSE2) return Level0HighSse2(pHigh, nLow, nHigh, m, lbuf, hbuf);
 #endif
-    for (int s = 0; s < 2; ++s)
-        pZero[s] = Level0LinesScalar(L, H, r + s, nLow, pHigh + static_cast<ptrdiff_t>(s) * nHighStride, nHigh, m,
-                                     lbuf[s], hbuf[s]);
+    return Level0HighScalar(pHigh, nLow, nHigh, m, lbuf, hbuf);
 }
 
 void Level0Synth(WaveletSimdLevel level, const int16_t* lbuf, const int16_t* hbuf, int nLow, int nHigh, bool bZero,
@@ -478,12 +470,16 @@ void WaveletPackRow(WaveletSimdLevel level, const int16_t* pY, const int16_t* pC
     PackScalar(pY, pCb, pCr, nWords, pOut);
 }
 
-// Strips of a few rows: the lines of every row of the strip are made first
-// and its outputs next, so the row synthesis reads lines stored a while
-// before rather than stores still in flight.
+// The low lines of the last vertical pass are made a chunk of rows at a
+// time, going down the columns. The rows then go in strips of a few: the
+// high lines and extensions of every row of the strip are made first and
+// its outputs next, so the row synthesis reads lines stored a while before
+// rather than stores still in flight.
 struct WaveletReconstructor::Strip {
     static constexpr int ROWS = 2;
-    int16_t lines[ROWS][3][2][EXT_LINE];
+    static constexpr int CHUNK = 32;
+    int16_t low[3][CHUNK][EXT_LINE];
+    int16_t high[ROWS][3][EXT_LINE];
     bool zero[ROWS][3];
     int16_t out[ROWS][3][WAVELET_FIELD_WIDTH];
 };
@@ -554,42 +550,38 @@ void WaveletReconstructor::Rows(WaveletFieldBands& bands, WaveletSimdLevel level
     nFirst = std::max(nFirst, 0);
     nLast = std::min(nLast, bands.bands[0].nHeight - 1);
     Strip& st = *m_pStrip;
-    for (int r0 = nFirst; r0 <= nLast; r0 += Strip::ROWS) {
-        const int n = std::min(Strip::ROWS, nLast - r0 + 1);
+    for (int q0 = nFirst; q0 <= nLast; q0 += Strip::CHUNK) {
+        const int q1 = std::min(q0 + Strip::CHUNK - 1, nLast);
+        for (int c = 0; c < 3; ++c)
+            Level0Low(level, m_top[c] + EXT_FRONT, m_bottom[c] + EXT_FRONT, q0, q1, m_nLowWidth[c],
+                      st.low[c][0] + EXT_FRONT, EXT_LINE);
+        for (int r0 = q0; r0 <= q1; r0 += Strip::ROWS) {
+            const int n = std::min(Strip::ROWS, q1 - r0 + 1);
 #ifdef WAVELET_HAVE_X86
-        // The level-0 bands are long out of the cache by now: ask for the
-        // rows a few strips ahead.
-        if (r0 + 8 + Strip::ROWS <= nLast + 1)
-            for (int c = 0; c < 3; ++c) {
-                const BandInfo& b0 = bands.bands[c];
-                const char* p = reinterpret_cast<const char*>(b0.pCoef + static_cast<ptrdiff_t>(r0 + 8) * b0.nWidth);
-                const int bytes = Strip::ROWS * b0.nWidth * 2;
-                for (int o = 0; o < bytes; o += 64) _mm_prefetch(p + o, _MM_HINT_T0);
-            }
+            // The level-0 bands are long out of the cache by now: ask for the
+            // rows a few strips ahead.
+            if (r0 + 8 + Strip::ROWS <= nLast + 1)
+                for (int c = 0; c < 3; ++c) {
+                    const BandInfo& b0 = bands.bands[c];
+                    const char* p =
+                        reinterpret_cast<const char*>(b0.pCoef + static_cast<ptrdiff_t>(r0 + 8) * b0.nWidth);
+                    const int bytes = Strip::ROWS * b0.nWidth * 2;
+                    for (int o = 0; o < bytes; o += 64) _mm_prefetch(p + o, _MM_HINT_T0);
+                }
 #endif
-        for (int c = 0; c < 3; ++c) {
-            const BandInfo& b0 = bands.bands[c];
-            const int16_t* pHigh = b0.pCoef + static_cast<ptrdiff_t>(r0) * b0.nWidth;
-            if (n == 2 && (r0 & 1) == 0) {
-                int16_t* lb[2] = {st.lines[0][c][0], st.lines[1][c][0]};
-                int16_t* hb[2] = {st.lines[0][c][1], st.lines[1][c][1]};
-                bool zero[2];
-                Level0LinesPair(level, m_top[c] + EXT_FRONT, m_bottom[c] + EXT_FRONT, r0, m_nLowWidth[c], pHigh,
-                                b0.nWidth, b0.nWidth, HighScale(b0), lb, hb, zero);
-                st.zero[0][c] = zero[0];
-                st.zero[1][c] = zero[1];
-                continue;
-            }
             for (int s = 0; s < n; ++s)
-                st.zero[s][c] = Level0Lines(level, m_top[c] + EXT_FRONT, m_bottom[c] + EXT_FRONT, r0 + s,
-                                            m_nLowWidth[c], b0.pCoef + static_cast<ptrdiff_t>(r0 + s) * b0.nWidth,
-                                            b0.nWidth, HighScale(b0), st.lines[s][c][0], st.lines[s][c][1]);
+                for (int c = 0; c < 3; ++c) {
+                    const BandInfo& b0 = bands.bands[c];
+                    st.zero[s][c] = Level0High(level, b0.pCoef + static_cast<ptrdiff_t>(r0 + s) * b0.nWidth,
+                                               m_nLowWidth[c], b0.nWidth, HighScale(b0), st.low[c][r0 - q0 + s],
+                                               st.high[s][c]);
+                }
+            for (int s = 0; s < n; ++s)
+                for (int c = 0; c < 3; ++c)
+                    Level0Synth(level, st.low[c][r0 - q0 + s], st.high[s][c], m_nLowWidth[c], bands.bands[c].nWidth,
+                                st.zero[s][c], bOddLuma && c == 0, st.out[s][c]);
+            for (int s = 0; s < n; ++s) onRow(r0 + s, st.out[s][0], st.out[s][1], st.out[s][2]);
         }
-        for (int s = 0; s < n; ++s)
-            for (int c = 0; c < 3; ++c)
-                Level0Synth(level, st.lines[s][c][0], st.lines[s][c][1], m_nLowWidth[c], bands.bands[c].nWidth,
-                            st.zero[s][c], bOddLuma && c == 0, st.out[s][c]);
-        for (int s = 0; s < n; ++s) onRow(r0 + s, st.out[s][0], st.out[s][1], st.out[s][2]);
     }
 }
 
