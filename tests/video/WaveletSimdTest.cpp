@@ -187,19 +187,22 @@ TEST(WaveletSimd, RowRangesMatchWholeField) {
         bands.Layout(true);
         EXPECT_EQ(WaveletDecodeBands(f.data(), static_cast<int>(f.size()), bands), 1);
         std::vector<std::pair<int, Row>> v;
-        recon.Rows(bands, level, nFirst, nLast, bOddLuma, [&](int r, const int16_t* y, const int16_t* cb, const int16_t* cr) {
-            Row row(y, y + (bOddLuma ? 360 : 720));
-            row.insert(row.end(), cb, cb + 360);
-            row.insert(row.end(), cr, cr + 360);
-            v.emplace_back(r, std::move(row));
-        });
+        recon.Rows(bands, level, nFirst, nLast, bOddLuma,
+                   [&](int r, const int16_t* y, const int16_t* cb, const int16_t* cr) {
+                       Row row(y, y + (bOddLuma ? 360 : 720));
+                       row.insert(row.end(), cb, cb + 360);
+                       row.insert(row.end(), cr, cr + 360);
+                       v.emplace_back(r, std::move(row));
+                   });
         return v;
     };
     std::vector<WaveletSimdLevel> levels = Levels();
     levels.insert(levels.begin(), WAVELET_SIMD_NONE);
-    const std::pair<int, int> ranges[] = {{0, 0},   {0, 1},   {1, 1},   {1, 2},     {1, 4},   {3, 8},
-                                          {2, 7},   {5, 10},  {4, 284}, {7, 282},   {283, 287}, {286, 287},
-                                          {287, 287}, {-3, 2}, {281, 400}};
+    // Odd and even first rows, strips cut short, chunks crossed, ranges
+    // past both ends of the field.
+    const std::pair<int, int> ranges[] = {{0, 0},     {0, 1},     {1, 1},     {1, 2},   {1, 4},
+                                          {3, 8},     {2, 7},     {5, 10},    {4, 284}, {7, 282},
+                                          {283, 287}, {286, 287}, {287, 287}, {-3, 2},  {281, 400}};
     for (bool bOddLuma : {false, true}) {
         const auto whole = rows(WAVELET_SIMD_NONE, 0, 287, bOddLuma);
         ASSERT_EQ(whole.size(), 288u);
