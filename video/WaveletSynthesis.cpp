@@ -532,8 +532,8 @@ void WaveletReconstructor::Levels(WaveletFieldBands& bands, int c, WaveletSimdLe
         WaveletSynthRows(level, lh.pCoef, lh.nWidth, HighScale(lh), hh.pCoef, hh.nWidth, HighScale(hh), w, hh.nWidth,
                          lh.nHeight, bottom, w2);
         if (l == 1) {
-            // The last vertical pass is left to the rows of level 0, one
-            // output row at a time.
+            // The last vertical pass is left to the rows of level 0, a
+            // chunk of output rows at a time.
             ExtendRowPointers(top, bottom, h, lh.nHeight, w2, m_top[c], m_bottom[c]);
             m_nLowWidth[c] = w2;
             return;
