@@ -4,6 +4,9 @@
 // VMULLO, VOR, VALLZERO (every lane 0), SYNTH_SHORT_ROW (rows with fewer than
 // VLANES high samples), VPACK (VLANES words from 2 x VLANES luma and VLANES +
 // VLANES chroma samples).
+// Optional, for lines whose sample 0 starts a vector: VLOADA (aligned load),
+// VPREV1/VPREV2 and VNEXT1/VNEXT2 (the line shifted by one or two samples from
+// two adjacent vectors), VSTORE_FIRST (the first k lanes only).
 // No include guard: it is meant to be included more than once.
 
 #define SYNTH_CAT2(a, b) a##b
