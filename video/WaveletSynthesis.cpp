@@ -17,6 +17,7 @@ namespace {
 // the longest half line (360) rounded up to vectors, for the load after it.
 constexpr int EXT_FRONT = 32;
 constexpr int EXT_LINE = 448;
+static_assert(EXT_LINE * sizeof(int16_t) % 64 == 0, "every line of an array of them starts on 64 bytes");
 
 inline int16_t Add16(int a, int b) {
     return static_cast<int16_t>(a + b);
@@ -497,9 +498,9 @@ void WaveletPackRow(WaveletSimdLevel level, const int16_t* pY, const int16_t* pC
 // before rather than stores still in flight.
 struct WaveletReconstructor::Strip {
     static constexpr int ROWS = 2;
-    alignas(64) int16_t lines[ROWS][3][2][EXT_LINE];
+    int16_t lines[ROWS][3][2][EXT_LINE];
     bool zero[ROWS][3];
-    int16_t out[ROWS][3][WAVELET_FIELD_WIDTH];
+    alignas(64) int16_t out[ROWS][3][WAVELET_FIELD_WIDTH];  // so the strip, and its lines, start on 64 bytes
 };
 
 WaveletReconstructor::WaveletReconstructor()
