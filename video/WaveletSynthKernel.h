@@ -4,6 +4,9 @@
 // VMULLO, VOR, VALLZERO (every lane 0), SYNTH_SHORT_ROW (rows with fewer than
 // VLANES high samples), VPACK (VLANES words from 2 x VLANES luma and VLANES +
 // VLANES chroma samples).
+// Optional, for lines whose sample 0 starts a vector: VLOADA (aligned load),
+// VPREV1/VPREV2 and VNEXT1/VNEXT2 (the line shifted by one or two samples from
+// two adjacent vectors), VSTORE_FIRST (the first k lanes only).
 // No include guard: it is meant to be included more than once.
 
 #define SYNTH_CAT2(a, b) a##b
@@ -30,6 +33,63 @@ static SYNTH_ATTR inline VEC SYNTH_FN(OddV)(VEC lm1, VEC l0, VEC lp1, VEC lp2, V
     return VSHL2(t);
 }
 
+#ifdef VLOADA
+// Lines whose sample 0 starts a vector, with a whole vector readable before
+// and after them: each is loaded once per vector and its shifted neighbours
+// come from the vectors before and after, held in registers. Lanes past the
+// line's end compute whatever the spare room holds and are never stored.
+// With bOddOnly, out[k] is output 2k + 1 alone.
+// With bLowOnly the high line is all zero and only the low terms are taken
+// (H is not read).
+template <bool bOddOnly, bool bLowOnly>
+static SYNTH_ATTR void SYNTH_FN(RowRegs)(const int16_t* L, const int16_t* H, int nLow, int nHigh, int16_t* out) {
+    (void)H;
+    VEC lp = VLOADA(L - VLANES), lc = VLOADA(L), hp = VSET1(0), hc = VSET1(0);
+    if constexpr (!bLowOnly) {
+        hp = VLOADA(H - VLANES);
+        hc = VLOADA(H);
+    }
+    const int n = bOddOnly ? nHigh : nLow + nHigh;
+    const int end = bOddOnly ? nHigh : nLow;
+    for (int i = 0; i < end; i += VLANES) {
+        const VEC ln = VLOADA(L + i + VLANES);
+        const VEC lm1 = VPREV1(lp, lc), lp1 = VNEXT1(lc, ln), lp2 = VNEXT2(lc, ln);
+        VEC o, e, hn = hc;
+        if constexpr (bLowOnly) {
+            o = VSHL2(VADD(VMULHI(VADD(lc, lp1), VSET1(9687)), VMULHI(VADD(lm1, lp2), VSET1(-1494))));
+            if constexpr (!bOddOnly)
+                e = VSHL2(VADD(VMULHI(lc, VSET1(18270)), VMULHI(VADD(lm1, lp1), VSET1(-942))));
+        } else {
+            hn = VLOADA(H + i + VLANES);
+            const VEC hm2 = VPREV2(hp, hc), hm1 = VPREV1(hp, hc), hp1 = VNEXT1(hc, hn), hp2 = VNEXT2(hc, hn);
+            o = SYNTH_FN(OddV)(lm1, lc, lp1, lp2, hm2, hm1, hc, hp1, hp2);
+            if constexpr (!bOddOnly) e = SYNTH_FN(EvenV)(lc, lm1, lp1, hm2, hm1, hc, hp1);
+        }
+        if constexpr (bOddOnly) {
+            if (i + VLANES <= n)
+                VSTORE(out + i, o);
+            else
+                VSTORE_FIRST(out + i, o, n - i);
+        } else {
+            VEC a, b;
+            VINTERLEAVE(e, o, a, b);
+            const int k = 2 * i;
+            if (k + 2 * VLANES <= n) {
+                VSTORE(out + k, a);
+                VSTORE(out + k + VLANES, b);
+            } else {
+                VSTORE_FIRST(out + k, a, n - k);
+                VSTORE_FIRST(out + k + VLANES, b, n - k - VLANES);
+            }
+        }
+        lp = lc;
+        lc = ln;
+        hp = hc;
+        hc = hn;
+    }
+}
+#endif
+
 // One row from extended low and high lines (index 0 is the first real sample,
 // two extension samples before it and three after the end).
 static SYNTH_ATTR void SYNTH_FN(RowExt)(const int16_t* L, const int16_t* H, int nLow, int nHigh, int16_t* out) {
@@ -37,6 +97,9 @@ static SYNTH_ATTR void SYNTH_FN(RowExt)(const int16_t* L, const int16_t* H, int 
         SYNTH_SHORT_ROW(L, H, nLow, nHigh, out);
         return;
     }
+#ifdef VLOADA
+    return SYNTH_FN(RowRegs)<false, false>(L, H, nLow, nHigh, out);
+#endif
     auto pairs = [&](int i) SYNTH_ATTR {
         const VEC lm1 = VLOAD(L + i - 1), l0 = VLOAD(L + i), lp1 = VLOAD(L + i + 1), lp2 = VLOAD(L + i + 2);
         const VEC hm2 = VLOAD(H + i - 2), hm1 = VLOAD(H + i - 1), h0 = VLOAD(H + i), hp1 = VLOAD(H + i + 1),
@@ -65,7 +128,7 @@ static SYNTH_ATTR void SYNTH_FN(RowLowExt)(const int16_t* L, int nLow, int nHigh
 static SYNTH_ATTR void SYNTH_FN(Rows)(const int16_t* pLow, int nLowStride, int nLowScale, const int16_t* pHigh,
                                       int nHighStride, int nHighScale, int nLow, int nHigh, int nRows, int16_t* pOut,
                                       int nOutStride) {
-    alignas(32) int16_t lbuf[2][EXT_LINE], hbuf[2][EXT_LINE];
+    alignas(64) int16_t lbuf[2][EXT_LINE] = {}, hbuf[2][EXT_LINE] = {};
     bool zl[2], zh[2];
     auto prepare = [&](int r) SYNTH_ATTR {
         const int b = r & 1;
@@ -190,6 +253,9 @@ static SYNTH_ATTR void SYNTH_FN(RowOddExt)(const int16_t* L, const int16_t* H, i
         for (int k = 0; k < nHigh; ++k) out[k] = SynthOdd1(L + k, H + k);
         return;
     }
+#ifdef VLOADA
+    return SYNTH_FN(RowRegs)<true, false>(L, H, nHigh, nHigh, out);
+#endif
     auto odd = [&](int i) SYNTH_ATTR {
         VSTORE(out + i, SYNTH_FN(OddV)(VLOAD(L + i - 1), VLOAD(L + i), VLOAD(L + i + 1), VLOAD(L + i + 2),
                                        VLOAD(H + i - 2), VLOAD(H + i - 1), VLOAD(H + i), VLOAD(H + i + 1),
@@ -220,6 +286,10 @@ static SYNTH_ATTR void SYNTH_FN(RowLowExt)(const int16_t* L, int nLow, int nHigh
             for (int k = 0; k < nLow; ++k) out[2 * k] = evenS(k);
         return;
     }
+#ifdef VLOADA
+    if (bOddOnly) return SYNTH_FN(RowRegs)<true, true>(L, L, nHigh, nHigh, out);
+    return SYNTH_FN(RowRegs)<false, true>(L, L, nLow, nHigh, out);
+#endif
     auto oddV = [&](int i) SYNTH_ATTR {
         VEC t = VMULHI(VADD(VLOAD(L + i), VLOAD(L + i + 1)), VSET1(9687));
         t = VADD(t, VMULHI(VADD(VLOAD(L + i - 1), VLOAD(L + i + 2)), VSET1(-1494)));
@@ -334,3 +404,9 @@ static SYNTH_ATTR void SYNTH_FN(Pack)(const int16_t* pY, const int16_t* pCb, con
 #undef VINTERLEAVE
 #undef VPACK
 #undef SYNTH_SHORT_ROW
+#undef VLOADA
+#undef VPREV1
+#undef VPREV2
+#undef VNEXT1
+#undef VNEXT2
+#undef VSTORE_FIRST

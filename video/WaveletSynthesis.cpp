@@ -12,8 +12,12 @@
 
 namespace {
 
-constexpr int EXT_FRONT = 4;
-constexpr int EXT_LINE = 400;  // longest half line (360) plus both extensions
+// A line's sample 0 sits one 64-byte vector into its buffer, so the row
+// passes can read it with aligned loads; the buffer ends a whole vector past
+// the longest half line (360) rounded up to vectors, for the load after it.
+constexpr int EXT_FRONT = 32;
+constexpr int EXT_LINE = 448;
+static_assert(EXT_LINE * sizeof(int16_t) % 64 == 0, "every line of an array of them starts on 64 bytes");
 
 inline int16_t Add16(int a, int b) {
     return static_cast<int16_t>(a + b);
@@ -198,6 +202,13 @@ alignas(64) constexpr int16_t kInterleaveLo[32] = {0, 32, 1, 33, 2, 34, 3, 35, 4
                                                    8, 40, 9, 41, 10, 42, 11, 43, 12, 44, 13, 45, 14, 46, 15, 47};
 alignas(64) constexpr int16_t kInterleaveHi[32] = {16, 48, 17, 49, 18, 50, 19, 51, 20, 52, 21, 53, 22, 54, 23, 55,
                                                    24, 56, 25, 57, 26, 58, 27, 59, 28, 60, 29, 61, 30, 62, 31, 63};
+alignas(64) constexpr int16_t kPrev1[32] = {31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46,
+                                            47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62};
+alignas(64) constexpr int16_t kNext1[32] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16,
+                                            17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32};
+inline __attribute__((always_inline)) __mmask32 FirstLanes(int k) {
+    return k >= 32 ? ~__mmask32{0} : k <= 0 ? __mmask32{0} : static_cast<__mmask32>((1u << k) - 1);
+}
 #define SYNTH_SUFFIX Avx512
 #define SYNTH_ATTR __attribute__((target("avx512f,avx512bw")))
 #define VEC __m512i
@@ -227,6 +238,14 @@ alignas(64) constexpr int16_t kInterleaveHi[32] = {16, 48, 17, 49, 18, 50, 19, 5
         for (int k = 0; k < (nLow); ++k) (out)[2 * k] = SynthEven1((L) + k, (H) + k);   \
         for (int k = 0; k < (nHigh); ++k) (out)[2 * k + 1] = SynthOdd1((L) + k, (H) + k); \
     } while (0)
+// A line shifted by one or two samples from the vectors before (p) or after
+// (q) it and the current one (c).
+#define VLOADA(p) _mm512_load_si512(reinterpret_cast<const void*>(p))
+#define VPREV2(p, c) _mm512_maskz_alignr_epi32(0xFFFF, c, p, 15)
+#define VNEXT2(c, q) _mm512_maskz_alignr_epi32(0xFFFF, q, c, 1)
+#define VPREV1(p, c) _mm512_permutex2var_epi16(p, _mm512_load_si512(kPrev1), c)
+#define VNEXT1(c, q) _mm512_permutex2var_epi16(c, _mm512_load_si512(kNext1), q)
+#define VSTORE_FIRST(p, v, k) _mm512_mask_storeu_epi16(p, FirstLanes(k), v)
 #include "video/WaveletSynthKernel.h"
 
 #define SHORT_ROW_ATTR __attribute__((target("avx512f,avx512bw")))
@@ -242,10 +261,6 @@ SHORT_ROW_ATTR inline __m512i MirrorIndexAvx512(int v, int d, int odd, int n) {
     j = _mm512_abs_epi16(j);
     j = _mm512_min_epi16(j, _mm512_sub_epi16(_mm512_set1_epi16(static_cast<short>(2 * (n - 1))), j));
     return _mm512_srai_epi16(j, 1);
-}
-
-inline __mmask32 FirstLanes(int k) {
-    return k >= 32 ? ~__mmask32{0} : k <= 0 ? __mmask32{0} : static_cast<__mmask32>((1u << k) - 1);
 }
 
 // Rows of at most 64 low and 64 high samples with each line held in one or
@@ -481,7 +496,7 @@ struct WaveletReconstructor::Strip {
     int16_t low[3][CHUNK][EXT_LINE];
     int16_t high[ROWS][3][EXT_LINE];
     bool zero[ROWS][3];
-    int16_t out[ROWS][3][WAVELET_FIELD_WIDTH];
+    alignas(64) int16_t out[ROWS][3][WAVELET_FIELD_WIDTH];  // so the strip, and its lines, start on 64 bytes
 };
 
 WaveletReconstructor::WaveletReconstructor()

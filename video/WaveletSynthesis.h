@@ -75,7 +75,7 @@ private:
     // Levels 4 to 2 of component c and the horizontal passes of level 1,
     // leaving the row tables of its last vertical pass.
     void Levels(WaveletFieldBands& bands, int c, WaveletSimdLevel level);
-    static constexpr int TABLE = 160;  // rows of a level-1 half (144) with four extension rows each side
+    static constexpr int TABLE = 184;  // rows of a level-1 half (144), 32 table entries before and four after
     struct Strip;
     std::vector<int16_t> m_low[3];     // current low part of each component
     std::vector<int16_t> m_halves[3];  // top and bottom halves of a level

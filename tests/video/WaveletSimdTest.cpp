@@ -102,7 +102,8 @@ TEST(WaveletSimd, RowsKeepToTheirStrides) {
     if (levels.empty()) GTEST_SKIP() << "no vector path on this processor";
     std::mt19937 rng(31);
     for (const auto& [nLow, nHigh] : {std::pair{4, 4}, std::pair{12, 11}, std::pair{32, 32}, std::pair{33, 32},
-                                      std::pair{45, 45}, std::pair{64, 64}, std::pair{65, 64}, std::pair{90, 90}}) {
+                                      std::pair{45, 45}, std::pair{64, 64}, std::pair{65, 64}, std::pair{90, 90},
+                                      std::pair{97, 96}}) {
         const int n = nLow + nHigh, rows = 9, ls = nLow + 5, hs = nHigh + 3, os = n + 7;
         std::vector<int16_t> lo(static_cast<size_t>(ls) * rows), hi(static_cast<size_t>(hs) * rows);
         FillPlane(lo, RANDOM, rng);
