@@ -307,3 +307,84 @@ TEST(WaveletEntropyPaths, BlocksAfterAFailedOneLeftCleared) {
         EXPECT_EQ(Same(w.Bytes(), c.name), c.status) << c.name;
     }
 }
+
+namespace {
+
+// A random code of the coder that is not forbidden, with random extra bits;
+// adv: the positions it moves on.
+Code RandomCode(int table, std::mt19937& rng, int& adv) {
+    const HuffmanDecodeTable& t = WaveletDecodeTable(table);
+    for (;;) {
+        const int s = t.entries[rng() % static_cast<uint32_t>(t.nEntries)].nSymbol;
+        auto extra = [&](int n) { return static_cast<uint32_t>(rng()) & ((1u << n) - 1); };
+        if (table == 0) {
+            if (s >= 2 && s <= 4) {
+                const int n = g_RunEscapes0[s - 1].nBits;
+                const uint32_t v = extra(n);
+                adv = static_cast<int>((v + g_RunEscapes0[s - 2].nBound + 1) & 0xFFFF);
+                return {s, v, n};
+            }
+            adv = s >= 252 ? s - 251 : 1;
+            if (s <= 1 || s == 128) {
+                const int n = g_ValueEscapes0[s == 0 ? 1 : s == 1 ? 2 : 3].nBits;
+                return {s, extra(n), n};
+            }
+            return {s};
+        }
+        if (s >= 239 && s <= 250) {
+            const int n = g_LongRunEscapes1[251 - s].nBits;
+            const uint32_t v = extra(n);
+            adv = static_cast<int>((v + g_LongRunEscapes1[250 - s].nBound + 1) & 0xFFFF);
+            return {s, v, n};
+        }
+        adv = 1;
+        if (s == 254 || s == 255) return {s, extra(s == 254 ? 14 : 10), s == 254 ? 14 : 10};
+        if (s <= 64 && s != 32) return {s};
+        if (s >= 65 && s <= 123) {
+            adv = s - 64;
+            return {s};
+        }
+    }
+}
+
+}  // namespace
+
+TEST(WaveletEntropyPaths, ManyCodedBlocksMatchTheReference) {
+    // Runs of coded blocks of unlike lengths and both coders, decoded side by
+    // side: blocks end, fail and give way to the next at different steps.
+    std::mt19937 rng(2026);
+    int statuses[2] = {};
+    for (int iter = 0; iter < 120; ++iter) {
+        const int blocks = 3 + static_cast<int>(rng() % 12);
+        WaveletBitWriter w = FieldHeader();
+        for (int k = 0; k < blocks; ++k) {
+            const int band = g_WaveletBandOrder[k];
+            const bool coder1 = rng() % 2 != 0;
+            const int table = !coder1 ? 0 : band % 3 == 0 ? 1 : 2;
+            const WaveletBandShape shape = WaveletBandShapeOf(band, true);
+            const int total = shape.nWidth * shape.nHeight;
+            BitString s;
+            if (rng() % 6 == 0) {
+                // Random bits, mostly after a run to near the band's end:
+                // such a block mostly fails, and the blocks after it with it.
+                if (rng() % 4 != 0) PutRun(s, table, total - 1 - static_cast<int>(rng() % 200));
+                const int words = 1 + static_cast<int>(rng() % 150);
+                for (int i = 0; i < words; ++i)
+                    s.Put(rng() % 300 == 0 ? 0xFFFFFFFFu : static_cast<uint32_t>(rng()), 32);
+            } else {
+                // Well formed: random codes to the band's end.
+                for (int pos = 0, adv = 0; pos < total; pos += adv) s.PutCode(table, RandomCode(table, rng, adv));
+            }
+            if (k > 0) w.PutWord(0xFFFFFFFFu);
+            w.Put(coder1 ? 0x83 + rng() % 2 : 0x81 + rng() % 2, 8);
+            w.Put(0x200 + k, 16);
+            for (bool b : s.bits) w.Put(b ? 1u : 0u, 1);
+            w.Pad();
+        }
+        EmptyBlocks(w, blocks, 42);
+        ++statuses[Same(w.Bytes(), "many blocks") == 1];
+    }
+    // Both whole fields and failed ones.
+    EXPECT_GT(statuses[0], 10);
+    EXPECT_GT(statuses[1], 10);
+}
