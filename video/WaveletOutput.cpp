@@ -244,6 +244,59 @@ WAVELET_AVX512 void ConvertSamplesAvx512(const int16_t* pY, const int16_t* pCb, 
     for (; k + 32 <= n; k += 32) block(k);
     if (k < n) block(n - 32);
 }
+
+// Byte gathers for StorePixelsVbmi: output vector s holds words 8s..8s+7 of
+// lane s, each pixel (b, g, r, 0) twice; rg holds r in bytes 0-7 and g in
+// bytes 8-15 of each lane, b0 holds b in bytes 0-7 and zeros above.
+struct DoubledBytes {
+    alignas(64) uint8_t idx[4][64];
+    constexpr DoubledBytes() : idx{} {
+        for (int s = 0; s < 4; ++s)
+            for (int d = 0; d < 16; ++d) {
+                const int i = 16 * s + d / 2;
+                idx[s][4 * d] = static_cast<uint8_t>(64 + i);
+                idx[s][4 * d + 1] = static_cast<uint8_t>(i + 8);
+                idx[s][4 * d + 2] = static_cast<uint8_t>(i);
+                idx[s][4 * d + 3] = static_cast<uint8_t>(64 + 16 * s + 8);
+            }
+    }
+};
+constexpr DoubledBytes kDoubledBytes;
+
+#define WAVELET_AVX512_VBMI __attribute__((target("avx512f,avx512bw,avx512vbmi")))
+// As StorePixelsAvx512 with the same saturating packs, but 2 packs and 4 byte
+// gathers in place of 11 shuffles.
+WAVELET_AVX512_VBMI inline void StorePixelsVbmi(__m512i dy, __m512i dcb, __m512i dcr, uint32_t* dst) {
+    const __m512i l = _mm512_add_epi16(dy, Term512(dy, 5386));
+    const __m512i crRed = _mm512_add_epi16(_mm512_add_epi16(dcr, dcr), Term512(dcr, -13238));
+    const __m512i cbBlue = _mm512_add_epi16(_mm512_add_epi16(dcb, dcb), Term512(dcb, 564));
+    const __m512i crGreen = _mm512_sub_epi16(Term512(dcr, 6129), dcr);
+    const __m512i cbGreen = Term512(dcb, -12837);
+    const __m512i rg = _mm512_packus_epi16(_mm512_add_epi16(l, crRed),
+                                           _mm512_add_epi16(l, _mm512_add_epi16(cbGreen, crGreen)));
+    const __m512i b0 = _mm512_packus_epi16(_mm512_add_epi16(l, cbBlue), _mm512_setzero_si512());
+    for (int s = 0; s < 4; ++s)
+        _mm512_storeu_si512(dst + 16 * s,
+                            _mm512_permutex2var_epi8(rg, _mm512_load_si512(kDoubledBytes.idx[s]), b0));
+}
+
+// n >= 32, as ConvertSamplesAvx512.
+WAVELET_AVX512_VBMI void ConvertSamplesVbmi(const int16_t* pY, const int16_t* pCb, const int16_t* pCr, int n,
+                                            uint32_t* dst) {
+    const __m512i c112 = _mm512_set1_epi16(112);
+    auto block = [&](int k) WAVELET_AVX512_VBMI {
+        StorePixelsVbmi(_mm512_add_epi16(SampleAvx512(pY + k), c112), SampleAvx512(pCb + k), SampleAvx512(pCr + k),
+                        dst + 2 * k);
+    };
+    int k = 0;
+    for (; k + 32 <= n; k += 32) block(k);
+    if (k < n) block(n - 32);
+}
+
+bool HasVbmi() {
+    static const bool s_bVbmi = __builtin_cpu_supports("avx512vbmi");
+    return s_bVbmi;
+}
 #endif
 
 void DoubleSse2(const uint32_t* src, int n, uint32_t* dst) {
@@ -271,8 +324,10 @@ void WaveletConvertWords(const uint32_t* pWords, int n, uint32_t* pOut, WaveletS
 }
 
 void WaveletConvertSamples(const int16_t* pYOdd, const int16_t* pCb, const int16_t* pCr, int n, uint32_t* pOut,
-                           WaveletSimdLevel level) {
+                           WaveletSimdLevel level, bool bAllowVbmi) {
 #ifdef WAVELET_OUTPUT_AVX2
+    if (level >= WAVELET_SIMD_AVX512 && n >= 32 && bAllowVbmi && HasVbmi())
+        return ConvertSamplesVbmi(pYOdd, pCb, pCr, n, pOut);
     if (level >= WAVELET_SIMD_AVX512 && n >= 32) return ConvertSamplesAvx512(pYOdd, pCb, pCr, n, pOut);
     if (level >= WAVELET_SIMD_AVX2 && n >= 16) return ConvertSamplesAvx2(pYOdd, pCb, pCr, n, pOut);
 #endif
@@ -280,6 +335,7 @@ void WaveletConvertSamples(const int16_t* pYOdd, const int16_t* pCb, const int16
     if (level >= WAVELET_SIMD_SSE2 && n >= 8) return ConvertSamplesSse2(pYOdd, pCb, pCr, n, pOut);
 #endif
     (void)level;
+    (void)bAllowVbmi;
     ConvertSamplesScalar(pYOdd, pCb, pCr, n, pOut);
 }
 

@@ -37,7 +37,8 @@ void WaveletConvertWords(const uint32_t* pWords, int n, uint32_t* pOut, WaveletS
 // Mode 1 straight from level-0 samples, without the packed words: 2n pixels
 // (each twice) from luma samples 2k + 1 (at pYOdd[k]), Cb k and Cr k, each
 // first made the byte clamp(x >> 6, -128, 127) + 128.
+// bAllowVbmi false keeps the AVX-512 level off its byte-permute body (tests).
 void WaveletConvertSamples(const int16_t* pYOdd, const int16_t* pCb, const int16_t* pCr, int n, uint32_t* pOut,
-                           WaveletSimdLevel level);
+                           WaveletSimdLevel level, bool bAllowVbmi = true);
 // Mode 0: each of n words twice.
 void WaveletDoubleWords(const uint32_t* pWords, int n, uint32_t* pOut, WaveletSimdLevel level);

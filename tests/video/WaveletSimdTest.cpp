@@ -248,3 +248,27 @@ TEST(WaveletSimd, ColourConversionMatchesTables) {
         ASSERT_EQ(ref[2 * k + 1], ref[2 * k]);
     }
 }
+
+TEST(WaveletSimd, SampleConversionMatchesScalarForEveryValue) {
+    if (WaveletSimdSupported() < WAVELET_SIMD_SSE2) GTEST_SKIP() << "no vector path on this processor";
+    // Each plane runs through all 65536 samples in a different order (odd
+    // multipliers), so every value meets the clamps and saturations in every
+    // channel; the counts leave overlapped last vectors.
+    constexpr int kAll = 65536;
+    std::vector<int16_t> y(kAll), cb(kAll), cr(kAll);
+    for (int k = 0; k < kAll; ++k) {
+        y[k] = static_cast<int16_t>(static_cast<uint16_t>(k));
+        cb[k] = static_cast<int16_t>(static_cast<uint16_t>(k * 7919 + 101));
+        cr[k] = static_cast<int16_t>(static_cast<uint16_t>(k * 40503 + 12345));
+    }
+    for (int n : {kAll, kAll - 13, 33, 47}) {
+        std::vector<uint32_t> ref(2 * n), got(2 * n);
+        WaveletConvertSamples(y.data(), cb.data(), cr.data(), n, ref.data(), WAVELET_SIMD_NONE);
+        for (WaveletSimdLevel level : Levels())
+            for (bool bVbmi : {false, true}) {
+                std::fill(got.begin(), got.end(), 0u);
+                WaveletConvertSamples(y.data(), cb.data(), cr.data(), n, got.data(), level, bVbmi);
+                ASSERT_EQ(got, ref) << "n " << n << " level " << level << " vbmi " << bVbmi;
+            }
+    }
+}
