@@ -266,7 +266,9 @@ constexpr DoubledBytes kDoubledBytes;
 #define WAVELET_AVX512_VBMI __attribute__((target("avx512f,avx512bw,avx512vbmi")))
 // As StorePixelsAvx512 with the same saturating packs, but 2 packs and 4 byte
 // gathers in place of 11 shuffles.
-WAVELET_AVX512_VBMI inline void StorePixelsVbmi(__m512i dy, __m512i dcb, __m512i dcr, uint32_t* dst) {
+// nPixels < 64 stores only the first nPixels.
+WAVELET_AVX512_VBMI inline void StorePixelsVbmi(__m512i dy, __m512i dcb, __m512i dcr, uint32_t* dst,
+                                                int nPixels = 64) {
     const __m512i l = _mm512_add_epi16(dy, Term512(dy, 5386));
     const __m512i crRed = _mm512_add_epi16(_mm512_add_epi16(dcr, dcr), Term512(dcr, -13238));
     const __m512i cbBlue = _mm512_add_epi16(_mm512_add_epi16(dcb, dcb), Term512(dcb, 564));
@@ -275,15 +277,33 @@ WAVELET_AVX512_VBMI inline void StorePixelsVbmi(__m512i dy, __m512i dcb, __m512i
     const __m512i rg = _mm512_packus_epi16(_mm512_add_epi16(l, crRed),
                                            _mm512_add_epi16(l, _mm512_add_epi16(cbGreen, crGreen)));
     const __m512i b0 = _mm512_packus_epi16(_mm512_add_epi16(l, cbBlue), _mm512_setzero_si512());
-    for (int s = 0; s < 4; ++s)
-        _mm512_storeu_si512(dst + 16 * s,
-                            _mm512_permutex2var_epi8(rg, _mm512_load_si512(kDoubledBytes.idx[s]), b0));
+    for (int s = 0; s < 4; ++s) {
+        const __m512i v = _mm512_permutex2var_epi8(rg, _mm512_load_si512(kDoubledBytes.idx[s]), b0);
+        const int left = nPixels - 16 * s;
+        if (left >= 16)
+            _mm512_storeu_si512(dst + 16 * s, v);
+        else if (left > 0)
+            _mm512_mask_storeu_epi32(dst + 16 * s, static_cast<__mmask16>((1u << left) - 1), v);
+    }
 }
 
-// n >= 32, as ConvertSamplesAvx512.
+WAVELET_AVX512_VBMI inline __m512i SampleMasked(const int16_t* p, __mmask32 m) {
+    const __m512i t = _mm512_srai_epi16(_mm512_maskz_loadu_epi16(m, p), 6);
+    return _mm512_max_epi16(_mm512_min_epi16(t, _mm512_set1_epi16(127)), _mm512_set1_epi16(-128));
+}
+
+// Any n >= 0, as ConvertSamplesAvx512. Rows shorter than a vector (the few
+// words a window reads from the next row) go through masked loads and stores.
 WAVELET_AVX512_VBMI void ConvertSamplesVbmi(const int16_t* pY, const int16_t* pCb, const int16_t* pCr, int n,
                                             uint32_t* dst) {
     const __m512i c112 = _mm512_set1_epi16(112);
+    if (n < 32) {
+        if (n <= 0) return;
+        const __mmask32 m = static_cast<__mmask32>((1ull << n) - 1);
+        StorePixelsVbmi(_mm512_add_epi16(SampleMasked(pY, m), c112), SampleMasked(pCb, m), SampleMasked(pCr, m), dst,
+                        2 * n);
+        return;
+    }
     auto block = [&](int k) WAVELET_AVX512_VBMI {
         StorePixelsVbmi(_mm512_add_epi16(SampleAvx512(pY + k), c112), SampleAvx512(pCb + k), SampleAvx512(pCr + k),
                         dst + 2 * k);
@@ -326,7 +346,7 @@ void WaveletConvertWords(const uint32_t* pWords, int n, uint32_t* pOut, WaveletS
 void WaveletConvertSamples(const int16_t* pYOdd, const int16_t* pCb, const int16_t* pCr, int n, uint32_t* pOut,
                            WaveletSimdLevel level, bool bAllowVbmi) {
 #ifdef WAVELET_OUTPUT_AVX2
-    if (level >= WAVELET_SIMD_AVX512 && n >= 32 && bAllowVbmi && HasVbmi())
+    if (level >= WAVELET_SIMD_AVX512 && bAllowVbmi && HasVbmi())
         return ConvertSamplesVbmi(pYOdd, pCb, pCr, n, pOut);
     if (level >= WAVELET_SIMD_AVX512 && n >= 32) return ConvertSamplesAvx512(pYOdd, pCb, pCr, n, pOut);
     if (level >= WAVELET_SIMD_AVX2 && n >= 16) return ConvertSamplesAvx2(pYOdd, pCb, pCr, n, pOut);

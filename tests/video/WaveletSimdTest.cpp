@@ -253,7 +253,8 @@ TEST(WaveletSimd, SampleConversionMatchesScalarForEveryValue) {
     if (WaveletSimdSupported() < WAVELET_SIMD_SSE2) GTEST_SKIP() << "no vector path on this processor";
     // Each plane runs through all 65536 samples in a different order (odd
     // multipliers), so every value meets the clamps and saturations in every
-    // channel; the counts leave overlapped last vectors.
+    // channel; the counts leave overlapped last vectors and rows shorter
+    // than a vector.
     constexpr int kAll = 65536;
     std::vector<int16_t> y(kAll), cb(kAll), cr(kAll);
     for (int k = 0; k < kAll; ++k) {
@@ -261,7 +262,7 @@ TEST(WaveletSimd, SampleConversionMatchesScalarForEveryValue) {
         cb[k] = static_cast<int16_t>(static_cast<uint16_t>(k * 7919 + 101));
         cr[k] = static_cast<int16_t>(static_cast<uint16_t>(k * 40503 + 12345));
     }
-    for (int n : {kAll, kAll - 13, 33, 47}) {
+    for (int n : {kAll, kAll - 13, 33, 47, 31, 2, 1}) {
         std::vector<uint32_t> ref(2 * n), got(2 * n);
         WaveletConvertSamples(y.data(), cb.data(), cr.data(), n, ref.data(), WAVELET_SIMD_NONE);
         for (WaveletSimdLevel level : Levels())
