@@ -125,9 +125,10 @@ static SYNTH_ATTR void SYNTH_FN(RowLowExt)(const int16_t* L, int nLow, int nHigh
 // synthesis, so the vector loads never wait on the copies' stores. A row
 // whose high line is all zero takes only the low terms; one whose both lines
 // are zero gives zeros.
-static SYNTH_ATTR void SYNTH_FN(Rows)(const int16_t* pLow, int nLowStride, int nLowScale, const int16_t* pHigh,
-                                      int nHighStride, int nHighScale, int nLow, int nHigh, int nRows, int16_t* pOut,
-                                      int nOutStride) {
+// (Unused where a body of its own reads the rows straight from the planes.)
+[[maybe_unused]] static SYNTH_ATTR void SYNTH_FN(Rows)(const int16_t* pLow, int nLowStride, int nLowScale,
+                                                       const int16_t* pHigh, int nHighStride, int nHighScale, int nLow,
+                                                       int nHigh, int nRows, int16_t* pOut, int nOutStride) {
     alignas(64) int16_t lbuf[2][EXT_LINE] = {}, hbuf[2][EXT_LINE] = {};
     bool zl[2], zh[2];
     auto prepare = [&](int r) SYNTH_ATTR {

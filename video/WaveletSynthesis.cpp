@@ -316,6 +316,150 @@ SHORT_ROW_ATTR void RowsShortAvx512(const int16_t* pLow, int nLowStride, int nLo
         }
     }
 }
+
+// vpermw indices putting the mirrored samples before a line into lanes 30
+// and 31 of the vector before its first: of the interleaved line,
+// s[-1] = s[1] = H[0], s[-2] = s[2] = L[1].
+alignas(64) constexpr int16_t kFrontLow[32] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                               0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 1};
+alignas(64) constexpr int16_t kFrontHigh[32] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                                0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0};
+
+// v holds samples pos..pos+31 of a line of nEnd samples: the lanes of
+// samples nEnd and nEnd + 1, if it holds them, take e0 and e1.
+SHORT_ROW_ATTR inline __m512i PatchEndAvx512(__m512i v, int pos, int nEnd, __m512i e0, __m512i e1) {
+    const int d = nEnd - pos;
+    const uint64_t b0 = d >= 0 && d < 32 ? uint64_t{1} << d : 0;
+    const uint64_t b1 = d >= -1 && d < 31 ? uint64_t{1} << (d + 1) : 0;
+    v = _mm512_mask_mov_epi16(v, static_cast<__mmask32>(b0), e0);
+    return _mm512_mask_mov_epi16(v, static_cast<__mmask32>(b1), e1);
+}
+
+// A line shifted by one or two samples from the vectors before (p) or after
+// (q) it and the current one (c).
+SHORT_ROW_ATTR inline __m512i Prev1Avx512(__m512i p, __m512i c) {
+    return _mm512_permutex2var_epi16(p, _mm512_load_si512(kPrev1), c);
+}
+SHORT_ROW_ATTR inline __m512i Prev2Avx512(__m512i p, __m512i c) {
+    return _mm512_maskz_alignr_epi32(0xFFFF, c, p, 15);
+}
+SHORT_ROW_ATTR inline __m512i Next1Avx512(__m512i c, __m512i q) {
+    return _mm512_permutex2var_epi16(c, _mm512_load_si512(kNext1), q);
+}
+SHORT_ROW_ATTR inline __m512i Next2Avx512(__m512i c, __m512i q) {
+    return _mm512_maskz_alignr_epi32(0xFFFF, q, c, 1);
+}
+
+// One row of at least 32 high samples read straight from its plane rows,
+// each scaled in registers, with the mirrored samples of both ends made in
+// registers too: no copies into extended lines, no scalar stores before the
+// loads. With bLowOnly the high line is taken as all zero (not read).
+template <bool bLowOnly>
+SHORT_ROW_ATTR void RowFromPlanesAvx512(const int16_t* L, int mLow, const int16_t* H, int mHigh, int nLow, int nHigh,
+                                        int16_t* out) {
+    auto set1 = [&](int x) SHORT_ROW_ATTR { return _mm512_set1_epi16(static_cast<short>(x)); };
+    const int odd = nLow != nHigh;
+    const __m512i vml = set1(mLow), vmh = set1(mHigh);
+    const __m512i el0 = set1(L[nLow - 1 - odd] * mLow), el1 = set1(L[nLow - 2 - odd] * mLow);
+    __m512i eh0 = _mm512_setzero_si512(), eh1 = eh0;
+    if constexpr (!bLowOnly) {
+        eh0 = set1(H[nHigh - 2 + odd] * mHigh);
+        eh1 = set1(H[nHigh - 3 + odd] * mHigh);
+    }
+    auto load = [&](const int16_t* p, int i, __m512i vm) SHORT_ROW_ATTR {
+        return _mm512_mullo_epi16(_mm512_loadu_si512(reinterpret_cast<const void*>(p + i)), vm);
+    };
+    // A plane may end with the row: nothing is read past it.
+    auto loadTail = [&](const int16_t* p, int i, int nEnd, __m512i vm) SHORT_ROW_ATTR {
+        return _mm512_mullo_epi16(_mm512_maskz_loadu_epi16(FirstLanes(nEnd - i), p + i), vm);
+    };
+    __m512i lc = load(L, 0, vml), hc = _mm512_setzero_si512();
+    if constexpr (!bLowOnly) hc = load(H, 0, vmh);
+    __m512i lp = _mm512_permutexvar_epi16(_mm512_load_si512(kFrontLow), lc);
+    __m512i hp = _mm512_permutexvar_epi16(_mm512_load_si512(kFrontHigh), hc);
+    const int n = nLow + nHigh;
+    auto step = [&](auto masked, int i, __m512i ln, __m512i hn) SHORT_ROW_ATTR {
+        const __m512i lm1 = Prev1Avx512(lp, lc), lp1 = Next1Avx512(lc, ln), lp2 = Next2Avx512(lc, ln);
+        __m512i o, e;
+        if constexpr (bLowOnly) {
+            o = _mm512_slli_epi16(_mm512_add_epi16(_mm512_mulhi_epi16(_mm512_add_epi16(lc, lp1), set1(9687)),
+                                                   _mm512_mulhi_epi16(_mm512_add_epi16(lm1, lp2), set1(-1494))),
+                                  2);
+            e = _mm512_slli_epi16(_mm512_add_epi16(_mm512_mulhi_epi16(lc, set1(18270)),
+                                                   _mm512_mulhi_epi16(_mm512_add_epi16(lm1, lp1), set1(-942))),
+                                  2);
+        } else {
+            const __m512i hm2 = Prev2Avx512(hp, hc), hm1 = Prev1Avx512(hp, hc);
+            const __m512i hp1 = Next1Avx512(hc, hn), hp2 = Next2Avx512(hc, hn);
+            o = OddVAvx512(lm1, lc, lp1, lp2, hm2, hm1, hc, hp1, hp2);
+            e = EvenVAvx512(lc, lm1, lp1, hm2, hm1, hc, hp1);
+        }
+        const int k = 2 * i;
+        const __m512i a = _mm512_permutex2var_epi16(e, _mm512_load_si512(kInterleaveLo), o);
+        const __m512i b = _mm512_permutex2var_epi16(e, _mm512_load_si512(kInterleaveHi), o);
+        if constexpr (decltype(masked)::value) {
+            _mm512_mask_storeu_epi16(out + k, FirstLanes(n - k), a);
+            _mm512_mask_storeu_epi16(out + k + 32, FirstLanes(n - k - 32), b);
+        } else {
+            _mm512_storeu_si512(reinterpret_cast<void*>(out + k), a);
+            _mm512_storeu_si512(reinterpret_cast<void*>(out + k + 32), b);
+        }
+        lp = lc;
+        lc = ln;
+        hp = hc;
+        hc = hn;
+    };
+    // Vectors wholly inside both lines first; the ones holding the ends
+    // after, with their mirrored samples put in.
+    const int tail = nHigh & ~31;
+    int i = 0;
+    for (; i + 32 < tail; i += 32) {
+        __m512i hn = _mm512_setzero_si512();
+        if constexpr (!bLowOnly) hn = load(H, i + 32, vmh);
+        step(std::false_type{}, i, load(L, i + 32, vml), hn);
+    }
+    for (; i < nLow; i += 32) {
+        __m512i hn = _mm512_setzero_si512();
+        if constexpr (!bLowOnly) hn = PatchEndAvx512(loadTail(H, i + 32, nHigh, vmh), i + 32, nHigh, eh0, eh1);
+        step(std::true_type{}, i, PatchEndAvx512(loadTail(L, i + 32, nLow, vml), i + 32, nLow, el0, el1), hn);
+    }
+}
+
+// True when row p (n >= 32 samples) is all zero. A row that only scales to
+// zero takes the longer path, whose terms of it are then 0 too.
+SHORT_ROW_ATTR inline bool RowZeroAvx512(const int16_t* p, int n) {
+    __m512i acc = _mm512_setzero_si512();
+    int i = 0;
+    for (; i + 32 <= n; i += 32) acc = _mm512_or_si512(acc, _mm512_loadu_si512(reinterpret_cast<const void*>(p + i)));
+    if (i < n) acc = _mm512_or_si512(acc, _mm512_loadu_si512(reinterpret_cast<const void*>(p + n - 32)));
+    return _mm512_test_epi16_mask(acc, acc) == 0;
+}
+
+// Rows of at least 32 high samples straight from their planes: one whose
+// high line is all zero takes only the low terms, one whose both lines are
+// zero gives zeros.
+SHORT_ROW_ATTR void RowsFromPlanesAvx512(const int16_t* pLow, int nLowStride, int nLowScale, const int16_t* pHigh,
+                                         int nHighStride, int nHighScale, int nLow, int nHigh, int nRows, int16_t* pOut,
+                                         int nOutStride) {
+    const int n = nLow + nHigh;
+    for (int r = 0; r < nRows; ++r) {
+        const int16_t* pl = pLow + static_cast<ptrdiff_t>(r) * nLowStride;
+        const int16_t* ph = pHigh + static_cast<ptrdiff_t>(r) * nHighStride;
+        int16_t* o = pOut + static_cast<ptrdiff_t>(r) * nOutStride;
+        if (RowZeroAvx512(ph, nHigh)) {
+            if (RowZeroAvx512(pl, nLow)) {
+                int k = 0;
+                for (; k + 32 <= n; k += 32)
+                    _mm512_storeu_si512(reinterpret_cast<void*>(o + k), _mm512_setzero_si512());
+                _mm512_mask_storeu_epi16(o + k, FirstLanes(n - k), _mm512_setzero_si512());
+            } else {
+                RowFromPlanesAvx512<true>(pl, nLowScale, ph, nHighScale, nLow, nHigh, o);
+            }
+        } else {
+            RowFromPlanesAvx512<false>(pl, nLowScale, ph, nHighScale, nLow, nHigh, o);
+        }
+    }
+}
 #undef SHORT_ROW_ATTR
 
 #endif  // WAVELET_HAVE_X86
@@ -451,8 +595,8 @@ void WaveletSynthRows(WaveletSimdLevel level, const int16_t* pLow, int nLowStrid
                                   pOut, nOutStride);
     }
     if (level == WAVELET_SIMD_AVX512 && nHigh >= 32)
-        return RowsAvx512(pLow, nLowStride, nLowScale, pHigh, nHighStride, nHighScale, nLow, nHigh, nRows, pOut,
-                          nOutStride);
+        return RowsFromPlanesAvx512(pLow, nLowStride, nLowScale, pHigh, nHighStride, nHighScale, nLow, nHigh, nRows,
+                                    pOut, nOutStride);
     // Lines too short for 16 lanes (the chroma's last level) would go one
     // sample at a time in the AVX2 body: the 8-lane body takes them.
     if (level >= WAVELET_SIMD_AVX2 && nHigh >= 16)

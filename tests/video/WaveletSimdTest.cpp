@@ -34,10 +34,9 @@ std::set<std::pair<int, int>> Sizes() {
             s.insert({m + 1 - (m + 1) / 2, (m + 1) / 2});
         }
     for (int n = 8; n <= 40; ++n) s.insert({n - n / 2, n / 2});
-    for (int n = 40; n <= 112; ++n) s.insert({n - n / 2, n / 2});
-    // Longer lines, closely around each multiple of 32 low samples.
-    for (int j = 2; j <= 6; ++j)
-        for (int n = 64 * j - 3; n <= 64 * j + 12; ++n) s.insert({n - n / 2, n / 2});
+    // Every length on to 400: the long rows mirror their ends in registers,
+    // which depends on where each line ends within its last vectors.
+    for (int n = 40; n <= 400; ++n) s.insert({n - n / 2, n / 2});
     return s;
 }
 
