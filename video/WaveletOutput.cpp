@@ -209,16 +209,26 @@ WAVELET_AVX512 inline __m512i Term512(__m512i d, short h) {
     return _mm512_mulhrs_epi16(d, _mm512_set1_epi16(h));
 }
 
-WAVELET_AVX512 inline void StorePixelsAvx512(__m512i dy, __m512i dcb, __m512i dcr, uint32_t* dst) {
-    const __m512i zero = _mm512_setzero_si512();
+// The red, green and blue sums of 32 pixels, before the saturating packs.
+struct Rgb512 {
+    __m512i r, g, b;
+};
+WAVELET_AVX512 inline Rgb512 ColourSums512(__m512i dy, __m512i dcb, __m512i dcr) {
     const __m512i l = _mm512_add_epi16(dy, Term512(dy, 5386));
     const __m512i crRed = _mm512_add_epi16(_mm512_add_epi16(dcr, dcr), Term512(dcr, -13238));
     const __m512i cbBlue = _mm512_add_epi16(_mm512_add_epi16(dcb, dcb), Term512(dcb, 564));
     const __m512i crGreen = _mm512_sub_epi16(Term512(dcr, 6129), dcr);
     const __m512i cbGreen = Term512(dcb, -12837);
-    const __m512i r = _mm512_packus_epi16(_mm512_add_epi16(l, crRed), zero);
-    const __m512i g = _mm512_packus_epi16(_mm512_add_epi16(l, _mm512_add_epi16(cbGreen, crGreen)), zero);
-    const __m512i bl = _mm512_packus_epi16(_mm512_add_epi16(l, cbBlue), zero);
+    return {_mm512_add_epi16(l, crRed), _mm512_add_epi16(l, _mm512_add_epi16(cbGreen, crGreen)),
+            _mm512_add_epi16(l, cbBlue)};
+}
+
+WAVELET_AVX512 inline void StorePixelsAvx512(__m512i dy, __m512i dcb, __m512i dcr, uint32_t* dst) {
+    const __m512i zero = _mm512_setzero_si512();
+    const Rgb512 c = ColourSums512(dy, dcb, dcr);
+    const __m512i r = _mm512_packus_epi16(c.r, zero);
+    const __m512i g = _mm512_packus_epi16(c.g, zero);
+    const __m512i bl = _mm512_packus_epi16(c.b, zero);
     // Per 128-bit lane j: words 8j..8j+7; p0 holds 8j..8j+3, p1 8j+4..8j+7.
     const __m512i bg = _mm512_unpacklo_epi8(bl, g);
     const __m512i r0 = _mm512_unpacklo_epi8(r, zero);
@@ -269,14 +279,9 @@ constexpr DoubledBytes kDoubledBytes;
 // nPixels < 64 stores only the first nPixels.
 WAVELET_AVX512_VBMI inline void StorePixelsVbmi(__m512i dy, __m512i dcb, __m512i dcr, uint32_t* dst,
                                                 int nPixels = 64) {
-    const __m512i l = _mm512_add_epi16(dy, Term512(dy, 5386));
-    const __m512i crRed = _mm512_add_epi16(_mm512_add_epi16(dcr, dcr), Term512(dcr, -13238));
-    const __m512i cbBlue = _mm512_add_epi16(_mm512_add_epi16(dcb, dcb), Term512(dcb, 564));
-    const __m512i crGreen = _mm512_sub_epi16(Term512(dcr, 6129), dcr);
-    const __m512i cbGreen = Term512(dcb, -12837);
-    const __m512i rg = _mm512_packus_epi16(_mm512_add_epi16(l, crRed),
-                                           _mm512_add_epi16(l, _mm512_add_epi16(cbGreen, crGreen)));
-    const __m512i b0 = _mm512_packus_epi16(_mm512_add_epi16(l, cbBlue), _mm512_setzero_si512());
+    const Rgb512 c = ColourSums512(dy, dcb, dcr);
+    const __m512i rg = _mm512_packus_epi16(c.r, c.g);
+    const __m512i b0 = _mm512_packus_epi16(c.b, _mm512_setzero_si512());
     for (int s = 0; s < 4; ++s) {
         const __m512i v = _mm512_permutex2var_epi8(rg, _mm512_load_si512(kDoubledBytes.idx[s]), b0);
         const int left = nPixels - 16 * s;
