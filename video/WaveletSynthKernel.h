@@ -99,7 +99,7 @@ static SYNTH_ATTR void SYNTH_FN(RowExt)(const int16_t* L, const int16_t* H, int 
     }
 #ifdef VLOADA
     return SYNTH_FN(RowRegs)<false, false>(L, H, nLow, nHigh, out);
-#endif
+#else
     auto pairs = [&](int i) SYNTH_ATTR {
         const VEC lm1 = VLOAD(L + i - 1), l0 = VLOAD(L + i), lp1 = VLOAD(L + i + 1), lp2 = VLOAD(L + i + 2);
         const VEC hm2 = VLOAD(H + i - 2), hm1 = VLOAD(H + i - 1), h0 = VLOAD(H + i), hp1 = VLOAD(H + i + 1),
@@ -116,6 +116,7 @@ static SYNTH_ATTR void SYNTH_FN(RowExt)(const int16_t* L, const int16_t* H, int 
     // The rest as one more vector that overlaps the last: same values again.
     if (i < nHigh) pairs(nHigh - VLANES);
     for (int k = nHigh; k < nLow; ++k) out[2 * k] = SynthEven1(L + k, H + k);
+#endif
 }
 
 static SYNTH_ATTR bool SYNTH_FN(ScaleCopyZero)(const int16_t* src, int n, int m, int16_t* dst);
@@ -256,7 +257,7 @@ static SYNTH_ATTR void SYNTH_FN(RowOddExt)(const int16_t* L, const int16_t* H, i
     }
 #ifdef VLOADA
     return SYNTH_FN(RowRegs)<true, false>(L, H, nHigh, nHigh, out);
-#endif
+#else
     auto odd = [&](int i) SYNTH_ATTR {
         VSTORE(out + i, SYNTH_FN(OddV)(VLOAD(L + i - 1), VLOAD(L + i), VLOAD(L + i + 1), VLOAD(L + i + 2),
                                        VLOAD(H + i - 2), VLOAD(H + i - 1), VLOAD(H + i), VLOAD(H + i + 1),
@@ -265,6 +266,7 @@ static SYNTH_ATTR void SYNTH_FN(RowOddExt)(const int16_t* L, const int16_t* H, i
     int i = 0;
     for (; i + VLANES <= nHigh; i += VLANES) odd(i);
     if (i < nHigh) odd(nHigh - VLANES);
+#endif
 }
 
 // A row whose high samples are all zero: every high term is P(0, c) = 0, so
@@ -290,7 +292,7 @@ static SYNTH_ATTR void SYNTH_FN(RowLowExt)(const int16_t* L, int nLow, int nHigh
 #ifdef VLOADA
     if (bOddOnly) return SYNTH_FN(RowRegs)<true, true>(L, L, nHigh, nHigh, out);
     return SYNTH_FN(RowRegs)<false, true>(L, L, nLow, nHigh, out);
-#endif
+#else
     auto oddV = [&](int i) SYNTH_ATTR {
         VEC t = VMULHI(VADD(VLOAD(L + i), VLOAD(L + i + 1)), VSET1(9687));
         t = VADD(t, VMULHI(VADD(VLOAD(L + i - 1), VLOAD(L + i + 2)), VSET1(-1494)));
@@ -316,6 +318,7 @@ static SYNTH_ATTR void SYNTH_FN(RowLowExt)(const int16_t* L, int nLow, int nHigh
     for (; i + VLANES <= nHigh; i += VLANES) pairs(i);
     if (i < nHigh) pairs(nHigh - VLANES);
     for (int k = nHigh; k < nLow; ++k) out[2 * k] = evenS(k);
+#endif
 }
 
 // dst = src x m (low 16 bits kept); true when every result is 0. The last
