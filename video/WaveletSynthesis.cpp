@@ -240,11 +240,23 @@ inline __attribute__((always_inline)) __mmask32 FirstLanes(int k) {
     } while (0)
 // A line shifted by one or two samples from the vectors before (p) or after
 // (q) it and the current one (c).
+__attribute__((target("avx512f,avx512bw"))) inline __m512i Prev1Avx512(__m512i p, __m512i c) {
+    return _mm512_permutex2var_epi16(p, _mm512_load_si512(kPrev1), c);
+}
+__attribute__((target("avx512f,avx512bw"))) inline __m512i Prev2Avx512(__m512i p, __m512i c) {
+    return _mm512_maskz_alignr_epi32(0xFFFF, c, p, 15);
+}
+__attribute__((target("avx512f,avx512bw"))) inline __m512i Next1Avx512(__m512i c, __m512i q) {
+    return _mm512_permutex2var_epi16(c, _mm512_load_si512(kNext1), q);
+}
+__attribute__((target("avx512f,avx512bw"))) inline __m512i Next2Avx512(__m512i c, __m512i q) {
+    return _mm512_maskz_alignr_epi32(0xFFFF, q, c, 1);
+}
 #define VLOADA(p) _mm512_load_si512(reinterpret_cast<const void*>(p))
-#define VPREV2(p, c) _mm512_maskz_alignr_epi32(0xFFFF, c, p, 15)
-#define VNEXT2(c, q) _mm512_maskz_alignr_epi32(0xFFFF, q, c, 1)
-#define VPREV1(p, c) _mm512_permutex2var_epi16(p, _mm512_load_si512(kPrev1), c)
-#define VNEXT1(c, q) _mm512_permutex2var_epi16(c, _mm512_load_si512(kNext1), q)
+#define VPREV2 Prev2Avx512
+#define VNEXT2 Next2Avx512
+#define VPREV1 Prev1Avx512
+#define VNEXT1 Next1Avx512
 #define VSTORE_FIRST(p, v, k) _mm512_mask_storeu_epi16(p, FirstLanes(k), v)
 #include "video/WaveletSynthKernel.h"
 
@@ -333,21 +345,6 @@ SHORT_ROW_ATTR inline __m512i PatchEndAvx512(__m512i v, int pos, int nEnd, __m51
     const uint64_t b1 = d >= -1 && d < 31 ? uint64_t{1} << (d + 1) : 0;
     v = _mm512_mask_mov_epi16(v, static_cast<__mmask32>(b0), e0);
     return _mm512_mask_mov_epi16(v, static_cast<__mmask32>(b1), e1);
-}
-
-// A line shifted by one or two samples from the vectors before (p) or after
-// (q) it and the current one (c).
-SHORT_ROW_ATTR inline __m512i Prev1Avx512(__m512i p, __m512i c) {
-    return _mm512_permutex2var_epi16(p, _mm512_load_si512(kPrev1), c);
-}
-SHORT_ROW_ATTR inline __m512i Prev2Avx512(__m512i p, __m512i c) {
-    return _mm512_maskz_alignr_epi32(0xFFFF, c, p, 15);
-}
-SHORT_ROW_ATTR inline __m512i Next1Avx512(__m512i c, __m512i q) {
-    return _mm512_permutex2var_epi16(c, _mm512_load_si512(kNext1), q);
-}
-SHORT_ROW_ATTR inline __m512i Next2Avx512(__m512i c, __m512i q) {
-    return _mm512_maskz_alignr_epi32(0xFFFF, q, c, 1);
 }
 
 // One row of at least 32 high samples read straight from its plane rows,
