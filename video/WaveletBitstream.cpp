@@ -7,6 +7,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -20,7 +23,7 @@ constexpr int kShortBits = 32 - kLookupBits;
 
 // The first delimiter at word d or after it, or the word count: the block's
 // end. Four words are looked at a time for one of all ones.
-int FindDelimiter(const CFieldBitReader& r, const uint8_t* p, int count, int d) {
+int FindDelimiterSse2(const CFieldBitReader& r, const uint8_t* p, int count, int d) {
     while (d < count) {
 #if defined(__SSE2__)
         if (d + 4 <= count) {
@@ -37,6 +40,36 @@ int FindDelimiter(const CFieldBitReader& r, const uint8_t* p, int count, int d) 
         ++d;
     }
     return count;
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// Sixteen words at a time: most blocks hold no word of all ones at all.
+[[gnu::target("avx2")]] int FindDelimiterAvx2(const CFieldBitReader& r, const uint8_t* p, int count, int d) {
+    const __m256i ones = _mm256_set1_epi32(-1);
+    while (d + 16 <= count) {
+        const __m256i* q = reinterpret_cast<const __m256i*>(p + 4 * static_cast<size_t>(d));
+        const __m256i a = _mm256_cmpeq_epi32(_mm256_loadu_si256(q), ones);
+        const __m256i b = _mm256_cmpeq_epi32(_mm256_loadu_si256(q + 1), ones);
+        const unsigned m = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(a))) |
+                           (static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(b))) << 8);
+        if (!m) {
+            d += 16;
+            continue;
+        }
+        d += std::countr_zero(m);
+        if (r.IsDelimiter(d)) return d;
+        ++d;
+    }
+    return FindDelimiterSse2(r, p, count, d);
+}
+#endif
+
+int FindDelimiter(const CFieldBitReader& r, const uint8_t* p, int count, int d) {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    static const bool s_avx2 = __builtin_cpu_supports("avx2");
+    if (s_avx2) return FindDelimiterAvx2(r, p, count, d);
+#endif
+    return FindDelimiterSse2(r, p, count, d);
 }
 
 // The reader's rules by absolute bit position, for the per-symbol loops. A

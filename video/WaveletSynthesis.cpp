@@ -90,7 +90,8 @@ inline void ScaleCopyScalar(const int16_t* src, int n, int m, int16_t* dst) {
     for (int i = 0; i < n; ++i) dst[i] = static_cast<int16_t>(src[i] * m);
 }
 
-// The same extension over whole rows, as row pointers.
+// The same extension over whole rows, as row pointers. Only the few
+// entries at each end are mirrored; between them row k is just k rows on.
 void ExtendRowPointers(const int16_t* pTop, const int16_t* pBottom, int nTop, int nBottom, int nCols,
                        const int16_t** T, const int16_t** B) {
     const int n = nTop + nBottom;
@@ -99,8 +100,16 @@ void ExtendRowPointers(const int16_t* pTop, const int16_t* pBottom, int nTop, in
         return (j & 1) ? pBottom + static_cast<ptrdiff_t>(j >> 1) * nCols
                        : pTop + static_cast<ptrdiff_t>(j >> 1) * nCols;
     };
-    for (int k = -2; k < nTop + 4; ++k) T[EXT_FRONT + k] = s(2 * k);
-    for (int k = -2; k < nBottom + 4; ++k) B[EXT_FRONT + k] = s(2 * k + 1);
+    auto fill = [&](const int16_t** P, const int16_t* base, int count, int parity) {
+        // Entries k with 0 <= 2k + parity <= n - 1 need no mirroring.
+        const int inner = (n - 1 - parity) / 2 + 1;
+        for (int k = -2; k < 0; ++k) P[EXT_FRONT + k] = s(2 * k + parity);
+        const int16_t* p = base;
+        for (int k = 0; k < inner; ++k, p += nCols) P[EXT_FRONT + k] = p;
+        for (int k = inner; k < count + 4; ++k) P[EXT_FRONT + k] = s(2 * k + parity);
+    };
+    fill(T, pTop, nTop, 0);
+    fill(B, pBottom, nBottom, 1);
 }
 
 inline uint32_t SampleByte(int x) {

@@ -237,6 +237,21 @@ TEST(WaveletEntropyPaths, RandomBitsMatchTheReference) {
     }
 }
 
+TEST(WaveletEntropyPaths, AllOnesWordsAtEveryOffset) {
+    // One, two or three words of all ones at each offset in a block: only
+    // the last of them ends it (when a word follows), wherever it falls in
+    // the words the block's end is looked for in at once.
+    std::mt19937 rng(5);
+    for (int run = 1; run <= 3; ++run)
+        for (int at = 0; at < 40; ++at) {
+            const Coder& coder = kCoders[(run + at) % 3];
+            BitString s;
+            s.Put(rng() & 0xFF, 8);  // after the block's 24 header bits: the words below are the field's
+            for (int i = 0; i < 48; ++i) s.Put(i >= at && i < at + run ? 0xFFFFFFFFu : rng() & 0x7FFFFFFFu, 32);
+            Same(FieldWith(coder.k, coder.type, s, s.bits.size(), at % 7 == 0), "all-ones words");
+        }
+}
+
 TEST(WaveletEntropyPaths, BandEndingInsideOneLookup) {
     // Band 6 with coder 1: runs of 2, 2 and 1 fit one lookup, but the band
     // ends after the second; the third is left. Moved along the word, the
