@@ -346,14 +346,53 @@ alignas(64) constexpr int16_t kFrontLow[32] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 
 alignas(64) constexpr int16_t kFrontHigh[32] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
                                                 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0};
 
-// v holds samples pos..pos+31 of a line of nEnd samples: the lanes of
-// samples nEnd and nEnd + 1, if it holds them, take e0 and e1.
-SHORT_ROW_ATTR inline __m512i PatchEndAvx512(__m512i v, int pos, int nEnd, __m512i e0, __m512i e1) {
-    const int d = nEnd - pos;
-    const uint64_t b0 = d >= 0 && d < 32 ? uint64_t{1} << d : 0;
-    const uint64_t b1 = d >= -1 && d < 31 ? uint64_t{1} << (d + 1) : 0;
-    v = _mm512_mask_mov_epi16(v, static_cast<__mmask32>(b0), e0);
-    return _mm512_mask_mov_epi16(v, static_cast<__mmask32>(b1), e1);
+// What every row of one shape shares, found once for all of them: the
+// scales, and for the vectors that hold the line ends, where they start and
+// the lanes their loads, mirrored samples and stores take.
+struct RowEndsAvx512 {
+    struct Masked {
+        int i;                               // the step's first low (and high) sample
+        __mmask32 loadLow, loadHigh;         // lanes of the next vectors inside the lines
+        __mmask32 endLow0, endLow1;          // lanes of samples nLow and nLow + 1 in the next low vector
+        __mmask32 endHigh0, endHigh1;        // the same for the high line
+        __mmask32 store0, store1;            // output lanes inside the row
+    };
+    int nLow, nHigh, odd, nUnmasked, nMasked;
+    int mLow, mHigh;
+    Masked masked[4];
+};
+
+inline __mmask32 LaneBit(int d) {
+    return d >= 0 && d < 32 ? static_cast<__mmask32>(1u << d) : __mmask32{0};
+}
+
+inline RowEndsAvx512 RowEndsFor(int nLow, int nHigh, int mLow, int mHigh) {
+    RowEndsAvx512 e{};
+    e.nLow = nLow;
+    e.nHigh = nHigh;
+    e.odd = nLow != nHigh;
+    e.mLow = mLow;
+    e.mHigh = mHigh;
+    // Vectors wholly inside both lines first; the ones holding the ends
+    // after, with their mirrored samples put in.
+    const int tail = nHigh & ~31;
+    int i = 0;
+    for (; i + 32 < tail; i += 32) ++e.nUnmasked;
+    const int n = nLow + nHigh;
+    for (; i < nLow && e.nMasked < 4; i += 32) {
+        RowEndsAvx512::Masked& m = e.masked[e.nMasked++];
+        const int next = i + 32;
+        m.i = i;
+        m.loadLow = FirstLanes(nLow - next);
+        m.loadHigh = FirstLanes(nHigh - next);
+        m.endLow0 = LaneBit(nLow - next);
+        m.endLow1 = LaneBit(nLow - next + 1);
+        m.endHigh0 = LaneBit(nHigh - next);
+        m.endHigh1 = LaneBit(nHigh - next + 1);
+        m.store0 = FirstLanes(n - 2 * i);
+        m.store1 = FirstLanes(n - 2 * i - 32);
+    }
+    return e;
 }
 
 // One row of at least 32 high samples read straight from its plane rows,
@@ -361,30 +400,28 @@ SHORT_ROW_ATTR inline __m512i PatchEndAvx512(__m512i v, int pos, int nEnd, __m51
 // registers too: no copies into extended lines, no scalar stores before the
 // loads. With bLowOnly the high line is taken as all zero (not read).
 template <bool bLowOnly>
-SHORT_ROW_ATTR void RowFromPlanesAvx512(const int16_t* L, int mLow, const int16_t* H, int mHigh, int nLow, int nHigh,
-                                        int16_t* out) {
+SHORT_ROW_ATTR void RowFromPlanesAvx512(const int16_t* L, const int16_t* H, const RowEndsAvx512& re, int16_t* out) {
     auto set1 = [&](int x) SHORT_ROW_ATTR { return _mm512_set1_epi16(static_cast<short>(x)); };
-    const int odd = nLow != nHigh;
-    const __m512i vml = set1(mLow), vmh = set1(mHigh);
-    const __m512i el0 = set1(L[nLow - 1 - odd] * mLow), el1 = set1(L[nLow - 2 - odd] * mLow);
+    const int nLow = re.nLow, nHigh = re.nHigh, odd = re.odd;
+    const __m512i vml = set1(re.mLow), vmh = set1(re.mHigh);
+    const __m512i el0 = set1(L[nLow - 1 - odd] * re.mLow), el1 = set1(L[nLow - 2 - odd] * re.mLow);
     __m512i eh0 = _mm512_setzero_si512(), eh1 = eh0;
     if constexpr (!bLowOnly) {
-        eh0 = set1(H[nHigh - 2 + odd] * mHigh);
-        eh1 = set1(H[nHigh - 3 + odd] * mHigh);
+        eh0 = set1(H[nHigh - 2 + odd] * re.mHigh);
+        eh1 = set1(H[nHigh - 3 + odd] * re.mHigh);
     }
     auto load = [&](const int16_t* p, int i, __m512i vm) SHORT_ROW_ATTR {
         return _mm512_mullo_epi16(_mm512_loadu_si512(reinterpret_cast<const void*>(p + i)), vm);
     };
     // A plane may end with the row: nothing is read past it.
-    auto loadTail = [&](const int16_t* p, int i, int nEnd, __m512i vm) SHORT_ROW_ATTR {
-        return _mm512_mullo_epi16(_mm512_maskz_loadu_epi16(FirstLanes(nEnd - i), p + i), vm);
+    auto loadTail = [&](const int16_t* p, int i, __mmask32 m, __m512i vm) SHORT_ROW_ATTR {
+        return _mm512_mullo_epi16(_mm512_maskz_loadu_epi16(m, p + i), vm);
     };
     __m512i lc = load(L, 0, vml), hc = _mm512_setzero_si512();
     if constexpr (!bLowOnly) hc = load(H, 0, vmh);
     __m512i lp = _mm512_permutexvar_epi16(_mm512_load_si512(kFrontLow), lc);
     __m512i hp = _mm512_permutexvar_epi16(_mm512_load_si512(kFrontHigh), hc);
-    const int n = nLow + nHigh;
-    auto step = [&](auto masked, int i, __m512i ln, __m512i hn) SHORT_ROW_ATTR {
+    auto step = [&](int i, __m512i ln, __m512i hn, __mmask32 m0, __mmask32 m1) SHORT_ROW_ATTR {
         const __m512i lm1 = Prev1Avx512(lp, lc), lp1 = Next1Avx512(lc, ln), lp2 = Next2Avx512(lc, ln);
         __m512i o, e;
         if constexpr (bLowOnly) {
@@ -401,33 +438,31 @@ SHORT_ROW_ATTR void RowFromPlanesAvx512(const int16_t* L, int mLow, const int16_
             e = EvenVAvx512(lc, lm1, lp1, hm2, hm1, hc, hp1);
         }
         const int k = 2 * i;
-        const __m512i a = _mm512_permutex2var_epi16(e, _mm512_load_si512(kInterleaveLo), o);
-        const __m512i b = _mm512_permutex2var_epi16(e, _mm512_load_si512(kInterleaveHi), o);
-        if constexpr (decltype(masked)::value) {
-            _mm512_mask_storeu_epi16(out + k, FirstLanes(n - k), a);
-            _mm512_mask_storeu_epi16(out + k + 32, FirstLanes(n - k - 32), b);
-        } else {
-            _mm512_storeu_si512(reinterpret_cast<void*>(out + k), a);
-            _mm512_storeu_si512(reinterpret_cast<void*>(out + k + 32), b);
-        }
+        _mm512_mask_storeu_epi16(out + k, m0, _mm512_permutex2var_epi16(e, _mm512_load_si512(kInterleaveLo), o));
+        _mm512_mask_storeu_epi16(out + k + 32, m1, _mm512_permutex2var_epi16(e, _mm512_load_si512(kInterleaveHi), o));
         lp = lc;
         lc = ln;
         hp = hc;
         hc = hn;
     };
-    // Vectors wholly inside both lines first; the ones holding the ends
-    // after, with their mirrored samples put in.
-    const int tail = nHigh & ~31;
+    const __mmask32 all = ~__mmask32{0};
     int i = 0;
-    for (; i + 32 < tail; i += 32) {
+    for (int s = 0; s < re.nUnmasked; ++s, i += 32) {
         __m512i hn = _mm512_setzero_si512();
         if constexpr (!bLowOnly) hn = load(H, i + 32, vmh);
-        step(std::false_type{}, i, load(L, i + 32, vml), hn);
+        step(i, load(L, i + 32, vml), hn, all, all);
     }
-    for (; i < nLow; i += 32) {
+    for (int s = 0; s < re.nMasked; ++s) {
+        const RowEndsAvx512::Masked& m = re.masked[s];
+        const int next = m.i + 32;
         __m512i hn = _mm512_setzero_si512();
-        if constexpr (!bLowOnly) hn = PatchEndAvx512(loadTail(H, i + 32, nHigh, vmh), i + 32, nHigh, eh0, eh1);
-        step(std::true_type{}, i, PatchEndAvx512(loadTail(L, i + 32, nLow, vml), i + 32, nLow, el0, el1), hn);
+        if constexpr (!bLowOnly) {
+            hn = loadTail(H, next, m.loadHigh, vmh);
+            hn = _mm512_mask_mov_epi16(_mm512_mask_mov_epi16(hn, m.endHigh0, eh0), m.endHigh1, eh1);
+        }
+        __m512i ln = loadTail(L, next, m.loadLow, vml);
+        ln = _mm512_mask_mov_epi16(_mm512_mask_mov_epi16(ln, m.endLow0, el0), m.endLow1, el1);
+        step(m.i, ln, hn, m.store0, m.store1);
     }
 }
 
@@ -448,6 +483,7 @@ SHORT_ROW_ATTR void RowsFromPlanesAvx512(const int16_t* pLow, int nLowStride, in
                                          int nHighStride, int nHighScale, int nLow, int nHigh, int nRows, int16_t* pOut,
                                          int nOutStride) {
     const int n = nLow + nHigh;
+    const RowEndsAvx512 ends = RowEndsFor(nLow, nHigh, nLowScale, nHighScale);
     for (int r = 0; r < nRows; ++r) {
         const int16_t* pl = pLow + static_cast<ptrdiff_t>(r) * nLowStride;
         const int16_t* ph = pHigh + static_cast<ptrdiff_t>(r) * nHighStride;
@@ -459,10 +495,10 @@ SHORT_ROW_ATTR void RowsFromPlanesAvx512(const int16_t* pLow, int nLowStride, in
                     _mm512_storeu_si512(reinterpret_cast<void*>(o + k), _mm512_setzero_si512());
                 _mm512_mask_storeu_epi16(o + k, FirstLanes(n - k), _mm512_setzero_si512());
             } else {
-                RowFromPlanesAvx512<true>(pl, nLowScale, ph, nHighScale, nLow, nHigh, o);
+                RowFromPlanesAvx512<true>(pl, ph, ends, o);
             }
         } else {
-            RowFromPlanesAvx512<false>(pl, nLowScale, ph, nHighScale, nLow, nHigh, o);
+            RowFromPlanesAvx512<false>(pl, ph, ends, o);
         }
     }
 }
