@@ -8,6 +8,7 @@
 #include "tests/video/WaveletTestUtil.h"
 #include "video/WaveletColour.h"
 #include "video/WaveletOutput.h"
+#include "video/WaveletReferenceDecode.h"
 #include "video/WaveletSynthesis.h"
 
 namespace {
@@ -270,5 +271,61 @@ TEST(WaveletSimd, SampleConversionMatchesScalarForEveryValue) {
                 WaveletConvertSamples(y.data(), cb.data(), cr.data(), n, got.data(), level, bVbmi);
                 ASSERT_EQ(got, ref) << "n " << n << " level " << level << " vbmi " << bVbmi;
             }
+    }
+}
+
+// Level-1 high bands zero but for scattered values: the high rows of the
+// last vertical pass are zero around some pairs and not around others, the
+// runs switching in the middle of strips of columns, next to strip edges, in
+// the last (overlapping) strip and at both ends of the field, where the rows
+// are mirrored. Every level must still give the reference pipeline's picture.
+TEST(WaveletSimd, QuietHighRowsMatchReference) {
+    std::mt19937 rng(2025);
+    for (int pal = 0; pal < 2; ++pal) {
+        WaveletCoefficientField cf;
+        cf.Reset(pal == 1);
+        for (int b = 0; b < WAVELET_BAND_COUNT; ++b) {
+            const WaveletBandShape sh = WaveletBandShapeOf(b, pal == 1);
+            cf.quantisers[b] = static_cast<uint16_t>(b >= 39 ? 64 : 150 + b);
+            std::vector<int16_t>& v = cf.bands[b];
+            const bool bLevel1High = (b >= 3 && b < 6) || (b >= 9 && b < 12);  // HH1, LH1
+            if (!bLevel1High) {
+                for (int16_t& x : v) x = static_cast<int16_t>(static_cast<int>(rng() % 301) - 150);
+                continue;
+            }
+            std::fill(v.begin(), v.end(), 0);
+            auto put = [&](int y, int x) {
+                v[static_cast<size_t>(y) * sh.nWidth + x] = static_cast<int16_t>(static_cast<int>(rng() % 61) - 30);
+            };
+            const int W = sh.nWidth, H = sh.nHeight;
+            // Both ends of the field, both ends of the rows.
+            for (int y : {0, 1, H - 1}) put(y, y == 1 ? W - 1 : 0);
+            put(H - 2, W - 3);
+            // Runs of rows with one or two values, near strip edges (16
+            // coefficients a strip of 32 columns) or anywhere.
+            for (int y = 3; y < H - 3; ++y) {
+                if (rng() % 7) continue;
+                const int x = rng() % 2 ? 15 + 16 * static_cast<int>(rng() % (W / 16)) : static_cast<int>(rng() % W);
+                put(y, std::min(x, W - 1));
+                if (rng() % 3 == 0) put(y, static_cast<int>(rng() % W));
+            }
+        }
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(CWaveletEncoder::EncodeCoefficients(cf, bytes));
+        WaveletFieldBands bands;
+        bands.Layout(pal == 1);
+        ASSERT_EQ(WaveletDecodeBands(bytes.data(), static_cast<int>(bytes.size()), bands), 1);
+        const std::vector<uint32_t> ref = wavelet_reference::Packed(bands);
+        WaveletReconstructor recon;
+        std::vector<WaveletSimdLevel> levels = Levels();
+        levels.insert(levels.begin(), WAVELET_SIMD_NONE);
+        for (WaveletSimdLevel level : levels) {
+            bands.Layout(pal == 1);
+            ASSERT_EQ(WaveletDecodeBands(bytes.data(), static_cast<int>(bytes.size()), bands), 1);
+            std::vector<uint32_t> got(360 * 288, 0);
+            recon.Run(bands, got.data(), level);
+            got.resize(ref.size());
+            ASSERT_EQ(got, ref) << (pal ? "PAL" : "NTSC") << " level " << level;
+        }
     }
 }
