@@ -6,7 +6,8 @@
 // VLANES chroma samples).
 // Optional, for lines whose sample 0 starts a vector: VLOADA (aligned load),
 // VPREV1/VPREV2 and VNEXT1/VNEXT2 (the line shifted by one or two samples from
-// two adjacent vectors), VSTORE_FIRST (the first k lanes only).
+// two adjacent vectors), VSTORE_FIRST (the first k lanes only),
+// SYNTH_TWO_STRIPS (enough registers for two column strips at once).
 // No include guard: it is meant to be included more than once.
 
 #define SYNTH_CAT2(a, b) a##b
@@ -195,50 +196,90 @@ static SYNTH_ATTR void SYNTH_FN(ColumnRow)(const int16_t* const* L, const int16_
 }
 
 // Output rows j0..j1 of a vertical synthesis, row j at pOut + (j - j0) *
-// nStride. It goes down one strip of VLANES columns at a time with the rows
-// in use kept in registers, so each output pair loads one new low and one
-// new high row instead of nine.
+// nStride. It goes down strips of VLANES columns with the rows in use kept
+// in registers, so each output pair loads one new low and one new high row
+// instead of nine. Where the registers allow (SYNTH_TWO_STRIPS), two strips
+// go down side by side: their chains are independent, so each one's products
+// fill the other's waits. Everything the loop needs is a local, as stores
+// through pOut could otherwise alias whatever a lambda captured by reference.
+// Unrolled, so that each strip's rows stay in registers rather than arrays.
+#define SYNTH_EACH_STRIP(s) _Pragma("GCC unroll 2") for (int s = 0; s < kStrips; ++s)
+template <int kStrips>
+static SYNTH_ATTR inline void SYNTH_FN(ColumnStrips)(const int16_t* const* L, const int16_t* const* H, int j0, int j1,
+                                                     int x, int16_t* pOut, ptrdiff_t nStride) {
+    const int16_t* const* pl = L + (j0 >> 1);
+    const int16_t* const* ph = H + (j0 >> 1);
+    VEC a[kStrips], b[kStrips], c[kStrips], d[kStrips], e[kStrips], f[kStrips], g[kStrips], h[kStrips], k[kStrips];
+    SYNTH_EACH_STRIP(s) {
+        const int xs = x + s * VLANES;
+        a[s] = VLOAD(pl[-1] + xs);
+        b[s] = VLOAD(pl[0] + xs);
+        c[s] = VLOAD(pl[1] + xs);
+        d[s] = VLOAD(pl[2] + xs);
+        e[s] = VLOAD(ph[-2] + xs);
+        f[s] = VLOAD(ph[-1] + xs);
+        g[s] = VLOAD(ph[0] + xs);
+        h[s] = VLOAD(ph[1] + xs);
+        k[s] = VLOAD(ph[2] + xs);
+    }
+    auto slide = [&]() SYNTH_ATTR {
+        SYNTH_EACH_STRIP(s) {
+            const int xs = x + s * VLANES;
+            a[s] = b[s];
+            b[s] = c[s];
+            c[s] = d[s];
+            d[s] = VLOAD(pl[3] + xs);
+            e[s] = f[s];
+            f[s] = g[s];
+            g[s] = h[s];
+            h[s] = k[s];
+            k[s] = VLOAD(ph[3] + xs);
+        }
+        ++pl;
+        ++ph;
+    };
+    int16_t* o = pOut + x;
+    int j = j0;
+    if (j & 1) {
+        SYNTH_EACH_STRIP(s)
+            VSTORE(o + s * VLANES, SYNTH_FN(OddV)(a[s], b[s], c[s], d[s], e[s], f[s], g[s], h[s], k[s]));
+        o += nStride;
+        ++j;
+        slide();
+    }
+    for (; j < j1; j += 2, o += 2 * nStride) {
+        SYNTH_EACH_STRIP(s) {
+            VSTORE(o + s * VLANES, SYNTH_FN(EvenV)(b[s], a[s], c[s], e[s], f[s], g[s], h[s]));
+            VSTORE(o + nStride + s * VLANES, SYNTH_FN(OddV)(a[s], b[s], c[s], d[s], e[s], f[s], g[s], h[s], k[s]));
+        }
+        slide();
+    }
+    if (j == j1)
+        SYNTH_EACH_STRIP(s)
+            VSTORE(o + s * VLANES, SYNTH_FN(EvenV)(b[s], a[s], c[s], e[s], f[s], g[s], h[s]));
+}
+
+#undef SYNTH_EACH_STRIP
+
 static SYNTH_ATTR void SYNTH_FN(ColumnRange)(const int16_t* const* L, const int16_t* const* H, int j0, int j1,
                                              int nCols, int16_t* pOut, ptrdiff_t nStride) {
     if (nCols < VLANES) {
         for (int j = j0; j <= j1; ++j) SYNTH_FN(ColumnRow)(L, H, j, nCols, pOut + (j - j0) * nStride);
         return;
     }
-    auto strip = [&](int x) SYNTH_ATTR {
-        int i = j0 >> 1;
-        VEC a = VLOAD(L[i - 1] + x), b = VLOAD(L[i] + x), c = VLOAD(L[i + 1] + x), d = VLOAD(L[i + 2] + x);
-        VEC e = VLOAD(H[i - 2] + x), f = VLOAD(H[i - 1] + x), g = VLOAD(H[i] + x), h = VLOAD(H[i + 1] + x),
-            k = VLOAD(H[i + 2] + x);
-        auto slide = [&]() SYNTH_ATTR {
-            a = b;
-            b = c;
-            c = d;
-            d = VLOAD(L[i + 3] + x);
-            e = f;
-            f = g;
-            g = h;
-            h = k;
-            k = VLOAD(H[i + 3] + x);
-            ++i;
-        };
-        int16_t* o = pOut + x;
-        int j = j0;
-        if (j & 1) {
-            VSTORE(o, SYNTH_FN(OddV)(a, b, c, d, e, f, g, h, k));
-            o += nStride;
-            ++j;
-            slide();
-        }
-        for (; j < j1; j += 2, o += 2 * nStride) {
-            VSTORE(o, SYNTH_FN(EvenV)(b, a, c, e, f, g, h));
-            VSTORE(o + nStride, SYNTH_FN(OddV)(a, b, c, d, e, f, g, h, k));
-            slide();
-        }
-        if (j == j1) VSTORE(o, SYNTH_FN(EvenV)(b, a, c, e, f, g, h));
-    };
+    // The rest as one more strip (or pair) that overlaps the last: the same
+    // values again.
+#ifdef SYNTH_TWO_STRIPS
+    if (nCols >= 2 * VLANES) {
+        int x = 0;
+        for (; x + 2 * VLANES <= nCols; x += 2 * VLANES) SYNTH_FN(ColumnStrips)<2>(L, H, j0, j1, x, pOut, nStride);
+        if (x < nCols) SYNTH_FN(ColumnStrips)<2>(L, H, j0, j1, nCols - 2 * VLANES, pOut, nStride);
+        return;
+    }
+#endif
     int x = 0;
-    for (; x + VLANES <= nCols; x += VLANES) strip(x);
-    if (x < nCols) strip(nCols - VLANES);
+    for (; x + VLANES <= nCols; x += VLANES) SYNTH_FN(ColumnStrips)<1>(L, H, j0, j1, x, pOut, nStride);
+    if (x < nCols) SYNTH_FN(ColumnStrips)<1>(L, H, j0, j1, nCols - VLANES, pOut, nStride);
 }
 
 static SYNTH_ATTR void SYNTH_FN(Columns)(const int16_t* pTop, const int16_t* pBottom, int nTop, int nBottom, int nCols,
@@ -414,3 +455,4 @@ static SYNTH_ATTR void SYNTH_FN(Pack)(const int16_t* pY, const int16_t* pCb, con
 #undef VNEXT1
 #undef VNEXT2
 #undef VSTORE_FIRST
+#undef SYNTH_TWO_STRIPS

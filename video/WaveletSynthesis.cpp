@@ -267,6 +267,7 @@ __attribute__((target("avx512f,avx512bw"))) inline __m512i Next2Avx512(__m512i c
 #define VPREV1 Prev1Avx512
 #define VNEXT1 Next1Avx512
 #define VSTORE_FIRST(p, v, k) _mm512_mask_storeu_epi16(p, FirstLanes(k), v)
+#define SYNTH_TWO_STRIPS 1
 #include "video/WaveletSynthKernel.h"
 
 #define SHORT_ROW_ATTR __attribute__((target("avx512f,avx512bw")))
