@@ -759,18 +759,6 @@ void WaveletReconstructor::Rows(WaveletFieldBands& bands, WaveletSimdLevel level
                       st.low[c][0] + EXT_FRONT, EXT_LINE);
         for (int r0 = q0; r0 <= q1; r0 += Strip::ROWS) {
             const int n = std::min(Strip::ROWS, q1 - r0 + 1);
-#ifdef WAVELET_HAVE_X86
-            // The level-0 bands are long out of the cache by now: ask for the
-            // rows a few strips ahead.
-            if (r0 + 8 + Strip::ROWS <= nLast + 1)
-                for (int c = 0; c < 3; ++c) {
-                    const BandInfo& b0 = bands.bands[c];
-                    const char* p =
-                        reinterpret_cast<const char*>(b0.pCoef + static_cast<ptrdiff_t>(r0 + 8) * b0.nWidth);
-                    const int bytes = Strip::ROWS * b0.nWidth * 2;
-                    for (int o = 0; o < bytes; o += 64) _mm_prefetch(p + o, _MM_HINT_T0);
-                }
-#endif
             for (int s = 0; s < n; ++s)
                 for (int c = 0; c < 3; ++c) {
                     const BandInfo& b0 = bands.bands[c];
