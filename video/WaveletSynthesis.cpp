@@ -673,12 +673,12 @@ void WaveletPackRow(WaveletSimdLevel level, const int16_t* pY, const int16_t* pC
 }
 
 // The low lines of the last vertical pass are made a chunk of rows at a
-// time, going down the columns. The rows then go in strips of a few: the
+// time, going down the columns. The rows then go in strips of ROWS: the
 // high lines and extensions of every row of the strip are made first and
-// its outputs next, so the row synthesis reads lines stored a while before
-// rather than stores still in flight.
+// its outputs next. One row a strip measured fastest: the three components'
+// lines are made before the first of them is read, which is time enough.
 struct WaveletReconstructor::Strip {
-    static constexpr int ROWS = 2;
+    static constexpr int ROWS = 1;
     static constexpr int CHUNK = 32;
     int16_t low[3][CHUNK][EXT_LINE];
     int16_t high[ROWS][3][EXT_LINE];
