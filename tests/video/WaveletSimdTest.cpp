@@ -95,6 +95,28 @@ TEST(WaveletSimd, SynthesisMatchesScalar) {
     }
 }
 
+// Columns wide enough for the walks that take two strips at a time, with the
+// last pair overlapping the one before, and odd and even row counts.
+TEST(WaveletSimd, WideColumnsMatchScalar) {
+    const auto levels = Levels();
+    if (levels.empty()) GTEST_SKIP() << "no vector path on this processor";
+    std::mt19937 rng(7);
+    for (int cols : {32, 63, 64, 65, 96, 127, 128, 129, 180, 200, 360})
+        for (const auto& [nLow, nHigh] : {std::pair{4, 4}, std::pair{9, 8}, std::pair{37, 36}, std::pair{144, 144}})
+            for (Fill fill : {RANDOM, ALTERNATE}) {
+                std::vector<int16_t> lo(static_cast<size_t>(nLow) * cols), hi(static_cast<size_t>(nHigh) * cols);
+                FillPlane(lo, fill, rng);
+                FillPlane(hi, RANDOM, rng);
+                std::vector<int16_t> ref(static_cast<size_t>(nLow + nHigh) * cols), got(ref.size());
+                WaveletSynthColumns(WAVELET_SIMD_NONE, lo.data(), hi.data(), nLow, nHigh, cols, ref.data());
+                for (WaveletSimdLevel level : levels) {
+                    std::fill(got.begin(), got.end(), int16_t{0x5555});
+                    WaveletSynthColumns(level, lo.data(), hi.data(), nLow, nHigh, cols, got.data());
+                    ASSERT_EQ(got, ref) << cols << " columns of " << nLow << "+" << nHigh << " level " << level;
+                }
+            }
+}
+
 // Rows read from and written into wider planes, as the pyramid does: nothing
 // between a row's end and the next row's start may be touched.
 TEST(WaveletSimd, RowsKeepToTheirStrides) {
