@@ -200,9 +200,9 @@ static SYNTH_ATTR void SYNTH_FN(ColumnRow)(const int16_t* const* L, const int16_
 // in registers, so each output pair loads one new low and one new high row
 // instead of nine. Where the registers allow (SYNTH_TWO_STRIPS), two strips
 // go down side by side: their chains are independent, so each one's products
-// fill the other's waits. Everything the loop needs is a local, as stores
-// through pOut could otherwise alias whatever a lambda captured by reference.
-// Unrolled, so that each strip's rows stay in registers rather than arrays.
+// fill the other's waits. The walk is a function of its own: as a lambda
+// left out of line, it read its captures back from memory after every store.
+// The strip loops are unrolled, so that each strip's rows stay in registers.
 #define SYNTH_EACH_STRIP(s) _Pragma("GCC unroll 2") for (int s = 0; s < kStrips; ++s)
 template <int kStrips>
 static SYNTH_ATTR inline void SYNTH_FN(ColumnStrips)(const int16_t* const* L, const int16_t* const* H, int j0, int j1,
