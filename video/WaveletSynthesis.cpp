@@ -673,17 +673,16 @@ void WaveletPackRow(WaveletSimdLevel level, const int16_t* pY, const int16_t* pC
 }
 
 // The low lines of the last vertical pass are made a chunk of rows at a
-// time, going down the columns. The rows then go in strips of ROWS: the
-// high lines and extensions of every row of the strip are made first and
-// its outputs next. One row a strip measured fastest: the three components'
-// lines are made before the first of them is read, which is time enough.
+// time, going down the columns. Each row then makes the high lines and
+// extensions of all three components first and their outputs next, so a
+// line is stored a while before it is read (measured faster than strips of
+// two rows, or than each component in turn).
 struct WaveletReconstructor::Strip {
-    static constexpr int ROWS = 1;
     static constexpr int CHUNK = 32;
     int16_t low[3][CHUNK][EXT_LINE];
-    int16_t high[ROWS][3][EXT_LINE];
-    bool zero[ROWS][3];
-    alignas(64) int16_t out[ROWS][3][WAVELET_FIELD_WIDTH];  // so the strip, and its lines, start on 64 bytes
+    int16_t high[3][EXT_LINE];
+    bool zero[3];
+    alignas(64) int16_t out[3][WAVELET_FIELD_WIDTH];  // so the lines start on 64 bytes
 };
 
 WaveletReconstructor::WaveletReconstructor()
@@ -757,20 +756,16 @@ void WaveletReconstructor::Rows(WaveletFieldBands& bands, WaveletSimdLevel level
         for (int c = 0; c < 3; ++c)
             Level0Low(level, m_top[c] + EXT_FRONT, m_bottom[c] + EXT_FRONT, q0, q1, m_nLowWidth[c],
                       st.low[c][0] + EXT_FRONT, EXT_LINE);
-        for (int r0 = q0; r0 <= q1; r0 += Strip::ROWS) {
-            const int n = std::min(Strip::ROWS, q1 - r0 + 1);
-            for (int s = 0; s < n; ++s)
-                for (int c = 0; c < 3; ++c) {
-                    const BandInfo& b0 = bands.bands[c];
-                    st.zero[s][c] = Level0High(level, b0.pCoef + static_cast<ptrdiff_t>(r0 + s) * b0.nWidth,
-                                               m_nLowWidth[c], b0.nWidth, HighScale(b0), st.low[c][r0 - q0 + s],
-                                               st.high[s][c]);
-                }
-            for (int s = 0; s < n; ++s)
-                for (int c = 0; c < 3; ++c)
-                    Level0Synth(level, st.low[c][r0 - q0 + s], st.high[s][c], m_nLowWidth[c], bands.bands[c].nWidth,
-                                st.zero[s][c], bOddLuma && c == 0, st.out[s][c]);
-            for (int s = 0; s < n; ++s) onRow(r0 + s, st.out[s][0], st.out[s][1], st.out[s][2]);
+        for (int r = q0; r <= q1; ++r) {
+            for (int c = 0; c < 3; ++c) {
+                const BandInfo& b0 = bands.bands[c];
+                st.zero[c] = Level0High(level, b0.pCoef + static_cast<ptrdiff_t>(r) * b0.nWidth, m_nLowWidth[c],
+                                        b0.nWidth, HighScale(b0), st.low[c][r - q0], st.high[c]);
+            }
+            for (int c = 0; c < 3; ++c)
+                Level0Synth(level, st.low[c][r - q0], st.high[c], m_nLowWidth[c], bands.bands[c].nWidth, st.zero[c],
+                            bOddLuma && c == 0, st.out[c]);
+            onRow(r, st.out[0], st.out[1], st.out[2]);
         }
     }
 }
