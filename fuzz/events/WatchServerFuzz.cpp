@@ -3,6 +3,7 @@
 // then closed; every record handed on must be a valid one of a known unit.
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -19,6 +20,29 @@
 #include "dvr/EventWatchServer.h"
 
 namespace {
+// libFuzzer's timer signal can interrupt a blocking connect. The connection
+// is still being made then and the server may well take it, so it is waited
+// for, not closed and tried again (the server would count one more).
+bool ConnectTo(int fd, const sockaddr_in& a) {
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0) return true;
+    if (errno != EINTR) return false;
+    pollfd p{fd, POLLOUT, 0};
+    for (;;) {
+        const int r = ::poll(&p, 1, 10000);
+        if (r > 0) break;
+        if (r == 0) {
+            std::fprintf(stderr, "connect: no answer after an interrupted connect\n");
+            std::abort();
+        }
+        if (errno != EINTR) return false;
+    }
+    int err = 0;
+    socklen_t len = sizeof err;
+    if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0) return false;
+    errno = err;
+    return err == 0;
+}
+
 CEventWatchServer* MakeServer() {
     WatchServerOptions o;
     o.strBindAddress = "127.0.0.1";
@@ -48,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int fd = -1;
     for (int tries = 0; fd < 0; ++tries) {
         fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) break;
+        if (fd >= 0 && ConnectTo(fd, a)) break;
         const int err = errno;
         if (fd >= 0) ::close(fd);
         fd = -1;
